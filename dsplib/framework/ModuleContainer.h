@@ -213,13 +213,21 @@ public:
     std::string GetParameterName(uint32_t index) const override
     {
         std::string name = GetName().empty() ? std::string() : GetName() + "_";
-        if (VisitMember(index,
-                        [&](const auto& member, uint32_t local) { name += member.GetParameterName(local); }))
-            return name;
+        std::string memberName;
+        if (GetMemberParameterName(index, memberName))
+            return name + memberName;
         const uint32_t own = index - kMemberParameterCount;
         if (index >= kMemberParameterCount && own < mOwnParameters.size())
             name += mOwnParameters[own].GetName();
         return name;
+    }
+
+    // A member's index: its member's full name for it, assigned to name, and
+    // true. Any other index (an own record's, or none) leaves name as it is.
+    bool GetMemberParameterName(uint32_t index, std::string& name) const
+    {
+        return VisitMember(index, [&](const auto& member, uint32_t local)
+                           { name = member.GetParameterName(local); });
     }
 
     uint32_t GetParameterCount() const noexcept override

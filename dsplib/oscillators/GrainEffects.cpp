@@ -132,7 +132,8 @@ void Resonator::Resize(uint32_t blockSize)
     mActive.assign(blockSize, 0);
 }
 
-void Resonator::Tune(float q, float frequency, float sampleRate, float multiplier, float exponent) noexcept
+void Resonator::TuneResonator(float q, float frequency, float sampleRate, float multiplier,
+                              float exponent) noexcept
 {
     const float safeQ = std::isfinite(q) && q >= 1.0f ? q : 1.0f;
     const float k = 1.0f / safeQ;

@@ -104,7 +104,7 @@ struct Resonator
 
     void Resize(uint32_t blockSize);
     // q (at least 1), frequency f (Hz) x multiplier m, bands at f x m x R^e.
-    void Tune(float q, float frequency, float sampleRate, float multiplier, float exponent) noexcept;
+    void TuneResonator(float q, float frequency, float sampleRate, float multiplier, float exponent) noexcept;
     void SetPreFilters(float lowCutoff, float highCutoff, float sampleRate) noexcept;
     // h x sum(band gain x band output) of x on `channel`.
     float RunBands(float x, uint32_t channel) noexcept

@@ -437,8 +437,9 @@ void SampleGranularOsc::SpawnGrains(uint32_t n, const GrainDraw& draw, bool trac
 void SampleGranularOsc::TuneGrainResonator(float pitchRatio) noexcept
 {
     const float stretch = mScratch[kScratchStretch * mBlockSize];
-    mResonators[mResonatorIndex].Tune(mResonatorQ, mTargetFrequency * pitchRatio, mSampleRate,
-                                      std::exp2(mResonatorTuning * granular_math::kTwelfth), stretch);
+    mResonators[mResonatorIndex].TuneResonator(mResonatorQ, mTargetFrequency * pitchRatio, mSampleRate,
+                                               std::exp2(mResonatorTuning * granular_math::kTwelfth),
+                                               stretch);
     mResonatorIndex = (mResonatorIndex + 1) % kResonatorCount;
 }
 

@@ -208,8 +208,8 @@ void SampleGranularOsc::SamplerOutputStage(ProcessBlock& block, uint32_t frames)
         const float* stretch = mScratch.data() + kScratchStretch * mBlockSize;
         const float* dryWet = mScratch.data() + kScratchDryWet * mBlockSize;
         Resonator& r = mResonators[0];
-        r.Tune(mResonatorQ, mTargetFrequency, mSampleRate,
-               std::exp2(mResonatorTuning * granular_math::kTwelfth), stretch[0]);
+        r.TuneResonator(mResonatorQ, mTargetFrequency, mSampleRate,
+                        std::exp2(mResonatorTuning * granular_math::kTwelfth), stretch[0]);
         for (uint32_t c = 0; c < (stereo ? 2u : 1u); ++c)
         {
             float* data = block.mOutputs[c];

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 namespace Velkaro::Processor::ParameterDisplayText
@@ -70,6 +72,44 @@ ShownValue Show(float value, Unit unit) noexcept
     if (unit == Unit::Seconds && value < 1.0f)
         return {static_cast<double>(std::ceil(value * 1000.0f)), 1, "ms"};
     return {static_cast<double>(value), 2, UnitText(unit)};
+}
+
+// The formats of a value with a unit, alone and with an offset. A value shown
+// in milliseconds prints with one decimal: the precision digit of its
+// conversion becomes 1; the offset always keeps two.
+constexpr char kUnitFormat[] = "%.2f %s";
+constexpr char kUnitOffsetFormat[] = "(%.2f %s) [Off:%.2f] >> %.2f %s";
+
+template <std::size_t N> struct Format
+{
+    char mText[N];
+};
+
+// A copy of format whose conversion-th "%." conversion (counted from 0)
+// prints with the given number of decimals (0 to 9).
+template <std::size_t N>
+Format<N> WithPrecision(Format<N> format, uint32_t conversion, int precision) noexcept
+{
+    uint32_t seen = 0;
+    for (std::size_t i = 0; i + 2 < N; ++i)
+    {
+        if (format.mText[i] != '%' || format.mText[i + 1] != '.')
+            continue;
+        if (seen++ == conversion)
+        {
+            format.mText[i + 2] = static_cast<char>('0' + precision);
+            break;
+        }
+    }
+    return format;
+}
+
+template <std::size_t N> Format<N> CopyFormat(const char (&text)[N]) noexcept
+{
+    Format<N> format{};
+    for (std::size_t i = 0; i < N; ++i)
+        format.mText[i] = text[i];
+    return format;
 }
 
 // A division index held as a plain float; NaN and out-of-range values are
@@ -154,12 +194,14 @@ void FormatVoiceParam(uint32_t i, IDisplayTextSource& source, std::size_t capaci
     const ShownValue base = Show(gs, display.mUnit);
     if (o == 0.0f)
     {
-        std::snprintf(buffer, capacity, "%.*f %s", base.mPrecision, base.mValue, base.mUnit);
+        const auto format = WithPrecision(CopyFormat(kUnitFormat), 0, base.mPrecision);
+        std::snprintf(buffer, capacity, format.mText, base.mValue, base.mUnit);
         return;
     }
     const ShownValue result = Show(r, display.mUnit);
-    std::snprintf(buffer, capacity, "(%.*f %s) [Off:%.2f] >> %.*f %s", base.mPrecision, base.mValue,
-                  base.mUnit, od, result.mPrecision, result.mValue, result.mUnit);
+    auto format = WithPrecision(CopyFormat(kUnitOffsetFormat), 0, base.mPrecision);
+    format = WithPrecision(format, 2, result.mPrecision);
+    std::snprintf(buffer, capacity, format.mText, base.mValue, base.mUnit, od, result.mValue, result.mUnit);
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "engine/voices/ZamLFO.h"
 #include "engine/voices/ZamRawSampleManager.h"
 #include "engine/voices/ZamSampleData.h"
+#include "engine/voices/ZamSamplerBalanceSmoother.h"
 #include "engine/voices/ZamVCA.h"
 #include "engine/voices/ZamVCF.h"
 #include "platform/mts/TuningClient.h"
@@ -170,7 +171,7 @@ public:
     const std::vector<char>& GetSamplePath() const noexcept { return mSamplePath; }
     float GetVoicePitch(uint32_t voice) const noexcept { return mVoicePitch[voice < kNumVoices ? voice : 0]; }
     uint32_t GetSoundingCount() const noexcept { return mSoundingCount; }
-    uint32_t GetSoundingVoice(uint32_t position) const noexcept { return mSounding[position]; }
+    uint32_t GetSoundingVoice(uint32_t position) const noexcept { return mSoundingVoices[position]; }
     bool IsContinuousRetune() const noexcept { return mContinuousRetune; }
     const std::array<int32_t, 5>& GetControlDestinations() const noexcept { return mControlDest; }
     float GetControlDepth(uint32_t depth) const noexcept { return mControlDepth[depth < 3 ? depth : 0]; }
@@ -313,7 +314,7 @@ private:
     void RunCloner(C& cloner, const dsp::ProcessBlock& block, std::vector<float*>& inputs,
                    std::vector<float*>& outputs) noexcept;
 
-    float* Buffer(uint32_t index) noexcept { return mPool.GetChannel(index); }
+    float* Buffer(uint32_t index) noexcept { return mBufferPool.GetChannel(index); }
     float* VoiceSource(uint32_t voice, uint32_t source) noexcept
     {
         return this->template GetMember<kModulations>().GetVoiceSourceRow(voice, source);
@@ -328,7 +329,7 @@ private:
     // them carries a signal): v / 32 + v the players, 64 + v / 96 + v after
     // the DAC stage, 128 + v / 160 + v after the filter, 192 + v / 224 + v
     // the voice's output, 256 / 257 the mix, 258 + v the balance gain.
-    dsp::AudioBuffer mPool;
+    dsp::AudioBuffer mBufferPool;
     uint32_t mBlockSize = 0;
 
     // Cloner channel lists, the 32 voices side by side; sized here, filled
@@ -369,10 +370,10 @@ private:
     float mAlternateSign = 1.0f;
     float mKeyCentre = 60.0f;
     float mKeyScale = 0.016666668f;
-    std::array<dsp::SmootherLPF, kNumVoices> mBalanceSmoothers = MakeBalanceSmoothers();
+    std::array<ZamSamplerBalanceSmoother, kNumVoices> mBalanceSmoothers{};
     std::array<bool, kNumVoices> mVoiceStarted{};
     std::array<float, kNumVoices> mVoicePitch{};
-    std::array<uint32_t, kNumVoices> mSounding{};
+    std::array<uint32_t, kNumVoices> mSoundingVoices{};
     uint32_t mSoundingCount = 0;
     // Each voice on the grid of its own note's frame (see VoiceOnsets).
     engine::VoiceOnsets mOnsets;
@@ -408,17 +409,6 @@ private:
     std::array<float, 3> mControlDepth{};
     float mWindowUpper = 0.0f;
     float mWindowLower = 0.0f;
-
-    static std::array<dsp::SmootherLPF, kNumVoices> MakeBalanceSmoothers() noexcept
-    {
-        return MakeBalanceSmoothersImpl(std::make_index_sequence<kNumVoices>{});
-    }
-    template <std::size_t... I>
-    static std::array<dsp::SmootherLPF, kNumVoices>
-    MakeBalanceSmoothersImpl(std::index_sequence<I...>) noexcept
-    {
-        return {((void)I, dsp::SmootherLPF(0.01f))...};
-    }
 };
 
 } // namespace Velkaro::Processor

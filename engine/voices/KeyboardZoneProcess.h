@@ -126,7 +126,7 @@ template <class TZoneFX> void KeyboardZoneT<TZoneFX>::CollectSoundingVoices() no
         const ZoneSampler& player = sampler.GetClone(v);
         const bool playing = player.IsFirstBlock() || !player.IsEnded();
         if (released && playing)
-            mSounding[mSoundingCount++] = v;
+            mSoundingVoices[mSoundingCount++] = v;
     }
 }
 
@@ -140,7 +140,7 @@ void KeyboardZoneT<TZoneFX>::RunCloner(C& cloner, const dsp::ProcessBlock& block
     voices.mNumInputs = static_cast<uint32_t>(inputs.size());
     voices.mOutputs = outputs.data();
     voices.mNumOutputs = static_cast<uint32_t>(outputs.size());
-    cloner.ProcessVoices(voices, mSounding.data(), mSoundingCount);
+    cloner.ProcessVoices(voices, mSoundingVoices.data(), mSoundingCount);
 }
 
 template <class TZoneFX>
@@ -162,7 +162,7 @@ void KeyboardZoneT<TZoneFX>::RunVoiceChain(const dsp::ProcessBlock& block,
     {
         typename ZoneSampler::Batch samplerBatch;
         for (uint32_t i = 0; i < mSoundingCount; ++i)
-            samplerBatch.Attach(samplers.GetClone(mSounding[i]));
+            samplerBatch.Attach(samplers.GetClone(mSoundingVoices[i]));
         RunCloner(samplers, block, mSamplerInputs, mSamplerOutputs);
         samplerBatch.Flush();
     }
@@ -171,7 +171,7 @@ void KeyboardZoneT<TZoneFX>::RunVoiceChain(const dsp::ProcessBlock& block,
     {
         dsp::ZamDACEQ::Batch dacBatch;
         for (uint32_t i = 0; i < mSoundingCount; ++i)
-            dacBatch.Attach(dacs.GetClone(mSounding[i]));
+            dacBatch.Attach(dacs.GetClone(mSoundingVoices[i]));
         RunCloner(dacs, block, mDacInputs, mDacOutputs);
         dacBatch.Flush();
     }
@@ -180,7 +180,7 @@ void KeyboardZoneT<TZoneFX>::RunVoiceChain(const dsp::ProcessBlock& block,
     // them all before the amplifiers read the outputs.
     ZoneFilterCloner& filterClones = this->template GetMember<kFilter>();
     for (uint32_t i = 0; i < mSoundingCount; ++i)
-        filters.Attach(filterClones.GetClone(mSounding[i]));
+        filters.Attach(filterClones.GetClone(mSoundingVoices[i]));
     RunCloner(filterClones, block, mFilterInputs, mFilterOutputs);
 }
 
@@ -224,11 +224,11 @@ template <class TZoneFX> void KeyboardZoneT<TZoneFX>::ApplySampleBalance(uint32_
     ZoneSamplerCloner& sampler = this->template GetMember<kSampler>();
     for (uint32_t i = 0; i < mSoundingCount; ++i)
     {
-        const uint32_t v = mSounding[i];
+        const uint32_t v = mSoundingVoices[i];
         const ZoneSampler& player = sampler.GetClone(v);
         const bool forward = player.IsLooping() ? player.IsPlayingForward(0) : player.GetIncrement(0) > 0.0f;
         const float target = forward ? forwardGain : backwardGain;
-        dsp::SmootherLPF& smoother = mBalanceSmoothers[v];
+        ZamSamplerBalanceSmoother& smoother = mBalanceSmoothers[v];
         if (mVoiceStarted[v])
         {
             smoother.Snap(target);
@@ -281,7 +281,7 @@ void KeyboardZoneT<TZoneFX>::MixAndFinish(dsp::ProcessBlock& block, bool silent)
         float* mixRight = Buffer(257);
         ZeroBlock(mixLeft, frames);
         ZeroBlock(mixRight, frames);
-        mOnsets.Mix(mixLeft, mixRight, mSounding.data(), mSoundingCount, frames,
+        mOnsets.Mix(mixLeft, mixRight, mSoundingVoices.data(), mSoundingCount, frames,
                     [this](uint32_t v)
                     { return std::pair<const float*, const float*>(Buffer(192 + v), Buffer(224 + v)); });
 

@@ -131,10 +131,10 @@ template <class TZoneFX> void KeyboardZoneT<TZoneFX>::SetSampleRateImpl(float ra
 {
     using namespace detail;
     mBlockSize = dsp::GetEngineBlockSize(rate);
-    mPool.Resize(kNumPoolBuffers, mBlockSize);
+    mBufferPool.Resize(kNumPoolBuffers, mBlockSize);
     mOnsets.SetBlockSize(mBlockSize);
     for (uint32_t k = 0; k < kNumPoolBuffers; ++k)
-        mPool.SetConnected(k, true);
+        mBufferPool.SetConnected(k, true);
 
     ZoneMods& mods = this->template GetMember<kModulations>();
     mods.SetSampleRate(rate);
@@ -204,13 +204,13 @@ template <class TZoneFX> void KeyboardZoneT<TZoneFX>::SetSampleRateImpl(float ra
     if (float* constant = mods.GetGlobalSourceRow(kSourceConstant))
         constant[0] = 1.0f;
 
-    for (dsp::SmootherLPF& smoother : mBalanceSmoothers)
+    for (ZamSamplerBalanceSmoother& smoother : mBalanceSmoothers)
         smoother.SetSampleRate(1, rate);
 }
 
 template <class TZoneFX> void KeyboardZoneT<TZoneFX>::ResetImpl(bool full) noexcept
 {
-    for (dsp::SmootherLPF& smoother : mBalanceSmoothers)
+    for (ZamSamplerBalanceSmoother& smoother : mBalanceSmoothers)
         smoother.Snap(1.0f);
     this->ClearHeldKeys();
     // What the voices rendered before the reset and owe the next block is

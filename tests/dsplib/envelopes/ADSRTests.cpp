@@ -272,6 +272,30 @@ INSTANTIATE_TEST_SUITE_P(
                       ADSRCurveCase{ADSR::kReleaseCurve, -5.0f}, ADSRCurveCase{ADSR::kReleaseCurve, 8.0f},
                       ADSRCurveCase{ADSR::kReleaseCurve, 0.0f}));
 
+// A curve of less than a hundred-thousandth either way is a straight line;
+// from 1e-5 on the stage follows the exponential, whose fast power steps
+// away from the line that close to 0.
+TEST(ADSR, CurvesBelowAHundredThousandthAreLinear)
+{
+    auto attack = [](float curve)
+    {
+        EnvelopeRig rig(48000.0f);
+        rig.Plain(ADSR::kAttack, 0.05f);
+        rig.Plain(ADSR::kAttackCurve, curve);
+        rig.Start();
+        return rig.Run(2400);
+    };
+    const std::vector<float> linear = attack(0.0f);
+    struct Case
+    {
+        float curve;
+        bool straight;
+    };
+    for (const Case c :
+         {Case{0.99e-5f, true}, Case{-0.99e-5f, true}, Case{1e-5f, false}, Case{-1e-5f, false}})
+        EXPECT_EQ(attack(c.curve) == linear, c.straight) << "curve " << c.curve;
+}
+
 TEST(ADSR, NegativeCurvesRiseFastFirstAndPositiveCurvesSlowFirst)
 {
     struct Case

@@ -90,7 +90,7 @@ TEST(GrainEffectsTest, ResonatorTunesItsBandsToStretchedHarmonics)
         SCOPED_TRACE(::testing::Message()
                      << c.frequency << " Hz x " << c.multiplier << ", exponent " << c.exponent);
         Resonator r;
-        r.Tune(c.q, c.frequency, kRate, c.multiplier, c.exponent);
+        r.TuneResonator(c.q, c.frequency, kRate, c.multiplier, c.exponent);
         for (uint32_t j = 0; j < Resonator::kBands; ++j)
         {
             EXPECT_NEAR(CutoffOf(r.mBands[j], kRate), c.centres[j], c.centres[j] * 1e-4) << "band " << j;
@@ -108,7 +108,7 @@ TEST(GrainEffectsTest, ResonatorTunesItsBandsToStretchedHarmonics)
 TEST(GrainEffectsTest, ResonatorSumsItsBandsWithFallingGains)
 {
     Resonator r;
-    r.Tune(5.0f, 1000.0f, 48000.0f, 1.0f, 0.0f);
+    r.TuneResonator(5.0f, 1000.0f, 48000.0f, 1.0f, 0.0f);
     StateVariableFilter single = r.mBands[0];
     constexpr float kGainSum = 1.0f + 1.0f / 2 + 1.0f / 3 + 1.0f / 4 + 1.0f / 6 + 1.0f / 8;
     for (uint32_t i = 0; i < 32; ++i)

@@ -797,7 +797,7 @@ TEST_F(SampleGranularOscTest, WetResonatorGivesItsBandsSumOverSix)
     ASSERT_GT(PeakAbs(dry), 0.05f);
 
     Resonator reference;
-    reference.Tune(kQ, 440.0f, kSampleGranularOscRate, 1.0f, 1.0f);
+    reference.TuneResonator(kQ, 440.0f, kSampleGranularOscRate, 1.0f, 1.0f);
     std::vector<float> expected(dry.size());
     for (size_t i = 0; i < dry.size(); ++i)
         expected[i] = reference.RunBands(dry[i], 0) / 6.0f;
@@ -842,7 +842,7 @@ TEST_F(SampleGranularOscTest, WetGranularResonatorsGiveTheirBandsSumOverSix)
     ASSERT_GT(PeakAbs(dry), 0.05f);
 
     Resonator reference;
-    reference.Tune(kQ, 440.0f, kSampleGranularOscRate, 1.0f, 1.0f);
+    reference.TuneResonator(kQ, 440.0f, kSampleGranularOscRate, 1.0f, 1.0f);
     reference.SetPreFilters(20000.0f, 20.0f, kSampleGranularOscRate);
     double wetEnergy = 0.0;
     double expectedEnergy = 0.0;

@@ -49,6 +49,36 @@ struct SubOscFixture : ::testing::Test
     std::vector<float> Run(size_t samples) { return testing::Collect(osc, rig, samples); }
 };
 
+// Each record's range ends and the value it starts with ("Coarse" reads
+// the bottom of its range until it is set: never a value outside it).
+TEST(SubOscRecords, CarryTheirRangesAndStartingValues)
+{
+    struct Case
+    {
+        uint32_t index;
+        float bottom; // the plain value at normalised 0
+        float top;    // at normalised 1
+        float start;  // plain, after construction
+    };
+    const Case cases[] = {
+        {SubOsc::kFreq, 0.01f, 40000.0f, 0.01f}, {SubOsc::kCoarse, -36.0f, -12.0f, -36.0f},
+        {SubOsc::kQuantize, 0.0f, 1.0f, 0.0f},   {SubOsc::kScale, 0.0f, 4095.0f, 4095.0f},
+        {SubOsc::kFine, -1.0f, 1.0f, -1.0f},     {SubOsc::kWaveform, 0.0f, 4.0f, 0.0f},
+        {SubOsc::kPW, 0.5f, 0.975f, 0.5f},       {SubOsc::kMasterTuneFactor, 0.0f, 2.0f, 1.0f},
+        {SubOsc::kKeyTrack, 0.0f, 1.0f, 0.0f},   {SubOsc::kVolume, -70.0f, 12.0f, -70.0f},
+    };
+    SubOsc fresh("Sub");
+    for (const Case& c : cases)
+    {
+        ModuleParameter& record = fresh.GetParameterRecord(c.index);
+        EXPECT_FLOAT_EQ(record.NormalizedToPlain(0.0f), c.bottom) << c.index;
+        EXPECT_FLOAT_EQ(record.NormalizedToPlain(1.0f), c.top) << c.index;
+        EXPECT_FLOAT_EQ(record.GetPlainValue(), c.start) << c.index;
+    }
+    // One step per mask value: the step below the top is the mask 4094.
+    EXPECT_FLOAT_EQ(fresh.GetParameterRecord(SubOsc::kScale).NormalizedToPlain(4094.5f / 4096.0f), 4094.0f);
+}
+
 TEST_F(SubOscFixture, FixedBaseIsMiddleCWhateverFreqSays)
 {
     osc.SetParameterPlain(SubOsc::kFreq, 1000.0f);

@@ -79,7 +79,7 @@ TEST_F(UnisonFixture, DetuneSpreadsVoicesEvenlyOverSixHundredthsOfTheDetune)
         const uint32_t active = unison.GetActiveVoiceCount();
         ASSERT_EQ(active, static_cast<uint32_t>(c.voices));
         for (uint32_t k = 0; k < active; ++k)
-            EXPECT_NEAR(unison.GetPitchRatios()[k], EvenSpreadRatio(k, active, c.detune), 1e-5)
+            EXPECT_NEAR(unison.GetPitchRatios()[k], EvenSpreadRatio(k, active, c.detune), 1e-6)
                 << "voice " << k;
     }
 }

@@ -241,6 +241,14 @@ TEST(ParameterDisplayText, FormatsTheVoiceParametersAndZoneLfoRates)
              s.mOffsets[0].SetParameter(6, 1.0f);
          },
          6, nullptr /* offset plain is 15: checked below */},
+        {"attack offset to the bottom, s then ms",
+         [](FakeSource& s)
+         {
+             s.mOpenMode = true;
+             s.mGlobal.SetParameterPlain(6, 2.0f);
+             s.mOffsets[0].GetParameterRecord(6).SetPlainValue(-1.0f);
+         },
+         6, "(2.00 s) [Off:-1.00] >> 1.0 ms"},
 
         // The LFO rate in open mode reads the shown zone's LFO.
         {"lfo synced, no offset",

@@ -160,6 +160,23 @@ TEST_F(ZamSynth, FlatIndexNamesAtEveryBandBoundary)
     EXPECT_EQ(mSynth->GetParameterName(11854).rfind("Modulations_", 0), 0u);
     EXPECT_EQ(mSynth->GetParameterName(11855).rfind("FX1_", 0), 0u);
     EXPECT_EQ(mSynth->GetParameterName(12303).rfind("FX3_", 0), 0u);
+
+    // A member's name of its own: the members' band ends at 12528; past it
+    // (the synth's own records, then nothing) the caller's string stays.
+    const Case memberCases[] = {
+        {0, "GlobalParams_FilterFreq"},
+        {38, "ArpSeq_AllowDuplicatedNotes"},
+        {39, "KeyboardZone1_Owned_FilterFreq"},
+        {12528, "FX_Enable"},
+        {12529, "kept"},
+        {12650, "kept"},
+    };
+    for (const Case& c : memberCases)
+    {
+        std::string name = "kept";
+        EXPECT_EQ(mSynth->GetMemberParameterName(c.index, name), c.index <= 12528) << c.index;
+        EXPECT_EQ(name, c.name) << c.index;
+    }
 }
 
 // The plug-in finds its parameters by these names: an empty or repeated

@@ -335,7 +335,8 @@ TEST(KeyboardZonePlayback, KeyAndVelocityRangesDecideWhichNotesSound)
     };
     const Case cases[] = {{59, 100, false, 0.0f},         {73, 100, false, 0.0f}, {66, 10, false, 0.0f},
                           {60, 100, true, 0.0f},          {63, 100, true, 0.5f},  {66, 127, true, 0.0f},
-                          {66, 101, true, 26.0f / 27.0f}, {70, 100, true, 1.0f}};
+                          {66, 101, true, 26.0f / 27.0f}, {70, 100, true, 1.0f},  {66, 20, true, 1.0f},
+                          {66, 19, false, 0.0f}};
     for (const Case& c : cases)
     {
         rig.NoteOn(c.note, c.velocity);

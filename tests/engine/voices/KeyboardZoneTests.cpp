@@ -545,6 +545,29 @@ TEST_F(KeyboardZoneFixture, RootNoteSetsTheSlotRootFrequency)
                 440.0f, 1e-2f);
 }
 
+// Polyphony 0 is mono, 1 mono legato, 2 and up that many voices; going
+// polyphonic leaves the legato switch as it was.
+TEST_F(KeyboardZoneFixture, PolyphonyStepsSetTheVoiceCountMonoAndLegato)
+{
+    struct Case
+    {
+        float step;
+        uint32_t voices;
+        uint32_t mono;
+        uint32_t legato;
+    };
+    const Case cases[] = {{2, 2, 0, 0},   {0, 1, 1, 0}, {1, 1, 1, 1},
+                          {10, 32, 0, 1}, {3, 3, 0, 1}, {0, 1, 1, 0}};
+    for (const Case& c : cases)
+    {
+        Own(Tables::kPolyphony, c.step);
+        Prepare();
+        EXPECT_EQ(mZone->GetPolyphony(), c.voices) << c.step;
+        EXPECT_EQ(mZone->GetMono(), c.mono) << c.step;
+        EXPECT_EQ(mZone->GetLegato(), c.legato) << c.step;
+    }
+}
+
 TEST_F(KeyboardZoneFixture, LfoDisplayReadsTheZoneLfoRecords)
 {
     mZone->SetParameter(107, 1.0f);
@@ -554,6 +577,28 @@ TEST_F(KeyboardZoneFixture, LfoDisplayReadsTheZoneLfoRecords)
     EXPECT_TRUE(display.mSynced);
     EXPECT_FLOAT_EQ(display.mSyncedDivision, 4.0f);
     EXPECT_NEAR(display.mFreeRate, 2.5f, 1e-4f);
+}
+
+// The balance gain starts silent and follows a change with a time constant
+// of 2 ms whatever the rate: after that many frames it has covered 1 - 1/e
+// of a step.
+TEST(ZamSamplerBalanceSmoother, StartsAtZeroAndFollowsWithATwoMillisecondTimeConstant)
+{
+    for (const double rate : {44100.0, 48000.0, 96000.0})
+    {
+        Velkaro::Processor::ZamSamplerBalanceSmoother smoother;
+        EXPECT_EQ(smoother.GetCurrent(), 0.0f);
+        EXPECT_EQ(smoother.GetTarget(), 0.0f);
+        EXPECT_EQ(smoother.GetSnapThreshold(), 1e-12);
+        smoother.SetSampleRate(1, rate);
+        EXPECT_NEAR(smoother.GetCoefficient(), 1.0 - std::exp(-1.0 / (0.002 * rate)), 1e-9) << rate;
+        smoother.SetTarget(1.0f);
+        const auto frames = static_cast<uint32_t>(std::lround(0.002 * rate));
+        float value = 0.0f;
+        for (uint32_t f = 0; f < frames; ++f)
+            value = smoother.Next();
+        EXPECT_NEAR(value, 1.0 - std::exp(-1.0), 2e-3) << rate;
+    }
 }
 
 } // namespace

@@ -165,6 +165,30 @@ TEST_F(ZamVCFTest, ControlValuesAtOneKilohertzFollowTheModelsLaws)
     EXPECT_EQ(k.feedback, 0.0f);
 }
 
+// The corners rise a little for quiet samples: h = min(0.95 + 0.18333334 x
+// 2^(-5.0494328 g), 1.1025) times the cutoff's own law; from about -26 dB
+// down the cap holds.
+TEST_F(ZamVCFTest, QuietSamplesRaiseTheCornersUpToTheirCap)
+{
+    struct Case
+    {
+        float gainDb;
+        double h;
+    };
+    const Case cases[] = {{-80.0f, 1.1025},
+                          {-40.0f, 1.1025},
+                          {-12.0f, 0.95 + 0.18333334 * std::exp2(-5.0494328 * std::pow(10.0, -0.6))}};
+    for (const Case& c : cases)
+    {
+        Configure(48000.0f, 1000.0f, 0.0f, c.gainDb);
+        ASSERT_TRUE(mHarness->Run(mFilter, 48));
+        const ZamVCF::Coefficients& k = mFilter.GetCoefficients();
+        const double beta = 1000.0 * 2.0682241e-7 * c.h / (4.0 * 48000.0);
+        EXPECT_NEAR(k.omega1, 35805744.0 * beta, 2e-6) << c.gainDb;
+        EXPECT_NEAR(k.omega2, 52704624.0 * beta, 2e-6) << c.gainDb;
+    }
+}
+
 TEST_F(ZamVCFTest, FullResonanceGainIsCappedBelowThirteenHundredHertzAndFallsTowardsTheTop)
 {
     struct Case
