@@ -34,7 +34,8 @@ TEST(IppFloatBuffer, KeepsItsContentsOnlyWhileTheLengthStays)
         ASSERT_EQ(buffer.GetLength(), c.second) << c.name;
         EXPECT_TRUE(Platform::IsAligned(buffer.At(0))) << c.name;
         for (std::size_t i = 0; i < c.second; ++i)
-            ASSERT_EQ(*buffer.At(i), c.kept ? 1.0f + static_cast<float>(i) : 0.0f) << c.name << " element " << i;
+            ASSERT_EQ(*buffer.At(i), c.kept ? 1.0f + static_cast<float>(i) : 0.0f)
+                << c.name << " element " << i;
     }
 }
 
