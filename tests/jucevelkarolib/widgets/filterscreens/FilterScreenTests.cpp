@@ -311,6 +311,39 @@ TEST_F(FilterScreenTest, DragsChooseAnAxisAfterSixteenPixels)
     EXPECT_EQ(mTable.log, clamped);
 }
 
+// Once chosen, an axis keeps a diagonal drag until the other one leads by two
+// pixels: horizontal stays while dx >= dy - 1, vertical while dx < dy + 2.
+TEST_F(FilterScreenTest, AChosenAxisGivesWayOnlyToATwoPixelLead)
+{
+    struct Case
+    {
+        const char* name;
+        float chooseX, chooseY; // from the press at (50, 50)
+        float nextX, nextY;     // from the choosing point
+        const char* written;
+    };
+    const Case cases[] = {
+        {"horizontal, dy one ahead", 66, 50, 69, 46, "set 512"},
+        {"horizontal, dy two ahead", 66, 50, 69, 45, "set 513"},
+        {"vertical, dx two ahead", 50, 34, 55, 31, "set 512"},
+        {"vertical, dx one ahead", 50, 34, 54, 31, "set 513"},
+    };
+    for (const Case& c : cases)
+    {
+        mTable.parameters[512].value = 0.5f;
+        mTable.parameters[513].value = 0.5f;
+        CombFilterScreen* screen = BuildComb();
+        ASSERT_NE(screen, nullptr) << mLastError;
+        screen->mouseDown(MouseAt(*screen, 50.0f, 50.0f));
+        screen->mouseDrag(MouseAt(*screen, c.chooseX, c.chooseY));
+        screen->mouseDrag(MouseAt(*screen, c.nextX, c.nextY));
+        ASSERT_GE(mTable.log.size(), 4u) << c.name;
+        const std::string last = mTable.log.back();
+        EXPECT_EQ(last.substr(0, 7), c.written) << c.name << ": " << last;
+        screen->mouseUp(MouseAt(*screen, c.nextX, c.nextY));
+    }
+}
+
 // Every value a drag writes lies inside one gesture per parameter the drag
 // may edit, opened by the press and closed by the release (or by the
 // screen's end when it goes away mid-drag); drag events outside a press
