@@ -189,6 +189,33 @@ TEST_F(SpectrumTest, DbLinesStepFromTheTopOfTheRange)
     EXPECT_EQ(spectrum->DbLineLevels().back(), -84);
 }
 
+// The label boxes are sized by the font's height in points (its height times
+// its typeface's height-to-points factor): a dB label is right-justified in
+// a box three of those wide.
+TEST_F(SpectrumTest, DbLabelsEndThreeFontPointHeightsFromTheLeft)
+{
+    ASSERT_TRUE(Build(R"(<spectrum title="s" param="2" x="0" y="0" w="300" h="400" fontsize="14"/>)"))
+        << mBuilder->GetLastError();
+    auto* spectrum = Widget<Spectrum>("s");
+    ASSERT_NE(spectrum, nullptr);
+    const float fp = spectrum->GetFontSize();
+    juce::Image image(juce::Image::ARGB, 300, 400, true);
+    {
+        juce::Graphics g(image);
+        spectrum->Paint(g);
+    }
+    // -12 dB lies 12 / 160 of the height down: its box starts half a font
+    // height above that line.
+    const int top = static_cast<int>(12.0f * 400.0f / 160.0f - 0.5f * fp);
+    int right = -1;
+    for (int y = std::max(top, 0); y < top + static_cast<int>(fp); ++y)
+        for (int x = 0; x < 100; ++x)
+            if (image.getPixelAt(x, y).getAlpha() > 0)
+                right = std::max(right, x);
+    EXPECT_GT(right, static_cast<int>(3.0f * fp) - 5) << "fp " << fp;
+    EXPECT_LE(right, static_cast<int>(3.0f * fp)) << "fp " << fp;
+}
+
 TEST_F(SpectrumTest, CurveOfASineAndAutoScaleThatAPressEmpties)
 {
     auto* spectrum =
