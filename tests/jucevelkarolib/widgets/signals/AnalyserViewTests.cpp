@@ -433,10 +433,21 @@ TEST_F(SpectrumTest, ClippingKeepsTheCurveInsideTheWidget)
 
 // The dB lines of the OpenGL pass start 3.2 fp from the left edge, leaving
 // room for the dB labels, and a line within 1.1 fp of the top edge is left
-// out. Without a bound stream there is no frequency grid: only dB lines are
-// drawn.
+// out; an emptied automatic range draws its grid over -220 .. -180 dB.
+// Without a bound stream there is no frequency grid: only dB lines are drawn.
 TEST(SpectrumOpenGLTest, DbLinesStartAfterTheLabelsAndStayClearOfTheTop)
 {
+    struct Case
+    {
+        const char* attributes;
+        bool emptied; // the automatic range emptied by a press
+        int hi;
+        int lo;
+    };
+    const Case cases[] = {
+        {"", false, 0, -160},
+        {R"(db-auto-scale="1")", true, -180, -220},
+    };
     juce::ScopedJuceInitialiser_GUI toolkit;
     SmartComponent scratch("scratch");
     ParameterTable table;
@@ -447,53 +458,59 @@ TEST(SpectrumOpenGLTest, DbLinesStartAfterTheLabelsAndStayClearOfTheTop)
     opengl_test::OpenGLHost host;
     if (!host.Start())
         GTEST_SKIP() << "no OpenGL context here";
-    std::string xml = R"(<spectrum param="2" fontsize="14" grid-color="FFFFFFFF"/>)";
-    rapidxml::xml_document<char> document;
-    document.parse<0>(xml.data());
-    std::unique_ptr<SmartComponent> made =
-        Spectrum::Create(document.first_node(), "s", generator.GetShared());
-    auto* view = dynamic_cast<Spectrum*>(made.get());
-    ASSERT_NE(view, nullptr);
-    view->setBounds(0, 0, 64, 64);
-    host.root.addAndMakeVisible(view);
-    host.root.AttachComponent(std::move(made));
-    view->InheritRenderContext();
-    const float fp = view->GetFontSize();
-    std::vector<juce::uint8> pixels;
-    ASSERT_TRUE(host.RenderFrame(
-        [&]
-        {
-            using namespace juce::gl;
-            glDisable(GL_SCISSOR_TEST);
-            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-            glClear(GL_COLOR_BUFFER_BIT);
-            SmartComponent::RenderOpenGLFrame(host.root);
-            pixels = opengl_test::OpenGLHost::ReadPixels();
-        }));
-    const auto lit = [&](int x, int row)
-    { return opengl_test::OpenGLHost::At(pixels, x, row).getRed() > 128; };
-    // -160 .. 0 dB in steps of 12 over 64 rows from the bottom: the line of
-    // level l, one pixel tall from y = (l + 160) * 64 / 160, covers the row
-    // whose centre it holds.
-    std::vector<int> rows;
-    for (int row = 0; row < 64; ++row)
-        if (lit(63, row))
-            rows.push_back(row);
-    std::vector<int> expected;
-    for (int l = -156; l <= 0; l += 12)
+    for (const Case& c : cases)
     {
-        const float y = static_cast<float>(l + 160) * 64.0f / 160.0f;
-        if (64.0f - y > 1.1f * fp)
-            expected.push_back(static_cast<int>(std::ceil(y - 0.5f)));
+        std::string xml =
+            std::string(R"(<spectrum param="2" fontsize="14" grid-color="FFFFFFFF" )") + c.attributes + "/>";
+        rapidxml::xml_document<char> document;
+        document.parse<0>(xml.data());
+        std::unique_ptr<SmartComponent> made =
+            Spectrum::Create(document.first_node(), "s", generator.GetShared());
+        auto* view = dynamic_cast<Spectrum*>(made.get());
+        ASSERT_NE(view, nullptr);
+        view->setBounds(0, 0, 64, 64);
+        host.root.addAndMakeVisible(view);
+        host.root.AttachComponent(std::move(made));
+        view->InheritRenderContext();
+        if (c.emptied)
+            view->mouseDown(MouseAt(*view, 5.0f, 5.0f));
+        const float fp = view->GetFontSize();
+        std::vector<juce::uint8> pixels;
+        ASSERT_TRUE(host.RenderFrame(
+            [&]
+            {
+                using namespace juce::gl;
+                glDisable(GL_SCISSOR_TEST);
+                glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+                glClear(GL_COLOR_BUFFER_BIT);
+                SmartComponent::RenderOpenGLFrame(host.root);
+                pixels = opengl_test::OpenGLHost::ReadPixels();
+            }));
+        const auto lit = [&](int x, int row)
+        { return opengl_test::OpenGLHost::At(pixels, x, row).getRed() > 128; };
+        // Levels every 12 dB down from hi over 64 rows from the bottom: the
+        // line of level l, one pixel tall from y = (l - lo) * 64 / (hi - lo),
+        // covers the row whose centre it holds.
+        std::vector<int> rows;
+        for (int row = 0; row < 64; ++row)
+            if (lit(63, row))
+                rows.push_back(row);
+        std::vector<int> expected;
+        for (int l = c.hi; l > c.lo; l -= 12)
+        {
+            const float y = static_cast<float>(l - c.lo) * 64.0f / static_cast<float>(c.hi - c.lo);
+            if (64.0f - y > 1.1f * fp)
+                expected.insert(expected.begin(), static_cast<int>(std::ceil(y - 0.5f)));
+        }
+        EXPECT_EQ(rows, expected) << c.hi << " .. " << c.lo << ", fp " << fp;
+        ASSERT_FALSE(rows.empty());
+        int first = 0;
+        while (first < 64 && !lit(first, rows.front()))
+            ++first;
+        EXPECT_NEAR(first, 3.2f * fp, 1.0f) << "fp " << fp;
+        host.RunOnGL([&] { view->OpenGLContextClosing(); });
+        host.root.RemoveAllAttachedComponents();
     }
-    EXPECT_EQ(rows, expected) << "fp " << fp;
-    ASSERT_FALSE(rows.empty());
-    int first = 0;
-    while (first < 64 && !lit(first, rows.front()))
-        ++first;
-    EXPECT_NEAR(first, 3.2f * fp, 1.0f) << "fp " << fp;
-    host.RunOnGL([&] { view->OpenGLContextClosing(); });
-    host.root.RemoveAllAttachedComponents();
 }
 
 } // namespace
