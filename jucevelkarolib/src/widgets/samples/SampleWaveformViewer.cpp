@@ -133,6 +133,20 @@ void SampleWaveformViewer::Clear()
     mFrameCount = 0.0;
 }
 
+bool SampleWaveformViewer::OpenFile(const std::string& path, SndFile& file)
+{
+    return file.Open(path, SFM_READ, nullptr);
+}
+
+double SampleWaveformViewer::ReadSamples(const std::string&, SndFile& file, simd::AlignedFloatVector& first,
+                                         simd::AlignedFloatVector& second)
+{
+    // A file that ends before the frames it announced still shows what it
+    // held; the file's read error tells a read that gave nothing.
+    file.ReadAll(first, second, kMaxReadMs);
+    return static_cast<double>(first.size());
+}
+
 bool SampleWaveformViewer::LoadFile(const std::string& path)
 {
     if (path.empty())
@@ -151,13 +165,13 @@ bool SampleWaveformViewer::LoadFile(const std::string& path)
     };
     try
     {
-        if (!mSndFile.Open(path, SFM_READ, nullptr))
+        if (!OpenFile(path, mSndFile))
             return fail(mSndFile.GetErrorText());
         if (mSndFile.GetChannels() > 2)
             return fail(std::to_string(mSndFile.GetChannels()) + " channels");
         simd::AlignedFloatVector left;
         simd::AlignedFloatVector right;
-        if (!mSndFile.ReadAll(left, right, kMaxReadMs) && left.empty())
+        if (ReadSamples(path, mSndFile, left, right) == 0.0 && !mSndFile.GetReadError().empty())
             return fail(mSndFile.GetReadError());
         mSampleRate = mSndFile.GetSampleRate();
         mSndFile.Close();

@@ -57,6 +57,13 @@ public:
     void OnParameterChanged(std::uint32_t paramId) override;
     void timerCallback(int timerId) override;
 
+    // Opens path for reading into file; false when the library refuses it.
+    bool OpenFile(const std::string& path, SndFile& file);
+    // Reads the open file (up to kMaxReadMs) into first and, for a stereo
+    // file, second; the frames read (0 when nothing could be read, and then
+    // the file's read error says why). Throws what the read throws.
+    double ReadSamples(const std::string& path, SndFile& file, simd::AlignedFloatVector& first,
+                       simd::AlignedFloatVector& second);
     // Reads path; false (and the viewer emptied) when it cannot be drawn.
     bool LoadFile(const std::string& path);
     void SetZoom(double length, double start);

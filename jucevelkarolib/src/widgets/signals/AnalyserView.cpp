@@ -379,7 +379,7 @@ void Spectrum::DrawOpenGL()
     const auto w = static_cast<float>(getWidth());
     const auto h = static_cast<float>(getHeight());
     const float s = GetScale();
-    const float fp = GetScaledFont().getHeight();
+    const float fp = GetFontSize();
     auto projection = [&](bool yDown)
     {
         glMatrixMode(GL_PROJECTION);
@@ -467,7 +467,7 @@ void Spectrum::DrawOpenGL()
 
 void Spectrum::Paint(juce::Graphics& g)
 {
-    const float fp = GetScaledFont().getHeight();
+    const float fp = GetFontSize();
     const int h = getHeight();
     g.setFont(GetScaledFont());
     g.setColour(mHighlightColour);

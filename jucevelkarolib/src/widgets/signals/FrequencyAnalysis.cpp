@@ -86,8 +86,8 @@ void SpectrumAnalysis::PrepareAnalysis(float sampleRate, int columns)
     mFftSize = static_cast<std::size_t>(n);
     const std::size_t size = mFftSize;
     mFft = Platform::RealFftPlan(size);
-    mFftInput = Platform::MakeAlignedFloats(size);
-    mFftOutput = Platform::MakeAlignedFloats(Platform::RealFftPlan::SpectrumFloatCount(size));
+    mFftInput.Resize(size);
+    mFftOutput.Resize(size + 4);
 
     mWindow.resize(size);
     double sum = 0.0;
@@ -312,9 +312,9 @@ void SpectrumAnalysis::AnalyseFrame(Stream& stream)
         const float c = mSmoothing;
         if (sum != 0.0f)
         {
-            std::copy(frame, frame + n, mFftInput.get());
-            mFft.Forward(mFftInput.get(), mFftOutput.get());
-            const float* spectrum = mFftOutput.get();
+            mFftInput.CopyIn(frame, n, 0);
+            mFft.Forward(mFftInput.At(0), mFftOutput.At(0));
+            const float* spectrum = mFftOutput.At(0);
             for (std::size_t k = 0; k <= mBinCount; ++k)
                 mMagnitudes[k] =
                     std::sqrt(spectrum[2 * k] * spectrum[2 * k] + spectrum[2 * k + 1] * spectrum[2 * k + 1]);

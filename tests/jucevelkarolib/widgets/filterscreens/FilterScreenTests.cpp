@@ -1,9 +1,11 @@
 // ctest-labels: tsan
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <rapidxml/rapidxml.hpp>
 
 #include "jucevelkarolib/src/widgets/filterscreens/CombFilterScreen.h"
 #include "jucevelkarolib/src/widgets/filterscreens/MultiModeBiquadScreen.h"
@@ -311,6 +313,39 @@ TEST_F(FilterScreenTest, DragsChooseAnAxisAfterSixteenPixels)
     EXPECT_EQ(mTable.log, clamped);
 }
 
+// Once chosen, an axis keeps a diagonal drag until the other one leads by two
+// pixels: horizontal stays while dx >= dy - 1, vertical while dx < dy + 2.
+TEST_F(FilterScreenTest, AChosenAxisGivesWayOnlyToATwoPixelLead)
+{
+    struct Case
+    {
+        const char* name;
+        float chooseX, chooseY; // from the press at (50, 50)
+        float nextX, nextY;     // from the choosing point
+        const char* written;
+    };
+    const Case cases[] = {
+        {"horizontal, dy one ahead", 66, 50, 69, 46, "set 512"},
+        {"horizontal, dy two ahead", 66, 50, 69, 45, "set 513"},
+        {"vertical, dx two ahead", 50, 34, 55, 31, "set 512"},
+        {"vertical, dx one ahead", 50, 34, 54, 31, "set 513"},
+    };
+    for (const Case& c : cases)
+    {
+        mTable.parameters[512].value = 0.5f;
+        mTable.parameters[513].value = 0.5f;
+        CombFilterScreen* screen = BuildComb();
+        ASSERT_NE(screen, nullptr) << mLastError;
+        screen->mouseDown(MouseAt(*screen, 50.0f, 50.0f));
+        screen->mouseDrag(MouseAt(*screen, c.chooseX, c.chooseY));
+        screen->mouseDrag(MouseAt(*screen, c.nextX, c.nextY));
+        ASSERT_GE(mTable.log.size(), 4u) << c.name;
+        const std::string last = mTable.log.back();
+        EXPECT_EQ(last.substr(0, 7), c.written) << c.name << ": " << last;
+        screen->mouseUp(MouseAt(*screen, c.nextX, c.nextY));
+    }
+}
+
 // Every value a drag writes lies inside one gesture per parameter the drag
 // may edit, opened by the press and closed by the release (or by the
 // screen's end when it goes away mid-drag); drag events outside a press
@@ -371,42 +406,46 @@ TEST_F(FilterScreenTest, WithoutARenderContextNothingIsDrawn)
     EXPECT_TRUE(screen->IsCurveDirty()) << "the curve waits for a drawing with a context";
 }
 
-// A multi-mode screen over parameter 500, green on blue, placed in the host's
-// root with the host's render context.
+// A multi-mode screen over parameter 500 ("Cutoff"), made from an element
+// with the given display attributes, green on blue, placed in the host's root
+// with the host's render context.
 MultiModeBiquadScreen* PlaceGreenOnBlueScreen(opengl_test::OpenGLHost& host, WidgetBuilder& generator,
-                                              juce::Rectangle<int> bounds)
+                                              juce::Rectangle<int> bounds, const std::string& attributes = "")
 {
-    auto screen = std::make_unique<MultiModeBiquadScreen>("fs", &generator, std::vector<std::uint32_t>{500},
-                                                          std::vector<std::string>{"Cutoff"}, false);
-    screen->setBounds(bounds);
-    screen->SetForegroundColour(juce::Colour(0xFF00FF00u));
-    screen->SetBackgroundColour(juce::Colour(0xFF0000FFu));
-    MultiModeBiquadScreen* view = screen.get();
+    std::string xml = "<filterscreen_multimode " + attributes +
+                      R"(><multiple_params param="500" title="Cutoff"/></filterscreen_multimode>)";
+    rapidxml::xml_document<char> document;
+    document.parse<0>(xml.data());
+    std::unique_ptr<SmartComponent> made =
+        MultiModeBiquadScreen::Create(document.first_node(), "fs", generator.GetShared());
+    auto* view = dynamic_cast<MultiModeBiquadScreen*>(made.get());
+    if (view == nullptr)
+        return nullptr;
+    view->setBounds(bounds);
+    view->SetForegroundColour(juce::Colour(0xFF00FF00u));
+    view->SetBackgroundColour(juce::Colour(0xFF0000FFu));
     host.root.addAndMakeVisible(view);
-    host.root.AttachComponent(std::move(screen));
+    host.root.AttachComponent(std::move(made));
     view->InheritRenderContext();
     view->UpdateChildBounds();
     return view;
 }
 
-// One frame of the host's root on black, read back whole.
-bool RenderRootFrame(opengl_test::OpenGLHost& host, std::vector<juce::uint8>& pixels)
+// One frame of the host's root on the given colour, read back whole.
+bool RenderRootFrame(opengl_test::OpenGLHost& host, std::vector<juce::uint8>& pixels, float clear = 0.0f)
 {
     return host.RenderFrame(
         [&]
         {
             using namespace juce::gl;
             glDisable(GL_SCISSOR_TEST);
-            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            glClearColor(clear, clear, clear, 1.0f);
             glClear(GL_COLOR_BUFFER_BIT);
             SmartComponent::RenderOpenGLFrame(host.root);
             pixels = opengl_test::OpenGLHost::ReadPixels();
         });
 }
 
-// Under a real context: the glow passes render into their own frame
-// buffers and hand the parent's viewport back, so the 0 dB line lands where
-// the axis puts it, over the screen's whole width and nowhere else.
 TEST(FilterScreenOpenGLTest, TheZeroDecibelLineIsDrawnAfterTheGlowPasses)
 {
     juce::ScopedJuceInitialiser_GUI toolkit;
@@ -469,6 +508,81 @@ TEST(FilterScreenOpenGLTest, TheGlowSpreadsTheCurveByABlur)
         EXPECT_GE(green(x, curve + 2), green(x, curve + 10)) << x;
     }
     EXPECT_GT(tested, 0) << "no column with room above its curve";
+    host.RunOnGL([&] { view->OpenGLContextClosing(); });
+    host.root.RemoveAllAttachedComponents();
+}
+
+// Under the curve the screen is tinted in its colour at 0.4 alpha at the top
+// edge, fading to nothing at 0.15 of its height and below.
+TEST(FilterScreenOpenGLTest, TheTintUnderTheCurveFadesOutAboveTheBottom)
+{
+    juce::ScopedJuceInitialiser_GUI toolkit;
+    SmartComponent scratch("scratch");
+    ParameterTable table;
+    table.parameters[500] = WidgetParam{"cutoff"};
+    table.parameters[500].mapping.mMin = 20.0f;
+    table.parameters[500].mapping.mMax = 20000.0f;
+    table.parameters[500].value = 1.0f;
+    WidgetBuilder generator(&scratch, table);
+    opengl_test::OpenGLHost host;
+    if (!host.Start())
+        GTEST_SKIP() << "no OpenGL context here";
+    MultiModeBiquadScreen* view =
+        PlaceGreenOnBlueScreen(host, generator, {0, 0, 64, 64}, R"(draw-glow="0" draw-shadows="0")");
+    ASSERT_NE(view, nullptr);
+    generator.Notify(500);
+    std::vector<juce::uint8> pixels;
+    ASSERT_TRUE(RenderRootFrame(host, pixels));
+    // A 20 kHz low-pass lies on 0 dB, row 36, far from its cutoff; the
+    // rows below it up to 30 hold only the tint.
+    const float h = 64.0f;
+    for (const int row : {2, 8, 12, 20, 26, 30})
+    {
+        const float alpha =
+            0.4f * std::clamp((static_cast<float>(row) + 0.5f - 0.15f * h) / (0.85f * h), 0.0f, 1.0f);
+        for (const int x : {10, 24})
+            EXPECT_NEAR(opengl_test::OpenGLHost::At(pixels, x, row).getGreen(), 255.0f * alpha, 3.0f)
+                << "column " << x << ", row " << row;
+    }
+    host.RunOnGL([&] { view->OpenGLContextClosing(); });
+    host.root.RemoveAllAttachedComponents();
+}
+
+// The edge shadows darken bands 30 pixels deep along all four edges, black at
+// 0.6 alpha at the edge and clear at the band's inner side.
+TEST(FilterScreenOpenGLTest, TheEdgeShadowsDarkenThirtyPixelBands)
+{
+    juce::ScopedJuceInitialiser_GUI toolkit;
+    SmartComponent scratch("scratch");
+    ParameterTable table;
+    table.parameters[500] = WidgetParam{"cutoff"};
+    WidgetBuilder generator(&scratch, table);
+    opengl_test::OpenGLHost host;
+    if (!host.Start())
+        GTEST_SKIP() << "no OpenGL context here";
+    // A cutoff of 0 Hz puts the whole curve below the screen: on white, only
+    // the shadows and the 0 dB line (row 36) are drawn.
+    MultiModeBiquadScreen* view = PlaceGreenOnBlueScreen(host, generator, {0, 0, 64, 64}, R"(draw-glow="0")");
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->GetDrawShadows());
+    std::vector<juce::uint8> pixels;
+    ASSERT_TRUE(RenderRootFrame(host, pixels, 1.0f));
+    struct Case
+    {
+        int x;
+        int row;
+        float depth; // pixels from the nearest edge, at the pixel's centre
+    };
+    const Case cases[] = {
+        {0, 31, 0.5f},  {10, 31, 10.5f}, {20, 31, 20.5f}, {32, 31, 31.5f},
+        {63, 31, 0.5f}, {32, 5, 5.5f},   {32, 20, 20.5f}, {32, 58, 5.5f},
+    };
+    for (const Case& c : cases)
+    {
+        const float shadow = 0.6f * std::max(0.0f, 1.0f - c.depth / 30.0f);
+        EXPECT_NEAR(opengl_test::OpenGLHost::At(pixels, c.x, c.row).getRed(), 255.0f * (1.0f - shadow), 3.0f)
+            << "column " << c.x << ", row " << c.row;
+    }
     host.RunOnGL([&] { view->OpenGLContextClosing(); });
     host.root.RemoveAllAttachedComponents();
 }

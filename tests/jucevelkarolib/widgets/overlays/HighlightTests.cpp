@@ -155,6 +155,70 @@ TEST_F(HighlightTest, TheShownRuleFollowsTheSwitches)
     }
 }
 
+TEST_F(HighlightTest, TheLabelShowsTheTipAsItsMethodSays)
+{
+    enum class Seen
+    {
+        kColour,
+        kToggle,
+        kVisible,
+        kNothing
+    };
+    struct Case
+    {
+        const char* method;
+        const char* labelElement;
+        Seen seen;
+    };
+    const Case cases[] = {
+        {"", "smartcomponent", Seen::kColour},
+        {"text-colour", "smartcomponent", Seen::kColour},
+        {"open-close", "smartcomponent", Seen::kVisible},
+        {"toggle", "smartcomponent", Seen::kNothing},
+        {"text-colour", "button", Seen::kColour},
+        {"toggle", "button", Seen::kToggle},
+        {"open-close", "button", Seen::kVisible},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string where = std::string(c.labelElement) + " \"" + c.method + "\"";
+        for (std::uint32_t id = 40; id <= 42; ++id)
+            mTable.parameters[id].value = 0.0f;
+        mTable.parameters[43].data = HighlightContainer::RegionBytes(-1.0f, -1.0f);
+        const std::string label =
+            std::string("<") + c.labelElement + R"( title="Cutoff Text" x="10" y="120" w="100" h="20"/>)";
+        ASSERT_TRUE(Build(std::string(kOverlay) +
+                          Container(std::string(R"(highlight-method="none" highlight-color="FF00FF00" )") +
+                                    R"(label-highlight-method=")" + c.method + "\"") +
+                          label))
+            << where << ": " << mBuilder->GetLastError();
+        auto* container = Widget<HighlightContainer>("Cutoff bg");
+        UI::SmartComponent* labelComponent = container->GetLabel();
+        ASSERT_NE(labelComponent, nullptr) << where;
+        auto* button = dynamic_cast<Button*>(labelComponent);
+        auto colourOf = [&]
+        { return button != nullptr ? button->GetTextColourInactive() : labelComponent->GetTextColour(); };
+        const juce::Colour saved = colourOf();
+        const bool visibleBefore = labelComponent->isVisible();
+        mTable.parameters[40].value = 1.0f;
+        SetRegion(0.2f, 0.4f);
+        ASSERT_TRUE(container->IsShown()) << where;
+        const juce::Colour blend = juce::Colour(0xFF00FF00u).interpolatedWith(saved, 0.2f);
+        EXPECT_EQ(colourOf(), c.seen == Seen::kColour ? blend : saved) << where;
+        if (button != nullptr)
+            EXPECT_EQ(button->GetToggleState(), c.seen == Seen::kToggle) << where;
+        if (c.seen == Seen::kVisible)
+        {
+            EXPECT_TRUE(labelComponent->isVisible()) << where;
+            SetRegion(-1.0f, -1.0f);
+            EXPECT_FALSE(labelComponent->isVisible()) << where << " hides with no region";
+        }
+        else
+            EXPECT_EQ(labelComponent->isVisible(), visibleBefore) << where;
+        mRoot->RemoveAllAttachedComponents();
+    }
+}
+
 TEST_F(HighlightTest, EditButtonAddsAndRemovesTheRegion)
 {
     HighlightContainer* container = BuildContainer(R"(highlight-method="none")");

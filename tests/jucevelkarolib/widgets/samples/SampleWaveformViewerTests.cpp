@@ -6,7 +6,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <rapidxml/rapidxml.hpp>
 
+#include "tests/jucevelkarolib/declarativeui/OpenGLTestSupport.h"
 #include "tests/jucevelkarolib/widgets/SampleFileTestSupport.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
@@ -233,6 +235,69 @@ TEST_F(WaveformViewerTest, TheFadeRisesFromZeroToFullInElevenTicks)
     EXPECT_NEAR(factors[1], 0.32f, 0.01f);
     EXPECT_EQ(factors.back(), 1.0f);
     EXPECT_FALSE(viewer->isTimerRunning(SampleWaveformViewer::kFadeTimer));
+}
+
+// The curve swings 0.4 of the height about the middle line, which is drawn in
+// the curve colour at half its alpha; in column mode each column's ends glow
+// for 0.05 of the height beyond them. A constant 0.5 puts every column's top
+// 0.2 of the height above the middle (y down from the top edge).
+TEST_F(WaveformViewerTest, TheCurveSwingsFourTenthsOfTheHeightAndGlowsBeyondIt)
+{
+    SampleFileTest::WriteWav(mFolder / "half.wav", 1, 4410, 44100.0, [](int, int) { return 0.5f; });
+    opengl_test::OpenGLHost host;
+    if (!host.Start())
+        GTEST_SKIP() << "no OpenGL context here";
+    std::string xml = R"(<samplewaveformviewer param="5" curve-color="FF00FF00" glow-color="FFFF0000"/>)";
+    rapidxml::xml_document<char> document;
+    document.parse<0>(xml.data());
+    std::unique_ptr<UI::SmartComponent> made =
+        SampleWaveformViewer::Create(document.first_node(), "gw", mBuilder->GetShared());
+    auto* viewer = dynamic_cast<SampleWaveformViewer*>(made.get());
+    ASSERT_NE(viewer, nullptr);
+    viewer->setBounds(0, 0, 64, 64);
+    host.root.addAndMakeVisible(viewer);
+    host.root.AttachComponent(std::move(made));
+    viewer->InheritRenderContext();
+    Load(*viewer, (mFolder / "half.wav").string());
+    ASSERT_FALSE(viewer->IsPointMode());
+    ASSERT_EQ(viewer->GetFadeFactor(), 1.0f);
+    std::vector<juce::uint8> pixels;
+    ASSERT_TRUE(host.RenderFrame(
+        [&]
+        {
+            using namespace juce::gl;
+            glDisable(GL_SCISSOR_TEST);
+            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            UI::SmartComponent::RenderOpenGLFrame(host.root);
+            pixels = opengl_test::OpenGLHost::ReadPixels();
+        }));
+    // Rows counted down from the top edge.
+    const auto at = [&](int x, int rowFromTop)
+    { return opengl_test::OpenGLHost::At(pixels, x, 63 - rowFromTop); };
+    const int x = 30;
+    // The column runs from 32 - 12.8 - 1 to 32 - 12.8 + 1, stroked 2 wide.
+    int top = -1;
+    int bottom = -1;
+    for (int row = 0; row < 30; ++row)
+        if (at(x, row).getGreen() > 128)
+        {
+            top = top < 0 ? row : top;
+            bottom = row;
+        }
+    EXPECT_GE(top, 16) << "curve rows " << top << ".." << bottom;
+    EXPECT_LE(bottom, 21) << "curve rows " << top << ".." << bottom;
+    // The middle line: half the curve's alpha over black.
+    int middle = 0;
+    for (const int row : {31, 32})
+        middle = std::max(middle, static_cast<int>(at(x, row).getGreen()));
+    EXPECT_NEAR(middle, 128, 12);
+    // The glow above the column's top end (y 18.2) fades out 3.2 rows up.
+    EXPECT_GT(at(x, 16).getRed(), 0);
+    EXPECT_EQ(at(x, 13).getRed(), 0);
+    EXPECT_LE(at(x, 16).getRed(), 26) << "25 / 255 at its brightest";
+    host.RunOnGL([&] { viewer->OpenGLContextClosing(); });
+    host.root.RemoveAllAttachedComponents();
 }
 
 } // namespace

@@ -6,8 +6,10 @@
 
 #include <boost/any.hpp>
 #include <gtest/gtest.h>
+#include <rapidxml/rapidxml.hpp>
 
 #include "jucevelkarolib/src/widgets/signals/AnalyserView.h"
+#include "tests/jucevelkarolib/declarativeui/OpenGLTestSupport.h"
 #include "tests/jucevelkarolib/widgets/QueuedFeedbackStream.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
@@ -28,13 +30,14 @@ public:
     {
         const std::size_t n = std::min(maxCount, mWaiting);
         for (std::size_t i = 0; i < n; ++i, ++mPhase)
-            out[i] = 0.5f *
+            out[i] = mAmplitude *
                      static_cast<float>(std::sin(2.0 * M_PI * 1000.0 * static_cast<double>(mPhase) / mRate));
         mWaiting -= n;
         return n;
     }
     std::size_t GetReadyCount() const noexcept override { return mWaiting; }
     std::size_t mWaiting = 0;
+    float mAmplitude = 0.5f;
 
 private:
     float mRate;
@@ -189,6 +192,124 @@ TEST_F(SpectrumTest, DbLinesStepFromTheTopOfTheRange)
     EXPECT_EQ(spectrum->DbLineLevels().back(), -84);
 }
 
+// Ink bounds of what a widget paints inside a region of its image.
+struct InkBounds
+{
+    int left = -1, right = -1, top = -1, bottom = -1;
+};
+
+InkBounds InkIn(const juce::Image& image, juce::Rectangle<int> region)
+{
+    InkBounds ink;
+    region = region.getIntersection(image.getBounds());
+    for (int y = region.getY(); y < region.getBottom(); ++y)
+        for (int x = region.getX(); x < region.getRight(); ++x)
+            if (image.getPixelAt(x, y).getAlpha() > 0)
+            {
+                ink.left = ink.left < 0 ? x : std::min(ink.left, x);
+                ink.right = std::max(ink.right, x);
+                ink.top = ink.top < 0 ? y : std::min(ink.top, y);
+                ink.bottom = std::max(ink.bottom, y);
+            }
+    return ink;
+}
+
+juce::Image PaintedImage(Spectrum& spectrum)
+{
+    juce::Image image(juce::Image::ARGB, spectrum.getWidth(), spectrum.getHeight(), true);
+    juce::Graphics g(image);
+    spectrum.Paint(g);
+    return image;
+}
+
+// The label boxes are sized by the font's height in points fp (its height
+// times its typeface's height-to-points factor): a dB label is
+// right-justified in a box 3 fp wide, and is left out when its line lies
+// within 1.1 fp of the top edge.
+TEST_F(SpectrumTest, DbLabelsEndThreeFontPointHeightsFromTheLeft)
+{
+    struct Case
+    {
+        int height;
+        bool drawn; // the -12 dB label, 12 / 160 of the height down
+    };
+    for (const Case c : {Case{400, true}, Case{240, true}, Case{200, false}})
+    {
+        ASSERT_TRUE(Build(R"(<spectrum title="s" param="2" x="0" y="0" w="300" h=")" +
+                          std::to_string(c.height) + R"(" fontsize="14"/>)"))
+            << mBuilder->GetLastError();
+        auto* spectrum = Widget<Spectrum>("s");
+        ASSERT_NE(spectrum, nullptr);
+        const float fp = spectrum->GetFontSize();
+        const juce::Image image = PaintedImage(*spectrum);
+        const float line = 12.0f * static_cast<float>(c.height) / 160.0f;
+        const int top = static_cast<int>(line - 0.5f * fp);
+        const InkBounds ink = InkIn(image, {0, top, 100, static_cast<int>(fp)});
+        if (c.drawn)
+        {
+            EXPECT_GT(ink.right, static_cast<int>(3.0f * fp) - 5) << c.height << ", fp " << fp;
+            EXPECT_LE(ink.right, static_cast<int>(3.0f * fp)) << c.height << ", fp " << fp;
+        }
+        else
+            EXPECT_EQ(ink.right, -1) << c.height << ": within 1.1 fp of the top";
+        mRoot->RemoveAllAttachedComponents();
+    }
+}
+
+// Frequency labels are centred on their grid position in boxes 100 wide and
+// fp tall, at the top edge or, bottom-justified, from 0.8 fp above the bottom
+// edge: the painted ink is that of the three texts drawn in those boxes.
+TEST_F(SpectrumTest, FrequencyLabelsAreCentredOnTheirFrequency)
+{
+    SineStream stream(48000.0f);
+    for (const bool onTop : {true, false})
+    {
+        const char* where = onTop ? "on top" : "at the bottom";
+        mTable.parameters[2].data.clear();
+        ASSERT_TRUE(Build(
+            std::string(R"(<spectrum title="s" param="2" x="0" y="0" w="300" h="200" fontsize="14" )") +
+            R"(display-amplitude-labels="0" frequency-labels-on-top=")" + (onTop ? "1" : "0") + R"("/>)"))
+            << mBuilder->GetLastError();
+        auto* spectrum = Widget<Spectrum>("s");
+        ASSERT_NE(spectrum, nullptr);
+        mTable.parameters[2].data = StreamAddress(&stream);
+        mBuilder->Notify(2);
+        const auto& labels = spectrum->GetAnalysis().GetLabels();
+        ASSERT_EQ(labels.size(), 3u);
+        const float fp = spectrum->GetFontSize();
+        const juce::Image painted = PaintedImage(*spectrum);
+
+        juce::Image expected(juce::Image::ARGB, 300, 200, true);
+        {
+            juce::Graphics g(expected);
+            g.setFont(spectrum->GetScaledFont());
+            g.setColour(juce::Colours::white);
+            for (const auto& label : labels)
+            {
+                const int x = static_cast<int>(label.position - 50.0f);
+                if (onTop)
+                    g.drawText(label.text, x, 0, 100, static_cast<int>(fp), juce::Justification::centred,
+                               false);
+                else
+                    g.drawText(label.text, x, static_cast<int>(200.0f - 0.8f * fp), 100, static_cast<int>(fp),
+                               juce::Justification::centredBottom, false);
+            }
+        }
+        int inked = 0;
+        int differing = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 300; ++x)
+            {
+                const bool ink = expected.getPixelAt(x, y).getAlpha() > 0;
+                inked += ink ? 1 : 0;
+                differing += ink != (painted.getPixelAt(x, y).getAlpha() > 0) ? 1 : 0;
+            }
+        EXPECT_GT(inked, 0) << where;
+        EXPECT_EQ(differing, 0) << where;
+        mRoot->RemoveAllAttachedComponents();
+    }
+}
+
 TEST_F(SpectrumTest, CurveOfASineAndAutoScaleThatAPressEmpties)
 {
     auto* spectrum =
@@ -230,6 +351,27 @@ TEST_F(SpectrumTest, CurveOfASineAndAutoScaleThatAPressEmpties)
 
 // The pull only runs while the widget is on screen and every stream is
 // bound: until then the samples wait in their rings.
+// The automatic range widens to the levels drawn, but never above 36 dB nor
+// below -280 dB.
+TEST_F(SpectrumTest, AutoScaleStopsAtThirtySixAndMinusTwoHundredEightyDecibels)
+{
+    auto* spectrum = BuildSpectrum(R"(db-auto-scale="1" window-size-samples="1024")");
+    ASSERT_NE(spectrum, nullptr);
+    SineStream stream(48000.0f);
+    stream.mAmplitude = 1000.0f; // about +60 dB
+    mTable.parameters[2].data = StreamAddress(&stream);
+    mBuilder->Notify(2);
+    // Before any frame every column reads nothing (-300 dB).
+    spectrum->mouseDown(MouseAt(*spectrum, 5.0f, 5.0f));
+    spectrum->BuildCurve(0);
+    EXPECT_EQ(spectrum->GetMinDb(), -280.0f);
+    stream.mWaiting = 4096;
+    ASSERT_TRUE(spectrum->GetAnalysis().ProcessStreams());
+    spectrum->mouseDown(MouseAt(*spectrum, 5.0f, 5.0f));
+    spectrum->BuildCurve(0);
+    EXPECT_EQ(spectrum->GetMaxDb(), 36.0f);
+}
+
 TEST_F(SpectrumTest, TimerPullsOnlyWhileShowingAndEveryStreamIsBound)
 {
     ASSERT_TRUE(Build(R"(<spectrum title="s" x="0" y="0" w="200" h="100" window-size-samples="1024">
@@ -286,6 +428,88 @@ TEST_F(SpectrumTest, ClippingKeepsTheCurveInsideTheWidget)
             EXPECT_FLOAT_EQ(lowest, 0.0f);
         else
             EXPECT_LT(lowest, 0.0f);
+    }
+}
+
+// The dB lines of the OpenGL pass start 3.2 fp from the left edge, leaving
+// room for the dB labels, and a line within 1.1 fp of the top edge is left
+// out; an emptied automatic range draws its grid over -220 .. -180 dB.
+// Without a bound stream there is no frequency grid: only dB lines are drawn.
+TEST(SpectrumOpenGLTest, DbLinesStartAfterTheLabelsAndStayClearOfTheTop)
+{
+    struct Case
+    {
+        const char* attributes;
+        bool emptied; // the automatic range emptied by a press
+        int hi;
+        int lo;
+    };
+    const Case cases[] = {
+        {"", false, 0, -160},
+        {R"(db-auto-scale="1")", true, -180, -220},
+    };
+    juce::ScopedJuceInitialiser_GUI toolkit;
+    SmartComponent scratch("scratch");
+    ParameterTable table;
+    WidgetParam stream{"Stream"};
+    stream.isData = true;
+    table.parameters[2] = stream;
+    WidgetBuilder generator(&scratch, table);
+    opengl_test::OpenGLHost host;
+    if (!host.Start())
+        GTEST_SKIP() << "no OpenGL context here";
+    for (const Case& c : cases)
+    {
+        std::string xml =
+            std::string(R"(<spectrum param="2" fontsize="14" grid-color="FFFFFFFF" )") + c.attributes + "/>";
+        rapidxml::xml_document<char> document;
+        document.parse<0>(xml.data());
+        std::unique_ptr<SmartComponent> made =
+            Spectrum::Create(document.first_node(), "s", generator.GetShared());
+        auto* view = dynamic_cast<Spectrum*>(made.get());
+        ASSERT_NE(view, nullptr);
+        view->setBounds(0, 0, 64, 64);
+        host.root.addAndMakeVisible(view);
+        host.root.AttachComponent(std::move(made));
+        view->InheritRenderContext();
+        if (c.emptied)
+            view->mouseDown(MouseAt(*view, 5.0f, 5.0f));
+        const float fp = view->GetFontSize();
+        std::vector<juce::uint8> pixels;
+        ASSERT_TRUE(host.RenderFrame(
+            [&]
+            {
+                using namespace juce::gl;
+                glDisable(GL_SCISSOR_TEST);
+                glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+                glClear(GL_COLOR_BUFFER_BIT);
+                SmartComponent::RenderOpenGLFrame(host.root);
+                pixels = opengl_test::OpenGLHost::ReadPixels();
+            }));
+        const auto lit = [&](int x, int row)
+        { return opengl_test::OpenGLHost::At(pixels, x, row).getRed() > 128; };
+        // Levels every 12 dB down from hi over 64 rows from the bottom: the
+        // line of level l, one pixel tall from y = (l - lo) * 64 / (hi - lo),
+        // covers the row whose centre it holds.
+        std::vector<int> rows;
+        for (int row = 0; row < 64; ++row)
+            if (lit(63, row))
+                rows.push_back(row);
+        std::vector<int> expected;
+        for (int l = c.hi; l > c.lo; l -= 12)
+        {
+            const float y = static_cast<float>(l - c.lo) * 64.0f / static_cast<float>(c.hi - c.lo);
+            if (64.0f - y > 1.1f * fp)
+                expected.insert(expected.begin(), static_cast<int>(std::ceil(y - 0.5f)));
+        }
+        EXPECT_EQ(rows, expected) << c.hi << " .. " << c.lo << ", fp " << fp;
+        ASSERT_FALSE(rows.empty());
+        int first = 0;
+        while (first < 64 && !lit(first, rows.front()))
+            ++first;
+        EXPECT_NEAR(first, 3.2f * fp, 1.0f) << "fp " << fp;
+        host.RunOnGL([&] { view->OpenGLContextClosing(); });
+        host.root.RemoveAllAttachedComponents();
     }
 }
 

@@ -78,4 +78,36 @@ TEST_F(BandsViewerTest, LevelsSetTheRadiusAtEachBandAndTheOverallLevel)
     EXPECT_LT(viewer->GetBandPoints()[0].y, 50.0f);
 }
 
+// Equal levels make the closed curve through the band points a circle: the
+// Bezier handles of 4/3 tan(pi / 2n) of the radius keep every point of it on
+// the radius, and the stroke is 2 pixels wide around it.
+TEST_F(BandsViewerTest, EqualLevelsDrawACircleStrokedTwoPixelsWide)
+{
+    for (std::uint32_t id = 14; id < 16; ++id)
+        mTable.parameters[id] = WidgetParam{"Level " + std::to_string(id)};
+    for (const int bands : {4, 6})
+    {
+        ASSERT_TRUE(Build(Element("nb-bands=\"" + std::to_string(bands) + "\"", bands)))
+            << mBuilder->GetLastError();
+        auto* viewer = Widget<CircularBandsViewer>("b");
+        ASSERT_NE(viewer, nullptr);
+        for (int i = 0; i < bands; ++i)
+            mTable.parameters[10 + static_cast<std::uint32_t>(i)].value = 1.0f;
+        mBuilder->Notify(10);
+        const std::vector<float>& strip = viewer->GetCurveStrip();
+        ASSERT_GE(strip.size(), 4u);
+        float nearest = 1e9f;
+        float farthest = 0.0f;
+        for (std::size_t v = 0; v + 1 < strip.size(); v += 2)
+        {
+            const float d = juce::Point<float>(strip[v], strip[v + 1]).getDistanceFrom({100.0f, 50.0f});
+            nearest = std::min(nearest, d);
+            farthest = std::max(farthest, d);
+        }
+        EXPECT_NEAR(nearest, 45.0f, 0.05f) << bands << " bands";
+        EXPECT_NEAR(farthest, 47.0f, 0.05f) << bands << " bands";
+        mRoot->RemoveAllAttachedComponents();
+    }
+}
+
 } // namespace
