@@ -310,11 +310,12 @@ TEST_F(RemoteConsoleTest, ParamNameTableIsBuiltOnceAndRebuiltWhenCleared)
     mConsole->ExecuteCommand("get cut --complete 1");
     mConsole->ExecuteCommand("get vol --complete 1");
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Creating param names set.");
-    mConsole->ClearSlotTable(5);
+    mConsole->ClearParamNamesSet(5);
+    mConsole->ClearParamNamesSet(-1);
     ::testing::internal::CaptureStdout();
     mConsole->ExecuteCommand("get cut --complete 1");
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-    mConsole->ClearSlotTable(0);
+    mConsole->ClearParamNamesSet(0);
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(mConsole->ExecuteCommand("get cut --complete 1"), "Cutoff");
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Creating param names set.");
@@ -329,7 +330,7 @@ TEST_F(RemoteConsoleTest, PerSlotNameTablesKeepExactNames)
     EXPECT_EQ(mConsole->FindParamId(1, "Cutoff"), 1000012u);
     EXPECT_FALSE(mConsole->FindParamId(3, "Cutoff").has_value());
     EXPECT_FALSE(mConsole->FindParamId(0, "cutoff").has_value());
-    mConsole->ClearSlotTable(0);
+    mConsole->ClearParamNamesSet(0);
     EXPECT_FALSE(mConsole->FindParamId(0, "Cutoff").has_value());
     EXPECT_EQ(mConsole->FindParamId(1, "Cutoff"), 1000012u);
 }

@@ -179,10 +179,10 @@ std::string RemoteController::FormatFloat(float value)
     return std::string(buffer, result.ptr);
 }
 
-void RemoteController::ClearSlotTable(uint32_t slot)
+void RemoteController::ClearParamNamesSet(int slot)
 {
-    if (slot < kSlotCount)
-        mParamNames[slot].clear();
+    if (slot >= 0 && slot < static_cast<int>(kSlotCount))
+        mParamNames[static_cast<std::size_t>(slot)].clear();
 }
 
 void RemoteController::SetParamId(uint32_t slot, const std::string& name, uint32_t id)
