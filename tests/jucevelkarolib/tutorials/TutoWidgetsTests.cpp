@@ -398,6 +398,39 @@ TEST_F(TutoListFixture, EntriesAreLaidOutBelowTheTitleWithTheStylesGaps)
     EXPECT_GT(rows[1]->getHeight(), 0);
 }
 
+// At a render scale the offsets and the heights grow with it, the gaps
+// between the rows do not; the entries' text is the body colour, and a
+// lighter shade of it when pressed or under the pointer.
+TEST_F(TutoListFixture, AtARenderScaleOnlyOffsetsAndHeightsGrowAndEntriesTakeTheBodyColour)
+{
+    ASSERT_TRUE(BuildTutorials(Gui())) << mBuilder->GetLastError();
+    ShowHost(0.0f);
+    const int plainHeight = List().GetRows().at(1)->getHeight();
+    Velkaro::JuceVelkaroLib::DeclarativeUI::RenderContext context;
+    context.scale = 2.0f;
+    List().SetRenderContext(&context);
+    List().Layout();
+    const SmartComponent* title = List().GetTitle();
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->getX(), 6) << "maintitle text-x times the scale";
+    const auto rows = List().GetRows();
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0]->getX(), 4) << "header text-x times the scale";
+    EXPECT_EQ(rows[0]->getY(), title->getHeight() + 6) << "maintitle text-y as it stands";
+    EXPECT_EQ(rows[1]->getX(), 20) << "body text-x times the scale";
+    EXPECT_EQ(rows[2]->getY(), rows[1]->getBottom() + 8) << "body text-y as it stands, not 16";
+    EXPECT_EQ(rows[3]->getY(), rows[2]->getBottom() + 8 + 2 * 5) << "header text-y as it stands";
+    EXPECT_NEAR(rows[1]->getHeight(), 2 * plainHeight, 1) << "a line's height times the scale";
+    List().SetRenderContext(nullptr);
+
+    Button* entry = Entry("02_Effects");
+    ASSERT_NE(entry, nullptr);
+    const juce::Colour body(0xFF112233);
+    EXPECT_EQ(entry->GetTextColourInactive(), body);
+    EXPECT_EQ(entry->GetTextColourActive(), body.withAlpha(static_cast<juce::uint8>(0xCC)));
+    EXPECT_EQ(entry->GetTextColourHover(), body.withAlpha(static_cast<juce::uint8>(0xCC)));
+}
+
 TEST_F(TutoListFixture, ARebuildReusesHeadersAndKeepsGroupsThatAreGone)
 {
     ASSERT_TRUE(BuildTutorials(Gui())) << mBuilder->GetLastError();
