@@ -17,6 +17,7 @@
 #include "jucevelkarolib/src/tutorials/TutoZoneSelection.h"
 #include "jucevelkarolib/src/tutorials/TutorialAction.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
+#include "jucevelkarolib/src/widgets/controls/VTopLevelComponent.h"
 #include "jucevelkarolib/src/widgets/viewports/ZoomableComponent.h"
 #include "tests/jucevelkarolib/tutorials/TutorialTestSupport.h"
 
@@ -901,6 +902,38 @@ TEST_F(TutoZoneFixture, ZonesAreKeptOnTheScrolledContent)
     const Rect visible = viewport->GetViewArea();
     EXPECT_EQ(area, static_cast<std::int64_t>(visible.getWidth()) * visible.getHeight() - 50 * 30)
         << "the viewport's visible area, less the zone";
+}
+
+// The popups the frame tracks are the top-level components among a tree's
+// children in the order they were added; below the first level only when
+// asked, and then below any kind of component, each child's popups before
+// the next child.
+TEST(TutoFocusTargets, PopupsAreCollectedInChildOrderAndBelowTheFirstLevelOnlyWhenAsked)
+{
+    using Velkaro::JuceVelkaroLib::VTopLevelComponent;
+    SmartComponent root("root");
+    auto plain = std::make_unique<SmartComponent>("plain");
+    auto inPlain = std::make_unique<VTopLevelComponent>("inPlain", 0u);
+    SmartComponent* inPlainAt = inPlain.get();
+    plain->AttachComponent(std::move(inPlain));
+    auto popup = std::make_unique<VTopLevelComponent>("popup", 0u);
+    auto inPopup = std::make_unique<VTopLevelComponent>("inPopup", 0u);
+    SmartComponent* popupAt = popup.get();
+    SmartComponent* inPopupAt = inPopup.get();
+    popup->AttachComponent(std::move(inPopup));
+    auto last = std::make_unique<VTopLevelComponent>("last", 0u);
+    SmartComponent* lastAt = last.get();
+    root.AttachComponent(std::move(plain));
+    root.AttachComponent(std::move(popup));
+    root.AttachComponent(std::move(last));
+
+    std::vector<SmartComponent*> deep;
+    TutoFocusComponent::CollectTargets(root, deep, true);
+    EXPECT_EQ(deep, (std::vector<SmartComponent*>{inPlainAt, popupAt, inPopupAt, lastAt}));
+    std::vector<SmartComponent*> shallow{&root};
+    TutoFocusComponent::CollectTargets(root, shallow, false);
+    EXPECT_EQ(shallow, (std::vector<SmartComponent*>{&root, popupAt, lastAt}))
+        << "appended to what the list held";
 }
 
 // ---- Factories ----------------------------------------------------------------
