@@ -232,8 +232,7 @@ protected:
 
     void Show(std::vector<Velkaro::JuceVelkaroLib::TutorialText> texts)
     {
-        mDisplay->SetTexts(std::move(texts));
-        mDisplay->ShowStep();
+        mDisplay->SetContent(std::move(texts));
     }
 
     TutoTextDisplay* mDisplay = nullptr;
