@@ -261,6 +261,24 @@ TEST_F(TutoTextDisplayFixture, ItemsStackFromTheTopAndTheDisplayTakesTheirHeight
     EXPECT_EQ(items[1]->GetText(), paragraph);
 }
 
+// At a render scale both the font and the room above and below the text grow.
+TEST_F(TutoTextDisplayFixture, AtARenderScaleTheFontAndTheTextsMarginsGrowWithIt)
+{
+    Velkaro::JuceVelkaroLib::DeclarativeUI::RenderContext context;
+    context.scale = 1.5f;
+    mDisplay->SetRenderContext(&context);
+    const std::string paragraph = "A paragraph long enough to wrap over more than one line of the display.";
+    Show({{TutorialTextStyle::kBody, paragraph}});
+    mDisplay->SetRenderContext(nullptr);
+    const auto& items = mDisplay->GetItems();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_FLOAT_EQ(items[0]->GetFont().getHeight(), 18.0f) << "size 12 times 1.5";
+    const float text =
+        TutoTextDisplay::TextHeight(paragraph, items[0]->GetFont(), static_cast<float>(mDisplay->getWidth()),
+                                    juce::Justification::horizontallyJustified);
+    EXPECT_EQ(items[0]->getHeight(), static_cast<int>(text + 24.0f)) << "text-y 8 times 1.5, above and below";
+}
+
 TEST_F(TutoTextDisplayFixture, AnImageTakesTheDisplaysWidthAndAMissingOneNoRoom)
 {
     WritePng("wide.png", 400, 200);
@@ -703,7 +721,7 @@ TEST_F(TutoFocusFixture, TheKeyboardIsDimmedWhileTheFrameShows)
     Frame().setVisible(false);
     EXPECT_EQ(keyboard->GetBackgroundColour(), juce::Colour(0xFF336699u));
     Frame().setVisible(true);
-    EXPECT_EQ(keyboard->GetBackgroundColour(), juce::Colour(TutoFocusComponent::kDimArgb));
+    EXPECT_EQ(keyboard->GetBackgroundColour(), juce::Colour(0x7D000000u)) << "the dim: black at alpha 0x7D";
     Frame().setVisible(false);
     EXPECT_EQ(keyboard->GetBackgroundColour(), juce::Colour(0xFF336699u));
 }
@@ -724,7 +742,7 @@ TEST_F(TutoFocusFixture, AFocusColourIsRead)
     ASSERT_TRUE(BuildFrame({}, "", "focus-color=\"FF00FFFF\"")) << mBuilder->GetLastError();
     EXPECT_EQ(Frame().GetFocusColour(), juce::Colour(0xFF00FFFFu));
     ASSERT_TRUE(BuildFrame({})) << mBuilder->GetLastError();
-    EXPECT_EQ(Frame().GetFocusColour(), juce::Colour(TutoFocusComponent::kDefaultFocusArgb));
+    EXPECT_EQ(Frame().GetFocusColour(), juce::Colour(0xFFFFFF00u)) << "yellow by default";
 }
 
 // ---- Viewport attribute of both overlays ---------------------------------------
