@@ -191,6 +191,48 @@ TEST_F(TutoEditorWindowFixture, TheToolbarsChildrenShowTheirWordsInTheirPlacesIn
     EXPECT_EQ(strip.getPixelAt(155, 15), juce::Colour(0xFF27272Du));
 }
 
+// The step editor's words and colours before any step is shown.
+TEST_F(TutoEditorWindowFixture, TheStepEditorsControlsShowTheirWordsAndColours)
+{
+    TutoStepEditor& editor = StepEditor();
+    EXPECT_EQ(editor.GetTitleLabel().getText(), "Step Title ");
+    EXPECT_EQ(editor.GetWarningsLabel().getText(), "Spell warnings:");
+    const struct
+    {
+        juce::TextButton* button;
+        std::string text;
+        juce::uint32 colour; // 0: the toolkit's own
+    } buttons[] = {
+        {&editor.GetSavePresetButton(), "Save current state as preloaded preset", 0},
+        {&editor.GetAddTextButton(), "Add Text", 0xFF008000u},
+        {&editor.GetComponentSelectionButton(), "Component Selection", 0xFF00008Bu},
+        {&editor.GetZonesButton(), "Zones Editor", 0xFF00008Bu},
+        {&editor.GetCheckSpellButton(), "Check Spell", 0},
+        {&editor.GetTargetButton(0), "Select Component", 0xFF006400u},
+        {&editor.GetTargetButton(5), "Select Component", 0xFF006400u},
+    };
+    for (const auto& b : buttons)
+    {
+        SCOPED_TRACE(b.text);
+        EXPECT_EQ(b.button->getButtonText().toStdString(), b.text);
+        if (b.colour != 0)
+            EXPECT_EQ(b.button->findColour(juce::TextButton::buttonColourId), juce::Colour(b.colour));
+    }
+    EXPECT_EQ(editor.GetAddTextButton().findColour(juce::TextButton::buttonOnColourId),
+              juce::Colour(0xFF008000u));
+    const juce::ComboBox& slots = editor.GetSlotSelector(5);
+    EXPECT_EQ(slots.getItemText(0), "SwitchOn");
+    EXPECT_EQ(slots.getItemId(0), 1);
+    EXPECT_EQ(slots.getItemText(1), "SwitchOff");
+    EXPECT_EQ(slots.getItemId(1), 2);
+    EXPECT_EQ(editor.GetBodyViewport().getScrollBarThickness(), 5);
+    EXPECT_EQ(editor.GetWarningViewport().getScrollBarThickness(), 4);
+    juce::Image panel(juce::Image::ARGB, 20, 20, true);
+    juce::Graphics g(panel);
+    editor.paint(g);
+    EXPECT_EQ(panel.getPixelAt(10, 10), juce::Colour(0xFF27272Du));
+}
+
 TEST_F(TutoEditorWindowFixture, StepsAreAddedEditedReorderedRemovedAndSavedThroughTheWidgets)
 {
     ASSERT_TRUE(mController->LoadTuto(IntroPath()));
