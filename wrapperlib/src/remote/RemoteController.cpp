@@ -153,10 +153,7 @@ std::string RemoteController::FilterCompletions(const std::string& word,
             selected.push_back(candidate);
     if (selected.empty() && allWhenNoneMatch)
         selected = candidates;
-    std::string joined;
-    for (std::size_t i = 0; i < selected.size(); ++i)
-        joined += (i ? "\n" : "") + selected[i];
-    return joined;
+    return stlutils::join("\n", selected.begin(), selected.end());
 }
 
 uint8_t RemoteController::ParseMidiByte(const std::string& text, unsigned max)
