@@ -134,6 +134,34 @@ TEST_F(TutoEditorWindowFixture, LaysOutTheColumnAndShowsTheStepPanelsOnlyWithATu
     EXPECT_EQ(ys, (std::vector<int>{0, 35, 70, 105, 140}));
 }
 
+// The step column's buttons and the window's background.
+TEST_F(TutoEditorWindowFixture, TheStepButtonsShowTheirWordsAndColours)
+{
+    const struct
+    {
+        juce::TextButton* button;
+        std::string text;
+        juce::uint32 colour;
+        bool onColourToo;
+    } buttons[] = {
+        {&mContent->GetNewStepButton(), "New Step", 0xFF008000u, true},
+        {&mContent->GetMoveUpButton(), "Move Up", 0xFF00008Bu, false},
+        {&mContent->GetMoveDownButton(), "Move Down", 0xFF00008Bu, false},
+    };
+    for (const auto& b : buttons)
+    {
+        SCOPED_TRACE(b.text);
+        EXPECT_EQ(b.button->getButtonText().toStdString(), b.text);
+        EXPECT_EQ(b.button->findColour(juce::TextButton::buttonColourId), juce::Colour(b.colour));
+        if (b.onColourToo)
+            EXPECT_EQ(b.button->findColour(juce::TextButton::buttonOnColourId), juce::Colour(b.colour));
+    }
+    juce::Image content(juce::Image::ARGB, 20, 20, true);
+    juce::Graphics g(content);
+    mContent->paint(g);
+    EXPECT_EQ(content.getPixelAt(10, 10), juce::Colour(0xFF1B1B20u));
+}
+
 // The toolbar's children: their words, their places in the strip (the
 // shares of the width truncated) and the mode that shows each; the top
 // buttons' colours and the strip's own.
