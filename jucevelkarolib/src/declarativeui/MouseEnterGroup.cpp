@@ -9,54 +9,54 @@
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 {
 
-MouseEnterGroup::MouseEnterGroup(juce::Component& owner) : mOwner(owner)
+MouseEnterGroup::MouseEnterGroup(juce::Component& owner) : mComponent(owner)
 {
-    mOwner.addMouseListener(&mListener, true);
+    mComponent.addMouseListener(&mHelper, true);
 }
 
 MouseEnterGroup::~MouseEnterGroup()
 {
-    mUpdater.cancelPendingUpdate();
-    mOwner.removeMouseListener(&mListener);
+    mHelper.cancelPendingUpdate();
+    mComponent.removeMouseListener(&mHelper);
 }
 
 void MouseEnterGroup::OnMouseEnterGroup(const juce::MouseEvent&) {}
 
 void MouseEnterGroup::OnMouseExitGroup(const juce::MouseEvent&) {}
 
-void MouseEnterGroup::GroupListener::mouseEnter(const juce::MouseEvent& event)
+void MouseEnterGroup::Helper::mouseEnter(const juce::MouseEvent& event)
 {
     mGroup.Note(true, event);
 }
 
-void MouseEnterGroup::GroupListener::mouseExit(const juce::MouseEvent& event)
+void MouseEnterGroup::Helper::mouseExit(const juce::MouseEvent& event)
 {
     mGroup.Note(false, event);
 }
 
-void MouseEnterGroup::Updater::handleAsyncUpdate()
+void MouseEnterGroup::Helper::handleAsyncUpdate()
 {
     // Runs from the toolkit's dispatch: nothing may escape into it.
-    GuardGuiCallback("MouseEnterGroup", &mGroup.mOwner, [this] { mGroup.Update(); });
+    GuardGuiCallback("MouseEnterGroup", &mGroup.mComponent, [this] { mGroup.Update(); });
 }
 
-void MouseEnterGroup::Note(bool over, const juce::MouseEvent& event)
+void MouseEnterGroup::Note(bool inside, const juce::MouseEvent& event)
 {
-    mNotedOver = over;
+    mInside = inside;
     mLastEvent.reset();
-    mLastEvent.emplace(event.getEventRelativeTo(&mOwner));
+    mLastEvent.emplace(event.getEventRelativeTo(&mComponent));
     // Coalesced: a pending update is not posted again.
-    mUpdater.triggerAsyncUpdate();
+    mHelper.triggerAsyncUpdate();
 }
 
 void MouseEnterGroup::Update()
 {
-    if (mNotedOver == mOverGroup || !mLastEvent)
+    if (mInside == mReportedInside || !mLastEvent)
         return;
-    mOverGroup = mNotedOver;
+    mReportedInside = mInside;
     // A copy: a hook may cause further events that replace the kept one.
     const juce::MouseEvent event = *mLastEvent;
-    if (mOverGroup)
+    if (mReportedInside)
         OnMouseEnterGroup(event);
     else
         OnMouseExitGroup(event);

@@ -28,12 +28,12 @@ public:
 
     // The state reported last: true between a group-entered and the next
     // group-left report.
-    bool IsMouseOverGroup() const noexcept { return mOverGroup; }
+    bool IsMouseOverGroup() const noexcept { return mReportedInside; }
 
     // The listener the toolkit delivers the owner's and its descendants'
     // mouse events to. A host without a window (and a test) may deliver
     // events through it the same way.
-    juce::MouseListener& GetGroupMouseListener() noexcept { return mListener; }
+    juce::MouseListener& GetGroupMouseListener() noexcept { return mHelper; }
 
 protected:
     // Called from the message loop when the state changes; the event is the
@@ -44,36 +44,28 @@ protected:
     virtual void OnMouseExitGroup(const juce::MouseEvent& event);
 
 private:
-    class GroupListener : public juce::MouseListener
+    // Hears the enters and exits of the owner and its descendants, and
+    // reports the settled state from the message loop.
+    class Helper : public juce::MouseListener, public juce::AsyncUpdater
     {
     public:
-        explicit GroupListener(MouseEnterGroup& group) : mGroup(group) {}
+        explicit Helper(MouseEnterGroup& group) : mGroup(group) {}
         void mouseEnter(const juce::MouseEvent& event) override;
         void mouseExit(const juce::MouseEvent& event) override;
-
-    private:
-        MouseEnterGroup& mGroup;
-    };
-
-    class Updater : public juce::AsyncUpdater
-    {
-    public:
-        explicit Updater(MouseEnterGroup& group) : mGroup(group) {}
         void handleAsyncUpdate() override;
 
     private:
         MouseEnterGroup& mGroup;
     };
 
-    void Note(bool over, const juce::MouseEvent& event);
+    void Note(bool inside, const juce::MouseEvent& event);
     void Update();
 
-    juce::Component& mOwner;
-    GroupListener mListener{*this};
-    Updater mUpdater{*this};
-    // What the latest event said, and the group's reported state.
-    bool mNotedOver = false;
-    bool mOverGroup = false;
+    juce::Component& mComponent;
+    Helper mHelper{*this};
+    // The state reported last, and what the latest event said.
+    bool mReportedInside = false;
+    bool mInside = false;
     std::optional<juce::MouseEvent> mLastEvent;
 };
 

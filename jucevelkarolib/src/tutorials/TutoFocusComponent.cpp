@@ -27,20 +27,6 @@ namespace
 constexpr const char* kTutoFocusSource = "jucevelkarolib/src/tutorials/TutoFocusComponent";
 constexpr const char* kViewportScrolledSlot = "ViewportScrolled";
 
-void CollectTopLevels(SmartComponent& component, std::vector<SmartComponent*>& out)
-{
-    for (unsigned i = 0; i < component.GetAttachedComponentCount(); ++i)
-    {
-        SmartComponent* child = component.GetAttachedComponent(i);
-        if (child == nullptr)
-            continue;
-        if (dynamic_cast<VTopLevelComponent*>(child) != nullptr &&
-            std::find(out.begin(), out.end(), child) == out.end())
-            out.push_back(child);
-        CollectTopLevels(*child, out);
-    }
-}
-
 template <typename List> bool Holds(const List& list, const SmartComponent* component)
 {
     return std::any_of(list.begin(), list.end(),
@@ -98,10 +84,25 @@ std::unique_ptr<SmartComponent> TutoFocusComponent::Create(const Node* node, con
     return frame;
 }
 
+void TutoFocusComponent::CollectTargets(SmartComponent& component, std::vector<SmartComponent*>& list,
+                                        bool recursive)
+{
+    for (unsigned i = 0; i < component.GetAttachedComponentCount(); ++i)
+    {
+        SmartComponent* child = component.GetAttachedComponent(i);
+        if (child == nullptr)
+            continue;
+        if (dynamic_cast<VTopLevelComponent*>(child) != nullptr)
+            list.push_back(child);
+        if (recursive)
+            CollectTargets(*child, list, true);
+    }
+}
+
 void TutoFocusComponent::WatchTopLevelComponents(SmartComponent& root)
 {
     std::vector<SmartComponent*> found;
-    CollectTopLevels(root, found);
+    CollectTargets(root, found, true);
     for (SmartComponent* popup : found)
     {
         if (Holds(mTopLevelComponents, popup))

@@ -54,6 +54,11 @@ public:
     // Adds every top-level popup below root to the tracked popups and
     // watches each.
     void WatchTopLevelComponents(DeclarativeUI::SmartComponent& root);
+    // Appends to list every top-level popup among the component's children,
+    // in the order they were added; with recursive, the popups below each
+    // child (whatever its class) follow it, before the next child's.
+    static void CollectTargets(DeclarativeUI::SmartComponent& component,
+                               std::vector<DeclarativeUI::SmartComponent*>& list, bool recursive);
     // Hides each tracked popup that is visible now, so that a popup the user
     // opened does not outlive its step.
     void HideTopLevelComponents();

@@ -39,12 +39,13 @@ public:
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(const Node* node, const std::string& name,
                                                                  DeclarativeUI::SShared& shared);
 
-    // The items of a step. A step without items keeps the previous step's:
-    // its text stays on the display.
-    void SetTexts(std::vector<TutorialText> texts)
+    // Shows the items of a step (ShowStep). A step without items keeps the
+    // previous step's: its text stays on the display.
+    void SetContent(std::vector<TutorialText> texts)
     {
         if (!texts.empty())
             mTexts = std::move(texts);
+        ShowStep();
     }
     const std::vector<TutorialText>& GetTexts() const noexcept { return mTexts; }
     // Replaces the item components by new ones for the items held and sets

@@ -266,8 +266,7 @@ void TutorialAction::ShowCurrentStep(int forward)
         textBox->setVisible(false);
     if (mTextDisplay != nullptr)
     {
-        mTextDisplay->SetTexts(step.mTexts);
-        mTextDisplay->ShowStep();
+        mTextDisplay->SetContent(step.mTexts);
     }
     if (textBox != nullptr)
         textBox->setVisible(true);

@@ -143,7 +143,7 @@ TEST_F(ProjectViews, TheThreeElementsBuildAndFindEachOther)
     EXPECT_FALSE(List()->isVisible()) << "hidden until the store has read its projects";
     Projects().Init();
     EXPECT_TRUE(List()->isVisible());
-    EXPECT_EQ(NameShown(), ProjectComponent::kUnsavedName);
+    EXPECT_EQ(NameShown(), "New Concert (unsaved)") << "no project stored as current";
 }
 
 TEST_F(ProjectViews, AGuiWithoutAMandatoryCompanionStopsTheBuild)
@@ -179,6 +179,47 @@ TEST_F(ProjectViews, APanelWithoutTheListStopsTheBuild)
     EXPECT_NE(mBuilder->GetLastError().find("Mandatory component Project List not found"), std::string::npos)
         << mBuilder->GetLastError();
 }
+
+// The panel names the companion it cannot find under its own name, in the
+// order it looks for them.
+struct MissingCompanion
+{
+    const char* mName;
+    std::string mRenamed; // the beginning of the companion's title, given another one
+    std::string mOtherName;
+    std::string mError;
+};
+
+class ProjectPanelCompanions : public ProjectViews, public ::testing::WithParamInterface<MissingCompanion>
+{
+};
+
+TEST_P(ProjectPanelCompanions, ThePanelNamesTheCompanionItMisses)
+{
+    // The companion and the children named after it.
+    std::string gui = ViewsGui(kProjectGui);
+    const std::string renamed = "title=\"" + GetParam().mRenamed;
+    const std::string other = "title=\"" + GetParam().mOtherName;
+    ASSERT_NE(gui.find(renamed), std::string::npos);
+    for (std::size_t at = gui.find(renamed); at != std::string::npos;
+         at = gui.find(renamed, at + other.size()))
+        gui.replace(at, renamed.size(), other);
+    WriteGui("renamed.xml", gui);
+    EXPECT_FALSE(Build("renamed.xml"));
+    EXPECT_NE(mBuilder->GetLastError().find(GetParam().mError), std::string::npos)
+        << mBuilder->GetLastError();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Missing, ProjectPanelCompanions,
+    ::testing::Values(
+        MissingCompanion{"NamePopup", "ProjectSavePopup", "Other Popup",
+                         "Mandatory component ProjectSavePopup not found, projects are disabled."},
+        MissingCompanion{"MessagePopup", "MessagePopup", "Other MessagePopup",
+                         "Mandatory component MessagePopup not found  in BrowserToolbarPreset"},
+        MissingCompanion{"List", "Project List", "Other List",
+                         "Mandatory component Project List not found  in BrowserToolbarPreset"}),
+    [](const ::testing::TestParamInfo<MissingCompanion>& info) { return std::string(info.param.mName); });
 
 TEST_F(ProjectViews, APlaylistsFilterThatIsNoPlaylistViewStopsTheBuild)
 {

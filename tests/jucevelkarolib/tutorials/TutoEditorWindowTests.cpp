@@ -134,6 +134,133 @@ TEST_F(TutoEditorWindowFixture, LaysOutTheColumnAndShowsTheStepPanelsOnlyWithATu
     EXPECT_EQ(ys, (std::vector<int>{0, 35, 70, 105, 140}));
 }
 
+// The step column's buttons and the window's background.
+TEST_F(TutoEditorWindowFixture, TheStepButtonsShowTheirWordsAndColours)
+{
+    const struct
+    {
+        juce::TextButton* button;
+        std::string text;
+        juce::uint32 colour;
+        bool onColourToo;
+    } buttons[] = {
+        {&mContent->GetNewStepButton(), "New Step", 0xFF008000u, true},
+        {&mContent->GetMoveUpButton(), "Move Up", 0xFF00008Bu, false},
+        {&mContent->GetMoveDownButton(), "Move Down", 0xFF00008Bu, false},
+    };
+    for (const auto& b : buttons)
+    {
+        SCOPED_TRACE(b.text);
+        EXPECT_EQ(b.button->getButtonText().toStdString(), b.text);
+        EXPECT_EQ(b.button->findColour(juce::TextButton::buttonColourId), juce::Colour(b.colour));
+        if (b.onColourToo)
+            EXPECT_EQ(b.button->findColour(juce::TextButton::buttonOnColourId), juce::Colour(b.colour));
+    }
+    juce::Image content(juce::Image::ARGB, 20, 20, true);
+    juce::Graphics g(content);
+    mContent->paint(g);
+    EXPECT_EQ(content.getPixelAt(10, 10), juce::Colour(0xFF1B1B20u));
+}
+
+// The toolbar's children: their words, their places in the strip (the
+// shares of the width truncated) and the mode that shows each; the top
+// buttons' colours and the strip's own.
+TEST_F(TutoEditorWindowFixture, TheToolbarsChildrenShowTheirWordsInTheirPlacesInTheirMode)
+{
+    TutoEditorToolbar& bar = Toolbar();
+    bar.setSize(310, 30);
+    const struct
+    {
+        juce::Component* child;
+        std::string text;
+        juce::Rectangle<int> bounds;
+        int mode; // the mode that shows it
+    } cases[] = {
+        {&bar.GetMenuButton(), "Menu", {0, 0, 62, 30}, 0},
+        {&bar.GetTutoNameLabel(), "", {62, 0, 186, 30}, 0},
+        {&bar.GetSaveButton(), "Save", {248, 0, 62, 30}, 0},
+        {&bar.GetTitlePromptLabel(), "Define the tutorial title:", {10, 0, 200, 30}, 1},
+        {&bar.GetTitleEditor(), "", {200, 0, 200, 30}, 1},
+        {&bar.GetConfirmTitleButton(), "Save", {400, 0, 62, 30}, 1},
+        {&bar.GetCancelTitleButton(), "Cancel", {462, 0, 62, 30}, 1},
+        {&bar.GetDeletePromptLabel(), "Delete the current tutorial ?", {10, 0, 200, 30}, 2},
+        {&bar.GetConfirmDeleteButton(), "Yes", {200, 0, 62, 30}, 2},
+        {&bar.GetCancelDeleteButton(), "No", {262, 0, 62, 30}, 2},
+    };
+    const auto textOf = [](juce::Component* child)
+    {
+        if (auto* button = dynamic_cast<juce::Button*>(child))
+            return button->getButtonText().toStdString();
+        if (auto* label = dynamic_cast<juce::Label*>(child))
+            return label->getText().toStdString();
+        return dynamic_cast<juce::TextEditor*>(child)->getText().toStdString();
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(textOf(c.child), c.text);
+        EXPECT_EQ(c.child->getBounds(), c.bounds);
+    }
+    EXPECT_EQ(bar.GetNameExistsLabel().getText(), "Name already exists, save under another name.");
+    EXPECT_EQ(bar.GetNameExistsLabel().getBounds(), juce::Rectangle<int>(10, 0, 200, 30));
+    for (const int mode : {1, 2, 3, 0})
+    {
+        bar.SetMode(mode);
+        for (const auto& c : cases)
+            EXPECT_EQ(c.child->isVisible(), c.mode == std::min(mode, 2)) << "mode " << mode << ": " << c.text;
+    }
+    EXPECT_FALSE(bar.GetNameExistsLabel().isVisible()) << "no mode shows the clash message";
+
+    EXPECT_EQ(bar.GetMenuButton().findColour(juce::TextButton::buttonColourId), juce::Colour(0xFF00008Bu));
+    EXPECT_EQ(bar.GetSaveButton().findColour(juce::TextButton::buttonColourId), juce::Colour(0xFF008000u));
+    juce::Image strip(juce::Image::ARGB, 310, 30, true);
+    juce::Graphics g(strip);
+    bar.paint(g);
+    EXPECT_EQ(strip.getPixelAt(155, 15), juce::Colour(0xFF27272Du));
+}
+
+// The step editor's words and colours before any step is shown.
+TEST_F(TutoEditorWindowFixture, TheStepEditorsControlsShowTheirWordsAndColours)
+{
+    TutoStepEditor& editor = StepEditor();
+    EXPECT_EQ(editor.GetTitleLabel().getText(), "Step Title ");
+    EXPECT_EQ(editor.GetWarningsLabel().getText(), "Spell warnings:");
+    const struct
+    {
+        juce::TextButton* button;
+        std::string text;
+        juce::uint32 colour; // 0: the toolkit's own
+    } buttons[] = {
+        {&editor.GetSavePresetButton(), "Save current state as preloaded preset", 0},
+        {&editor.GetAddTextButton(), "Add Text", 0xFF008000u},
+        {&editor.GetComponentSelectionButton(), "Component Selection", 0xFF00008Bu},
+        {&editor.GetZonesButton(), "Zones Editor", 0xFF00008Bu},
+        {&editor.GetCheckSpellButton(), "Check Spell", 0},
+        {&editor.GetTargetButton(0), "Select Component", 0xFF006400u},
+        {&editor.GetTargetButton(5), "Select Component", 0xFF006400u},
+    };
+    for (const auto& b : buttons)
+    {
+        SCOPED_TRACE(b.text);
+        EXPECT_EQ(b.button->getButtonText().toStdString(), b.text);
+        if (b.colour != 0)
+            EXPECT_EQ(b.button->findColour(juce::TextButton::buttonColourId), juce::Colour(b.colour));
+    }
+    EXPECT_EQ(editor.GetAddTextButton().findColour(juce::TextButton::buttonOnColourId),
+              juce::Colour(0xFF008000u));
+    const juce::ComboBox& slots = editor.GetSlotSelector(5);
+    EXPECT_EQ(slots.getItemText(0), "SwitchOn");
+    EXPECT_EQ(slots.getItemId(0), 1);
+    EXPECT_EQ(slots.getItemText(1), "SwitchOff");
+    EXPECT_EQ(slots.getItemId(1), 2);
+    EXPECT_EQ(editor.GetBodyViewport().getScrollBarThickness(), 5);
+    EXPECT_EQ(editor.GetWarningViewport().getScrollBarThickness(), 4);
+    juce::Image panel(juce::Image::ARGB, 20, 20, true);
+    juce::Graphics g(panel);
+    editor.paint(g);
+    EXPECT_EQ(panel.getPixelAt(10, 10), juce::Colour(0xFF27272Du));
+}
+
 TEST_F(TutoEditorWindowFixture, StepsAreAddedEditedReorderedRemovedAndSavedThroughTheWidgets)
 {
     ASSERT_TRUE(mController->LoadTuto(IntroPath()));

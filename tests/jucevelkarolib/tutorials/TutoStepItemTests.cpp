@@ -78,19 +78,28 @@ TEST(TutoStepItem, LaysItsChildrenOutOnTheRowsMiddleLine)
 
 TEST(TutoStepItem, TheCurrentRowIsOutlinedAndTheHoveredOneLighter)
 {
+    const juce::uint32 background = 0xFF27272Du;
+    const juce::uint32 selected = 0xFF007491u;
+    const juce::uint32 hover = 0xFF47474Du;
     TutoStepItem current(nullptr, 0, 1, "Title", true);
     current.setSize(200, 40);
     juce::Image image = Snapshot(current);
-    EXPECT_EQ(image.getPixelAt(0, 0).getARGB(), TutoStepItem::kSelectedArgb);
-    EXPECT_EQ(image.getPixelAt(3, 3).getARGB(), TutoStepItem::kBackgroundArgb);
+    EXPECT_EQ(image.getPixelAt(0, 0).getARGB(), selected);
+    EXPECT_EQ(image.getPixelAt(1, 1).getARGB(), selected) << "an outline 2 pixels thick";
+    EXPECT_EQ(image.getPixelAt(2, 2).getARGB(), background);
+    EXPECT_EQ(image.getPixelAt(3, 3).getARGB(), background);
 
     TutoStepItem other(nullptr, 1, 2, "Title", false);
     other.setSize(200, 40);
-    EXPECT_EQ(Snapshot(other).getPixelAt(0, 0).getARGB(), TutoStepItem::kBackgroundArgb) << "no outline";
+    EXPECT_EQ(Snapshot(other).getPixelAt(0, 0).getARGB(), background) << "no outline";
     other.mouseEnter(WidgetTest::MouseAt(other, 5, 5));
-    EXPECT_EQ(Snapshot(other).getPixelAt(3, 3).getARGB(), TutoStepItem::kHoverArgb);
+    EXPECT_EQ(Snapshot(other).getPixelAt(3, 3).getARGB(), hover);
     other.mouseExit(WidgetTest::MouseAt(other, 5, 5));
-    EXPECT_EQ(Snapshot(other).getPixelAt(3, 3).getARGB(), TutoStepItem::kBackgroundArgb);
+    EXPECT_EQ(Snapshot(other).getPixelAt(3, 3).getARGB(), background);
+
+    // The Remove button is dark red, pressed or not.
+    for (const int id : {juce::TextButton::buttonColourId, juce::TextButton::buttonOnColourId})
+        EXPECT_EQ(other.GetRemoveButton().findColour(id), juce::Colour(0xFF8B0000u)) << id;
 }
 
 // Rebuilds the rows after every change, as the editor window does.

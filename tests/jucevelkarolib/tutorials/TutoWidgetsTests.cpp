@@ -17,6 +17,7 @@
 #include "jucevelkarolib/src/tutorials/TutoZoneSelection.h"
 #include "jucevelkarolib/src/tutorials/TutorialAction.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
+#include "jucevelkarolib/src/widgets/controls/VTopLevelComponent.h"
 #include "jucevelkarolib/src/widgets/viewports/ZoomableComponent.h"
 #include "tests/jucevelkarolib/tutorials/TutorialTestSupport.h"
 
@@ -231,8 +232,7 @@ protected:
 
     void Show(std::vector<Velkaro::JuceVelkaroLib::TutorialText> texts)
     {
-        mDisplay->SetTexts(std::move(texts));
-        mDisplay->ShowStep();
+        mDisplay->SetContent(std::move(texts));
     }
 
     TutoTextDisplay* mDisplay = nullptr;
@@ -259,6 +259,24 @@ TEST_F(TutoTextDisplayFixture, ItemsStackFromTheTopAndTheDisplayTakesTheirHeight
     EXPECT_FLOAT_EQ(items[1]->GetFont().getHeight(), 12.0f);
     EXPECT_EQ(items[1]->GetTextColour(), juce::Colour(0xFF00FF00u));
     EXPECT_EQ(items[1]->GetText(), paragraph);
+}
+
+// At a render scale both the font and the room above and below the text grow.
+TEST_F(TutoTextDisplayFixture, AtARenderScaleTheFontAndTheTextsMarginsGrowWithIt)
+{
+    Velkaro::JuceVelkaroLib::DeclarativeUI::RenderContext context;
+    context.scale = 1.5f;
+    mDisplay->SetRenderContext(&context);
+    const std::string paragraph = "A paragraph long enough to wrap over more than one line of the display.";
+    Show({{TutorialTextStyle::kBody, paragraph}});
+    mDisplay->SetRenderContext(nullptr);
+    const auto& items = mDisplay->GetItems();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_FLOAT_EQ(items[0]->GetFont().getHeight(), 18.0f) << "size 12 times 1.5";
+    const float text =
+        TutoTextDisplay::TextHeight(paragraph, items[0]->GetFont(), static_cast<float>(mDisplay->getWidth()),
+                                    juce::Justification::horizontallyJustified);
+    EXPECT_EQ(items[0]->getHeight(), static_cast<int>(text + 24.0f)) << "text-y 8 times 1.5, above and below";
 }
 
 TEST_F(TutoTextDisplayFixture, AnImageTakesTheDisplaysWidthAndAMissingOneNoRoom)
@@ -396,6 +414,39 @@ TEST_F(TutoListFixture, EntriesAreLaidOutBelowTheTitleWithTheStylesGaps)
     EXPECT_EQ(rows[2]->getY(), rows[1]->getBottom() + 8) << "body text-y between entries";
     EXPECT_EQ(rows[3]->getY(), rows[2]->getBottom() + 8 + 2 * 5) << "twice the header text-y after a group";
     EXPECT_GT(rows[1]->getHeight(), 0);
+}
+
+// At a render scale the offsets and the heights grow with it, the gaps
+// between the rows do not; the entries' text is the body colour, and a
+// lighter shade of it when pressed or under the pointer.
+TEST_F(TutoListFixture, AtARenderScaleOnlyOffsetsAndHeightsGrowAndEntriesTakeTheBodyColour)
+{
+    ASSERT_TRUE(BuildTutorials(Gui())) << mBuilder->GetLastError();
+    ShowHost(0.0f);
+    const int plainHeight = List().GetRows().at(1)->getHeight();
+    Velkaro::JuceVelkaroLib::DeclarativeUI::RenderContext context;
+    context.scale = 2.0f;
+    List().SetRenderContext(&context);
+    List().Layout();
+    const SmartComponent* title = List().GetTitle();
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->getX(), 6) << "maintitle text-x times the scale";
+    const auto rows = List().GetRows();
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0]->getX(), 4) << "header text-x times the scale";
+    EXPECT_EQ(rows[0]->getY(), title->getHeight() + 6) << "maintitle text-y as it stands";
+    EXPECT_EQ(rows[1]->getX(), 20) << "body text-x times the scale";
+    EXPECT_EQ(rows[2]->getY(), rows[1]->getBottom() + 8) << "body text-y as it stands, not 16";
+    EXPECT_EQ(rows[3]->getY(), rows[2]->getBottom() + 8 + 2 * 5) << "header text-y as it stands";
+    EXPECT_NEAR(rows[1]->getHeight(), 2 * plainHeight, 1) << "a line's height times the scale";
+    List().SetRenderContext(nullptr);
+
+    Button* entry = Entry("02_Effects");
+    ASSERT_NE(entry, nullptr);
+    const juce::Colour body(0xFF112233);
+    EXPECT_EQ(entry->GetTextColourInactive(), body);
+    EXPECT_EQ(entry->GetTextColourActive(), body.withAlpha(static_cast<juce::uint8>(0xCC)));
+    EXPECT_EQ(entry->GetTextColourHover(), body.withAlpha(static_cast<juce::uint8>(0xCC)));
 }
 
 TEST_F(TutoListFixture, ARebuildReusesHeadersAndKeepsGroupsThatAreGone)
@@ -670,7 +721,7 @@ TEST_F(TutoFocusFixture, TheKeyboardIsDimmedWhileTheFrameShows)
     Frame().setVisible(false);
     EXPECT_EQ(keyboard->GetBackgroundColour(), juce::Colour(0xFF336699u));
     Frame().setVisible(true);
-    EXPECT_EQ(keyboard->GetBackgroundColour(), juce::Colour(TutoFocusComponent::kDimArgb));
+    EXPECT_EQ(keyboard->GetBackgroundColour(), juce::Colour(0x7D000000u)) << "the dim: black at alpha 0x7D";
     Frame().setVisible(false);
     EXPECT_EQ(keyboard->GetBackgroundColour(), juce::Colour(0xFF336699u));
 }
@@ -691,7 +742,7 @@ TEST_F(TutoFocusFixture, AFocusColourIsRead)
     ASSERT_TRUE(BuildFrame({}, "", "focus-color=\"FF00FFFF\"")) << mBuilder->GetLastError();
     EXPECT_EQ(Frame().GetFocusColour(), juce::Colour(0xFF00FFFFu));
     ASSERT_TRUE(BuildFrame({})) << mBuilder->GetLastError();
-    EXPECT_EQ(Frame().GetFocusColour(), juce::Colour(TutoFocusComponent::kDefaultFocusArgb));
+    EXPECT_EQ(Frame().GetFocusColour(), juce::Colour(0xFFFFFF00u)) << "yellow by default";
 }
 
 // ---- Viewport attribute of both overlays ---------------------------------------
@@ -868,6 +919,38 @@ TEST_F(TutoZoneFixture, ZonesAreKeptOnTheScrolledContent)
     const Rect visible = viewport->GetViewArea();
     EXPECT_EQ(area, static_cast<std::int64_t>(visible.getWidth()) * visible.getHeight() - 50 * 30)
         << "the viewport's visible area, less the zone";
+}
+
+// The popups the frame tracks are the top-level components among a tree's
+// children in the order they were added; below the first level only when
+// asked, and then below any kind of component, each child's popups before
+// the next child.
+TEST(TutoFocusTargets, PopupsAreCollectedInChildOrderAndBelowTheFirstLevelOnlyWhenAsked)
+{
+    using Velkaro::JuceVelkaroLib::VTopLevelComponent;
+    SmartComponent root("root");
+    auto plain = std::make_unique<SmartComponent>("plain");
+    auto inPlain = std::make_unique<VTopLevelComponent>("inPlain", 0u);
+    SmartComponent* inPlainAt = inPlain.get();
+    plain->AttachComponent(std::move(inPlain));
+    auto popup = std::make_unique<VTopLevelComponent>("popup", 0u);
+    auto inPopup = std::make_unique<VTopLevelComponent>("inPopup", 0u);
+    SmartComponent* popupAt = popup.get();
+    SmartComponent* inPopupAt = inPopup.get();
+    popup->AttachComponent(std::move(inPopup));
+    auto last = std::make_unique<VTopLevelComponent>("last", 0u);
+    SmartComponent* lastAt = last.get();
+    root.AttachComponent(std::move(plain));
+    root.AttachComponent(std::move(popup));
+    root.AttachComponent(std::move(last));
+
+    std::vector<SmartComponent*> deep;
+    TutoFocusComponent::CollectTargets(root, deep, true);
+    EXPECT_EQ(deep, (std::vector<SmartComponent*>{inPlainAt, popupAt, inPopupAt, lastAt}));
+    std::vector<SmartComponent*> shallow{&root};
+    TutoFocusComponent::CollectTargets(root, shallow, false);
+    EXPECT_EQ(shallow, (std::vector<SmartComponent*>{&root, popupAt, lastAt}))
+        << "appended to what the list held";
 }
 
 // ---- Factories ----------------------------------------------------------------

@@ -1066,8 +1066,7 @@ TEST_F(TutorialFixture, TheTextDisplayStacksTheStepsTexts)
     ASSERT_TRUE(BuildTutorials()) << mBuilder->GetLastError();
     auto* display = Widget<TutoTextDisplay>("Tutorial_TextDisplay");
     ASSERT_NE(display, nullptr);
-    display->SetTexts({{TutorialTextStyle::kTitle, "Title"}, {TutorialTextStyle::kBody, "Some body text"}});
-    display->ShowStep();
+    display->SetContent({{TutorialTextStyle::kTitle, "Title"}, {TutorialTextStyle::kBody, "Some body text"}});
     ASSERT_EQ(display->GetItemTops().size(), 2u);
     EXPECT_EQ(display->GetItemTops()[0], 0);
     EXPECT_GT(display->GetItemTops()[1], 0);

@@ -12,6 +12,7 @@
 #include "wrapperlib/src/params/ParamDescriptor.h"
 #include "wrapperlib/src/remote/RemoteController.h"
 #include "wrapperlib/src/vst3/collaborators/ConsoleParamNames.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
 #include "jucevelkarolib/src/host/IStandaloneHost.h"
 
@@ -309,11 +310,12 @@ TEST_F(RemoteConsoleTest, ParamNameTableIsBuiltOnceAndRebuiltWhenCleared)
     mConsole->ExecuteCommand("get cut --complete 1");
     mConsole->ExecuteCommand("get vol --complete 1");
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Creating param names set.");
-    mConsole->ClearSlotTable(5);
+    mConsole->ClearParamNamesSet(5);
+    mConsole->ClearParamNamesSet(-1);
     ::testing::internal::CaptureStdout();
     mConsole->ExecuteCommand("get cut --complete 1");
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-    mConsole->ClearSlotTable(0);
+    mConsole->ClearParamNamesSet(0);
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(mConsole->ExecuteCommand("get cut --complete 1"), "Cutoff");
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Creating param names set.");
@@ -328,7 +330,7 @@ TEST_F(RemoteConsoleTest, PerSlotNameTablesKeepExactNames)
     EXPECT_EQ(mConsole->FindParamId(1, "Cutoff"), 1000012u);
     EXPECT_FALSE(mConsole->FindParamId(3, "Cutoff").has_value());
     EXPECT_FALSE(mConsole->FindParamId(0, "cutoff").has_value());
-    mConsole->ClearSlotTable(0);
+    mConsole->ClearParamNamesSet(0);
     EXPECT_FALSE(mConsole->FindParamId(0, "Cutoff").has_value());
     EXPECT_EQ(mConsole->FindParamId(1, "Cutoff"), 1000012u);
 }
@@ -524,6 +526,63 @@ TEST_F(RemoteConsoleTest, ImportOpensOnlyFilesOfTheUsersFolders)
     };
     for (const Case& c : cases)
         EXPECT_EQ(mConsole->ExecuteCommand(c.mLine), c.mReply) << c.mLine;
+}
+
+// Import picks its importer by the file's extension in any letter case: a
+// SysEx dump goes to the dump converter, a project, concert or playlist to
+// the preset browser (which this plug-in object has not built yet), anything
+// else to the preset importer. The two preset importers each count one use.
+TEST_F(RemoteConsoleTest, ImportRoutesEachFileByItsExtension)
+{
+    std::string documents;
+    ASSERT_TRUE(GetSpecialFolder(SpecialFolder::Documents, documents));
+    std::filesystem::create_directories(documents);
+    auto* presets =
+        dynamic_cast<WrapperLib::PresetManager*>(mPlugin->GetConsoleLink().GetConsolePresetManager());
+    ASSERT_NE(presets, nullptr);
+    const auto uses = [&](const std::string& key)
+    {
+        const auto& statistics = presets->GetStatistics();
+        const auto category = statistics.find("Preset");
+        if (category == statistics.end() || category->second.count(key) == 0)
+            return 0LL;
+        return std::stoll(category->second.at(key));
+    };
+    const std::string noBrowser = "Error: The preset Browser Controller hasn't been created yet";
+    struct Case
+    {
+        std::string mFile;
+        std::string mReply;   // empty: the preset importer's failure for this file
+        const char* mCounted; // the usage counted, or nullptr
+    };
+    const Case cases[] = {
+        {"dump.syx", "Error: The Sysex file could not be converted.", "Import Sysex"},
+        {"dump.SyX", "Error: The Sysex file could not be converted.", "Import Sysex"},
+        {"set.vplst", noBrowser, nullptr},
+        {"set.VPLST", noBrowser, nullptr},
+        {"gig.bsconcert", noBrowser, nullptr},
+        {"gig.BsConcert", noBrowser, nullptr},
+        {"list.bsplaylist", noBrowser, nullptr},
+        {"list.BSPLAYLIST", noBrowser, nullptr},
+        {"bank.zip", "", "Import Files"},
+        {"bank.vplst.zip", "", "Import Files"},
+        {"bank.syx.vpbundle", "", "Import Files"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mFile);
+        const std::string path = documents + c.mFile;
+        std::ofstream(path) << "not a file of any importer";
+        const long long sysexBefore = uses("Import Sysex");
+        const long long filesBefore = uses("Import Files");
+        const std::string expected =
+            c.mReply.empty() ? "Error: An error occured while importing " + path : c.mReply;
+        EXPECT_EQ(mConsole->ExecuteCommand("import \"" + path + "\""), expected);
+        const bool sysex = c.mCounted != nullptr && std::string(c.mCounted) == "Import Sysex";
+        const bool files = c.mCounted != nullptr && std::string(c.mCounted) == "Import Files";
+        EXPECT_EQ(uses("Import Sysex") - sysexBefore, sysex ? 1 : 0);
+        EXPECT_EQ(uses("Import Files") - filesBefore, files ? 1 : 0);
+    }
 }
 
 // The names the editor shows on its controls, from its GUI files: every

@@ -153,10 +153,7 @@ std::string RemoteController::FilterCompletions(const std::string& word,
             selected.push_back(candidate);
     if (selected.empty() && allWhenNoneMatch)
         selected = candidates;
-    std::string joined;
-    for (std::size_t i = 0; i < selected.size(); ++i)
-        joined += (i ? "\n" : "") + selected[i];
-    return joined;
+    return stlutils::join("\n", selected.begin(), selected.end());
 }
 
 uint8_t RemoteController::ParseMidiByte(const std::string& text, unsigned max)
@@ -179,10 +176,10 @@ std::string RemoteController::FormatFloat(float value)
     return std::string(buffer, result.ptr);
 }
 
-void RemoteController::ClearSlotTable(uint32_t slot)
+void RemoteController::ClearParamNamesSet(int slot)
 {
-    if (slot < kSlotCount)
-        mParamNames[slot].clear();
+    if (slot >= 0 && slot < static_cast<int>(kSlotCount))
+        mParamNames[static_cast<std::size_t>(slot)].clear();
 }
 
 void RemoteController::SetParamId(uint32_t slot, const std::string& name, uint32_t id)

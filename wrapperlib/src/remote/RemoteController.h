@@ -44,7 +44,8 @@ public:
     // The name tables of a slot, used for name completion: filled once from
     // the slot's descriptors on first use. Emptied whenever the slot's
     // instrument changes, so that the next completion rebuilds it.
-    void ClearSlotTable(uint32_t slot);
+    // Any other slot number than 0, 1 or 2 is ignored.
+    void ClearParamNamesSet(int slot);
     void SetParamId(uint32_t slot, const std::string& name, uint32_t id);
     std::optional<uint32_t> FindParamId(uint32_t slot, const std::string& name) const;
 

@@ -153,7 +153,7 @@ void PartEnginePreload::BuildIncoming(std::uint32_t slot, const std::string& nam
     mParts.paramLinks.UpdateSlotParamLinks(slot);
     // Console commands name the new instrument's parameters afresh.
     if (mParts.remoteController != nullptr)
-        mParts.remoteController->ClearSlotTable(slot);
+        mParts.remoteController->ClearParamNamesSet(static_cast<int>(slot));
 }
 
 bool PartEnginePreload::LoadContents(std::int32_t instrumentId, const std::string& path)
