@@ -16,6 +16,7 @@
 #include "basictools/Resources.h"
 #include "basictools/Singleton.h"
 #include "tests/support/MacroLineDescriptors.h"
+#include "tests/wrapperlib/EngineLoadParam.h"
 #include "wrapperlib/src/params/InstrumentParamDescArray.h"
 #include "wrapperlib/src/params/ParameterDescriptors.h"
 #include "wrapperlib/src/vst3/BaseController.h"
@@ -61,6 +62,7 @@ int32_t RefreshBenchInstrument()
             items.push_back(std::to_string(n));
         tables.AddInternalDescriptor(edited);
         tables.AddInternalDescriptor(make("CurrentMapAssignTargetParamId", "", -1.0f));
+        Velkaro::Testing::AddEngineLoadParam(tables);
         return static_cast<int32_t>(at);
     }();
     return index;
@@ -89,7 +91,8 @@ RefreshBenchController& RefreshBenchInstance()
         CSingleton<Resources>::GetInstance()->SetResourcesFolder(root.string());
         juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
         auto* made = new RefreshBenchController();
-        made->initialize(nullptr);
+        if (made->initialize(nullptr) != Steinberg::kResultOk)
+            std::abort();
         auto& mapping = made->GetParamMappingMgr();
         for (int n = 1; n <= kRefreshBenchMacros; ++n)
             for (int row = 1; row <= kRefreshBenchLines; ++row)

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "jucevelkarolib/src/preset/PresetData.h"
+#include "tests/wrapperlib/EngineLoadParam.h"
 #include "wrapperlib/src/params/InstrumentParamDescArray.h"
 #include "wrapperlib/src/params/ParameterDescriptors.h"
 #include "wrapperlib/src/params/UndoSystem.h"
@@ -38,6 +39,7 @@ void FillPresetLoadBenchInstrument()
             d.mSavedInState = 1;
             tables.AddInternalDescriptor(d);
         }
+        Velkaro::Testing::AddEngineLoadParam(tables);
         return true;
     }();
     (void)filled;
@@ -74,7 +76,8 @@ PresetLoadBenchController& PresetLoadBenchInstance()
         ::setenv("TAVORIN_TEST", "1", 1);
         juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
         auto* made = new PresetLoadBenchController();
-        made->initialize(nullptr);
+        if (made->initialize(nullptr) != Steinberg::kResultOk)
+            std::abort();
         return made;
     }();
     return *controller;
