@@ -42,7 +42,7 @@ void VTopLevelComponent::SetFlags(std::uint32_t flags)
 
 void VTopLevelComponent::ApplyDarkening()
 {
-    mPanel->SetBackgroundColour((mFlags & kDarkenParent) != 0 ? mDarkening : juce::Colour(0x00FFFFFFu));
+    mPanel->SetBackgroundColour((mFlags & DarkenParent) != 0 ? mDarkeningColour : juce::Colour(0x00FFFFFFu));
     mPanel->repaint();
 }
 
@@ -59,13 +59,13 @@ void VTopLevelComponent::SetSpecificAttributes(const Node* node, DeclarativeUI::
                 mFlags &= ~bit;
         }
     };
-    flag("close-on-click", kCloseOnClick);
-    flag("close-on-escape", kCloseOnEscape);
-    flag("darkening-parent", kDarkenParent);
-    flag("center-on-opening", kCentreOnOpening);
-    if ((mFlags & kDarkenParent) != 0)
+    flag("close-on-click", CloseOnClick);
+    flag("close-on-escape", CloseOnEscape);
+    flag("darkening-parent", DarkenParent);
+    flag("center-on-opening", CenterOnOpening);
+    if ((mFlags & DarkenParent) != 0)
         if (const auto* colour = element.Find("darkening-color"))
-            mDarkening = VColour::GetColourFromAttribute(colour, shared);
+            mDarkeningColour = VColour::GetColourFromAttribute(colour, shared);
     ApplyDarkening();
 }
 
@@ -89,13 +89,13 @@ void VTopLevelComponent::CoverParent()
     if (mPanelParent == nullptr)
         return;
     mPanel->setBounds(mPanelParent->getLocalBounds());
-    if ((mFlags & kCentreOnOpening) != 0)
+    if ((mFlags & CenterOnOpening) != 0)
         setCentrePosition(mPanelParent->getLocalBounds().getCentre());
 }
 
 void VTopLevelComponent::Recentre()
 {
-    if (mPanelParent != nullptr && (mFlags & kCentreOnOpening) != 0)
+    if (mPanelParent != nullptr && (mFlags & CenterOnOpening) != 0)
         setCentrePosition(mPanelParent->getLocalBounds().getCentre());
 }
 
@@ -151,14 +151,14 @@ void VTopLevelComponent::UpdateChildBounds()
         if (self != nullptr)
             mReshowing = false;
     }
-    else if (mPanelParent != nullptr && (mFlags & kCentreOnOpening) != 0)
+    else if (mPanelParent != nullptr && (mFlags & CenterOnOpening) != 0)
         CoverParent();
 }
 
 bool VTopLevelComponent::keyPressed(const juce::KeyPress& key)
 {
     if (key.getKeyCode() == juce::KeyPress::escapeKey && key.getModifiers().isAnyModifierKeyDown() == false &&
-        (mFlags & kCloseOnEscape) != 0)
+        (mFlags & CloseOnEscape) != 0)
     {
         Hide({});
         return true;
@@ -174,14 +174,14 @@ void VTopLevelComponent::ComponentClicked(SmartComponent* component, const juce:
 
 void VTopLevelComponent::ComponentResized(SmartComponent* component)
 {
-    if (component == mPanelParent.getComponent() && ((mFlags & kCentreOnOpening) != 0 || isVisible()))
+    if (component == mPanelParent.getComponent() && ((mFlags & CenterOnOpening) != 0 || isVisible()))
         CoverParent();
 }
 
 void VTopLevelComponent::OnTransparentPanelClicked(SmartComponent* panel)
 {
     GetLogger().Log("gui", CLog::Info, "Click on transparent panel ", panel->getName());
-    if ((mFlags & kCloseOnClick) != 0)
+    if ((mFlags & CloseOnClick) != 0)
         Hide({});
 }
 

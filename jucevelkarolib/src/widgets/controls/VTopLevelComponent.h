@@ -23,10 +23,10 @@ class VTopLevelComponent : public OpenGLRenderedSmartComponent, public Declarati
 public:
     enum Flags : std::uint32_t
     {
-        kCloseOnClick = 1,  // a click on the background panel hides the popup
-        kCloseOnEscape = 2, // Escape without modifiers hides it
-        kDarkenParent = 8,  // the panel is filled with the darkening colour
-        kCentreOnOpening = 0x10,
+        CloseOnClick = 1,  // a click on the background panel hides the popup
+        CloseOnEscape = 2, // Escape without modifiers hides it
+        DarkenParent = 8,  // the panel is filled with the darkening colour
+        CenterOnOpening = 0x10,
     };
     static constexpr std::uint32_t kDefaultDarkening = 0x7F000000u;
 
@@ -64,7 +64,7 @@ private:
     void ApplyDarkening();
 
     std::uint32_t mFlags;
-    juce::Colour mDarkening{kDefaultDarkening};
+    juce::Colour mDarkeningColour{kDefaultDarkening};
     std::unique_ptr<DeclarativeUI::SmartComponent> mPanel;
     juce::Component::SafePointer<DeclarativeUI::SmartComponent> mPanelParent;
     bool mReshowing = false;

@@ -103,7 +103,7 @@ TEST_F(TopLevelComponentTest, ShowsCentredOverItsAnchorAndOnlyOnceItHasOne)
     Record(*popup, "SwitchToVisible", log);
 
     // A popup taken away from its anchor has nothing to show over.
-    VTopLevelComponent orphan("orphan", VTopLevelComponent::kCentreOnOpening);
+    VTopLevelComponent orphan("orphan", VTopLevelComponent::CenterOnOpening);
     orphan.setVisible(false);
     orphan.Show({});
     EXPECT_FALSE(orphan.isVisible());
@@ -136,7 +136,7 @@ TEST_F(TopLevelComponentTest, PanelPressClosesWhenAskedAndStyleSuppliesTheFlags)
         R"(<toplevel title="popup" predefined-style="modal" x="0" y="0" w="100" h="60"/>)",
         R"(<predefined-style title="modal" close-on-click="1" darkening-parent="1" darkening-color="FF102030"/>)");
     ASSERT_NE(popup, nullptr) << mError;
-    EXPECT_EQ(popup->GetFlags() & VTopLevelComponent::kCloseOnClick, VTopLevelComponent::kCloseOnClick);
+    EXPECT_EQ(popup->GetFlags() & VTopLevelComponent::CloseOnClick, VTopLevelComponent::CloseOnClick);
     popup->Show({});
     UI::SmartComponent& panel = popup->GetTransparentPanel();
     EXPECT_EQ(panel.GetBackgroundColour(), juce::Colour(0xFF102030u));
