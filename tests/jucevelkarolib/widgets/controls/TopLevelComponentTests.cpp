@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -175,6 +176,63 @@ TEST_F(TopLevelComponentTest, APanelPressThatDoesNotCloseIsLoggedUnderThePanelsN
     EXPECT_TRUE(popup->isVisible());
     EXPECT_TRUE(log.Contains("gui", "info", "Click on transparent panel popup_TransparentPanel"))
         << log.GetLines().size();
+}
+
+// A resized anchor moves only a popup that centres itself, shown or not; a
+// popup placed by hand keeps its place and its panel's size.
+TEST_F(TopLevelComponentTest, AnAnchorResizeRecentresOnlyACentringPopup)
+{
+    struct Case
+    {
+        const char* label;
+        std::uint32_t flags;
+        bool shown;
+        juce::Point<int> position;
+        juce::Rectangle<int> panel;
+    };
+    const Case cases[] = {
+        {"centring, hidden", VTopLevelComponent::CenterOnOpening, false, {100, 70}, {0, 0, 300, 201}},
+        {"centring, shown", VTopLevelComponent::CenterOnOpening, true, {100, 70}, {0, 0, 300, 201}},
+        {"placed by hand, shown", VTopLevelComponent::DarkenParent, true, {10, 20}, {0, 0, 500, 401}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        UI::SmartComponent anchor("anchor");
+        anchor.setBounds(0, 0, 500, 401);
+        VTopLevelComponent popup("popup", c.flags);
+        popup.setBounds(10, 20, 100, 60);
+        anchor.addChildComponent(popup);
+        popup.UpdateAfterChildrenLoading();
+        if (c.shown)
+            popup.Show({});
+        popup.setTopLeftPosition(10, 20);
+        // The popup is no attached child here, so only the anchor's resize
+        // notice can move it.
+        anchor.setSize(300, 201);
+        EXPECT_EQ(popup.getPosition(), c.position);
+        EXPECT_EQ(popup.GetTransparentPanel().getBounds(), c.panel);
+        anchor.removeChildComponent(&popup);
+    }
+}
+
+// An anchor destroyed before its popup is forgotten: later shows do nothing
+// and the popup goes away cleanly.
+TEST_F(TopLevelComponentTest, APopupOutlivingItsAnchorNoLongerShows)
+{
+    VTopLevelComponent popup("popup", 0x1FFu);
+    EXPECT_EQ(popup.GetFlags(), 0xFF) << "only the low 8 bits are kept";
+    {
+        UI::SmartComponent anchor("anchor");
+        anchor.setBounds(0, 0, 200, 100);
+        anchor.addChildComponent(popup);
+        popup.UpdateAfterChildrenLoading();
+        anchor.removeChildComponent(&popup);
+    }
+    popup.setVisible(false);
+    popup.Show({});
+    EXPECT_FALSE(popup.isVisible());
+    EXPECT_FALSE(popup.GetTransparentPanel().isVisible());
 }
 
 TEST_F(TopLevelComponentTest, HidingEmitsItsSignalsAndTheSwitchOnlyOnAChange)
