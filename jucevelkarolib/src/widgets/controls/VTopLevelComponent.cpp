@@ -15,7 +15,7 @@ using DeclarativeUI::SmartComponent;
 
 VTopLevelComponent::VTopLevelComponent(const std::string& name, std::uint32_t flags)
     : OpenGLRenderedSmartComponent(name), ISmartComponentListener(name),
-      mTransparentPanel(name + "_TransparentPanel"), mFlags(static_cast<std::uint8_t>(flags & 0xFFu))
+      mTransparentPanel(name + "_TransparentPanel"), mFlags(static_cast<std::uint8_t>(flags))
 {
     mTransparentPanel.AddListener(this);
     // A press beside the popup counts at once, not on the release.

@@ -146,6 +146,33 @@ TEST_F(TopLevelComponentTest, PanelPressClosesWhenAskedAndStyleSuppliesTheFlags)
     EXPECT_FALSE(popup->isVisible());
 }
 
+// The panel is darkened only for a popup that darkens, by default with
+// half-transparent black; otherwise it is transparent white.
+TEST_F(TopLevelComponentTest, ThePanelIsDarkenedOnlyWhenAsked)
+{
+    struct Case
+    {
+        const char* label;
+        const char* attributes;
+        juce::uint32 panel;
+    };
+    const Case cases[] = {
+        {"darkening, default colour", R"(darkening-parent="1")", 0x7F000000u},
+        {"darkening, given colour", R"(darkening-parent="1" darkening-color="FF102030")", 0xFF102030u},
+        {"no darkening, colour ignored", R"(darkening-parent="0" darkening-color="FF102030")", 0x00FFFFFFu},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        ResetTree();
+        VTopLevelComponent* popup = BuildPopup(R"(<toplevel title="popup" x="0" y="0" w="100" h="60" )" +
+                                               std::string(c.attributes) + "/>");
+        ASSERT_NE(popup, nullptr) << mError;
+        popup->Show({});
+        EXPECT_EQ(popup->GetTransparentPanel().GetBackgroundColour(), juce::Colour(c.panel));
+    }
+}
+
 TEST_F(TopLevelComponentTest, EscapeClosesOnlyWithoutModifiers)
 {
     VTopLevelComponent* popup =
@@ -263,6 +290,7 @@ TEST_F(TopLevelComponentTest, AWindowSizesItsCloseButtonAndTitleBar)
     const Case cases[] = {
         {"automatic, low title", R"(title-height="26")", 40},
         {"automatic, tall title", R"(title-height="60")", 50},
+        {"automatic, never below 40", R"(title-height="49")", 40},
         {"zero is automatic", R"(title-height="60" close-button-size="0")", 50},
         {"given size", R"(title-height="30" close-button-size="20")", 20},
     };
