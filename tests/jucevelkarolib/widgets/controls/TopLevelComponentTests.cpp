@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "jucevelkarolib/src/declarativeui/RenderContext.h"
 #include "jucevelkarolib/src/widgets/controls/VTopLevelComponent.h"
 #include "jucevelkarolib/src/widgets/controls/VWindow.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
@@ -333,6 +334,51 @@ TEST_F(TopLevelComponentTest, AWindowSizesItsCloseButtonAndTitleBar)
     EXPECT_FALSE(button->isVisible());
     set(0);
     EXPECT_TRUE(button->isVisible());
+}
+
+// Where the title starts: centred by default, else at "title-text-x" times
+// the render scale, from the window's left edge.
+TEST_F(TopLevelComponentTest, TheTitleStartsWhereTitleTextXPutsIt)
+{
+    struct Case
+    {
+        const char* label;
+        const char* x;
+        float scale;
+        int firstFrom; // the first title pixel lies in [firstFrom, firstTo)
+        int firstTo;
+    };
+    const Case cases[] = {
+        {"centred by default", "-1", 1.0f, 100, 150},
+        {"from the left edge", "0", 1.0f, 0, 4},
+        {"scaled with the render scale", "10", 2.0f, 20, 24},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        ResetTree();
+        auto* window = dynamic_cast<VWindow*>(BuildPopup(
+            R"(<window title="popup" window-title="MMM" title-height="30" title-bg-color="FF000000" )"
+            R"(title-text-color="FFFFFFFF" title-separator-color="00000000" show-close-button="0" )"
+            R"(x="0" y="0" w="300" h="300" title-text-x=")" +
+            std::string(c.x) + R"("/>)"));
+        ASSERT_NE(window, nullptr) << mError;
+        UI::RenderContext context;
+        context.scale = c.scale;
+        window->SetRenderContext(&context);
+        const juce::Image image = window->createComponentSnapshot({0, 0, 300, 30}, false);
+        window->SetRenderContext(nullptr);
+        int first = -1;
+        for (int x = 0; x < image.getWidth() && first < 0; ++x)
+            for (int y = 0; y < image.getHeight(); ++y)
+                if (image.getPixelAt(x, y).getRed() > 0x80)
+                {
+                    first = x;
+                    break;
+                }
+        EXPECT_GE(first, c.firstFrom);
+        EXPECT_LT(first, c.firstTo);
+    }
 }
 
 TEST_F(TopLevelComponentTest, AWindowWithoutATitleIsRefused)
