@@ -2654,7 +2654,7 @@ TEST_P(ZamRealAboutLeft, EscapeOrAClickBesideClosesTheAboutPanel)
         return;
     }
     // Once the pointer's move after the key has reached the editor, so has the key.
-    ASSERT_NO_FATAL_FAILURE(PointAt(*about, about->getLocalBounds().getCentre(), "the about panel", 0));
+    ASSERT_NO_FATAL_FAILURE(PointAt(*mRoot, mRoot->getLocalBounds().getCentre(), "the editor", 0));
     EXPECT_TRUE(AboutShown()) << "the key closed the about panel";
 }
 
