@@ -2594,6 +2594,78 @@ TEST_F(ZamRealAbout, TheHostsAboutBoxRequestShowsTheAboutPanel)
     SeeTheAboutPanel();
 }
 
+// How the about panel is left alone or sent away.
+struct SAboutLeftCase
+{
+    const char* mLabel;
+    const char* mModifier; // held with Escape, as the X library names it; null for none
+    bool mClickBeside;     // a click on the dimmed editor beside the panel instead of a key
+    bool mCloses;
+};
+
+void PrintTo(const SAboutLeftCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
+class ZamRealAboutLeft : public ZamRealAbout, public testing::WithParamInterface<SAboutLeftCase>
+{
+};
+
+// A bare Escape or a click beside the about panel closes it; Escape with
+// Shift, Ctrl or Alt held leaves it open.
+TEST_P(ZamRealAboutLeft, EscapeOrAClickBesideClosesTheAboutPanel)
+{
+    const SAboutLeftCase& param = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("About"));
+    SeeTheAboutPanel();
+    if (HasFailure())
+        return;
+    juce::Component* about = nullptr;
+    juce::Component* panel = nullptr;
+    std::string holder = "nothing";
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            about = Find("About");
+            panel = Find("About_TransparentPanel");
+            juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+            holder = NameOf(focused);
+            return about != nullptr && panel != nullptr && IsShownIn(panel, *mRoot) &&
+                   IsWithin(focused, *about) && about->getPeer() != nullptr && about->getPeer()->isFocused();
+        }))
+        << "the keyboard is on " << holder << ", not on the about panel";
+    if (param.mClickBeside)
+        ASSERT_NO_FATAL_FAILURE(PointAt(*panel, {5, 5}, "the editor beside the about panel", 1));
+    else
+    {
+        if (param.mModifier != nullptr)
+            ASSERT_TRUE(mPointer->Key(param.mModifier, true)) << param.mModifier;
+        ASSERT_TRUE(mPointer->Key("Escape", true));
+        mPointer->Key("Escape", false);
+        if (param.mModifier != nullptr)
+            mPointer->Key(param.mModifier, false);
+    }
+    if (param.mCloses)
+    {
+        EXPECT_TRUE(WaitFor([&] { return !AboutShown(); })) << "the about panel is still shown";
+        return;
+    }
+    // Once the pointer's move after the key has reached the editor, so has the key.
+    ASSERT_NO_FATAL_FAILURE(PointAt(*mRoot, mRoot->getLocalBounds().getCentre(), "the editor", 0));
+    EXPECT_TRUE(AboutShown()) << "the key closed the about panel";
+}
+
+INSTANTIATE_TEST_SUITE_P(Gestures, ZamRealAboutLeft,
+                         testing::Values(SAboutLeftCase{"Escape", nullptr, false, true},
+                                         SAboutLeftCase{"ShiftEscape", "Shift_L", false, false},
+                                         SAboutLeftCase{"ControlEscape", "Control_L", false, false},
+                                         SAboutLeftCase{"AltEscape", "Alt_L", false, false},
+                                         SAboutLeftCase{"ClickBeside", nullptr, true, true}),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
 // A click on a row, the pointer off the list (which answers the click at
 // once: the row plays) and straight back for a right-click on another row:
 // that row's menu opens, however soon after the first click it comes.

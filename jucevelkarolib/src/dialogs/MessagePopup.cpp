@@ -71,7 +71,7 @@ void MessagePopup::Checkbox::Reset()
     mButtonIndices.clear();
 }
 
-MessagePopup::MessagePopup(const std::string& name) : VTopLevelComponent(name, kDarkenParent)
+MessagePopup::MessagePopup(const std::string& name) : VTopLevelComponent(name, DarkenParent)
 {
     const auto at = name.rfind(kName);
     if (at == std::string::npos)

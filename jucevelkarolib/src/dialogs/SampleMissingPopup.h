@@ -40,7 +40,7 @@ class SampleMissingPopup : public VTopLevelComponent,
 {
 public:
     static constexpr const char* kTitle = "SampleMissingPopup";
-    static constexpr std::uint32_t kPopupFlags = kCentreOnOpening | kDarkenParent;
+    static constexpr std::uint32_t kPopupFlags = CenterOnOpening | DarkenParent;
     // A row is this high at the width the XML gives.
     static constexpr float kRowDesignHeight = 100.0f;
 

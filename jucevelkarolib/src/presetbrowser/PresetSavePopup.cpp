@@ -86,8 +86,7 @@ const SavePopupFieldMakers& GetSavePopupFieldMakers()
 }
 
 PresetSavePopup::PresetSavePopup(const std::string& name, IPresetManager* presetManager)
-    : VTopLevelComponent(name, kCloseOnEscape | kDarkenParent | kCentreOnOpening),
-      mPresetManager(presetManager)
+    : VTopLevelComponent(name, CloseOnEscape | DarkenParent | CenterOnOpening), mPresetManager(presetManager)
 {
 }
 

@@ -14,7 +14,7 @@ namespace Velkaro::JuceVelkaroLib
 {
 
 ProjectSavePopup::ProjectSavePopup(const std::string& name)
-    : VTopLevelComponent(name, kCloseOnClick | kCloseOnEscape | kDarkenParent | kCentreOnOpening)
+    : VTopLevelComponent(name, CloseOnClick | CloseOnEscape | DarkenParent | CenterOnOpening)
 {
 }
 

@@ -91,7 +91,7 @@ bool EditingFactoryContent()
 
 SampleBrowser::SampleBrowser(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
                              const std::vector<std::uint32_t>& paramIds, Settings settings)
-    : VTopLevelComponent(name, kCentreOnOpening), IViewControlled(generator, paramIds, this),
+    : VTopLevelComponent(name, CenterOnOpening), IViewControlled(generator, paramIds, this),
       mSingleParam(paramIds.size() == 1),
       mNbSamples(static_cast<std::uint32_t>(paramIds.size() == 1 ? 1 : paramIds.size() - 1)),
       mSamplesRoot(std::move(settings.samplesRoot)),

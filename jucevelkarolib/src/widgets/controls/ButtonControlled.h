@@ -34,10 +34,21 @@ private:
     ButtonControlled* mButton;
 };
 
+// What a bound button's state means for its parameter.
+struct ButtonControlledAttributes
+{
+    bool mInvert = false;   // the state means the opposite value
+    float mOnValue = 1.0f;  // normalised value of the on state
+    float mOffValue = 0.0f; // normalised value of the off state
+    bool mMidiOnly = false; // clicks only emit the value signal, the parameter is left alone
+};
+
 // A button bound to one parameter: each state writes its normalised value
 // (inside one edit gesture) and the button follows the parameter. The state
 // shown is the one whose value lies nearer the parameter's.
-class ButtonControlled : public Button, public DeclarativeUI::IViewControlled
+class ButtonControlled : public Button,
+                         public DeclarativeUI::IViewControlled,
+                         protected ButtonControlledAttributes
 {
 public:
     ButtonControlled(const std::string& name, bool toggle,
@@ -93,10 +104,6 @@ protected:
 private:
     friend class ButtonTimerReset;
 
-    bool mInvert = false;
-    float mOnValue = 1.0f;
-    float mOffValue = 0.0f;
-    bool mMidiOnly = false;
     ButtonTimerReset mResetTimer;
     DeclarativeUI::ViewControlledExtras mExtras;
 };

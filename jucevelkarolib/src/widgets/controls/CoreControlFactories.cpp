@@ -33,7 +33,7 @@ void RegisterCoreControlComponentFactories(DeclarativeUI::ComponentFactoryRegist
                     DeclarativeUI::SShared& shared) -> std::unique_ptr<DeclarativeUI::SmartComponent>
                  {
                      auto popup =
-                         std::make_unique<VTopLevelComponent>(name, VTopLevelComponent::kCentreOnOpening);
+                         std::make_unique<VTopLevelComponent>(name, VTopLevelComponent::CenterOnOpening);
                      if (node != nullptr)
                          popup->SetSpecificAttributes(node, shared);
                      return popup;

@@ -14,58 +14,53 @@ namespace Velkaro::JuceVelkaroLib
 using DeclarativeUI::SmartComponent;
 
 VTopLevelComponent::VTopLevelComponent(const std::string& name, std::uint32_t flags)
-    : OpenGLRenderedSmartComponent(name), ISmartComponentListener(name), mFlags(flags),
-      mPanel(std::make_unique<SmartComponent>(name + "_TransparentPanel"))
+    : OpenGLRenderedSmartComponent(name), ISmartComponentListener(name),
+      mTransparentPanel(name + "_TransparentPanel"), mFlags(static_cast<std::uint8_t>(flags))
 {
-    mPanel->AddListener(this);
+    mTransparentPanel.AddListener(this);
     // A press beside the popup counts at once, not on the release.
-    mPanel->SetClickedOnPress(true);
+    mTransparentPanel.SetClickedOnPress(true);
     ApplyDarkening();
     setWantsKeyboardFocus(true);
 }
 
 VTopLevelComponent::~VTopLevelComponent()
 {
-    if (mPanelParent != nullptr)
+    mTransparentPanel.RemoveListener(this);
+    if (mParent != nullptr)
     {
-        mPanelParent->RemoveListener(this);
-        mPanelParent->removeChildComponent(mPanel.get());
+        mParent->RemoveListener(this);
+        mParent->removeChildComponent(&mTransparentPanel);
     }
-    mPanel->RemoveListener(this);
-}
-
-void VTopLevelComponent::SetFlags(std::uint32_t flags)
-{
-    mFlags = flags;
-    ApplyDarkening();
 }
 
 void VTopLevelComponent::ApplyDarkening()
 {
-    mPanel->SetBackgroundColour((mFlags & kDarkenParent) != 0 ? mDarkening : juce::Colour(0x00FFFFFFu));
-    mPanel->repaint();
+    mTransparentPanel.SetBackgroundColour((mFlags & DarkenParent) != 0 ? mDarkeningColour
+                                                                       : juce::Colour(0x00FFFFFFu));
+    mTransparentPanel.repaint();
 }
 
 void VTopLevelComponent::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared& shared)
 {
     const UIBuilderUtils::ElementReader element(node, shared);
-    const auto flag = [&](const char* attribute, std::uint32_t bit)
+    const auto flag = [&](const char* attribute, Flags bit)
     {
         if (const auto* found = element.Find(attribute))
         {
             if (xml_tools::GetBoolWithConstants(found, getName().toStdString(), shared.mNumericConstants))
                 mFlags |= bit;
             else
-                mFlags &= ~bit;
+                mFlags &= static_cast<std::uint8_t>(~bit);
         }
     };
-    flag("close-on-click", kCloseOnClick);
-    flag("close-on-escape", kCloseOnEscape);
-    flag("darkening-parent", kDarkenParent);
-    flag("center-on-opening", kCentreOnOpening);
-    if ((mFlags & kDarkenParent) != 0)
+    flag("close-on-click", CloseOnClick);
+    flag("close-on-escape", CloseOnEscape);
+    flag("darkening-parent", DarkenParent);
+    flag("center-on-opening", CenterOnOpening);
+    if ((mFlags & DarkenParent) != 0)
         if (const auto* colour = element.Find("darkening-color"))
-            mDarkening = VColour::GetColourFromAttribute(colour, shared);
+            mDarkeningColour = VColour::GetColourFromAttribute(colour, shared);
     ApplyDarkening();
 }
 
@@ -74,45 +69,49 @@ void VTopLevelComponent::UpdateAfterChildrenLoading()
     OpenGLRenderedSmartComponent::UpdateAfterChildrenLoading();
     auto* parent = dynamic_cast<SmartComponent*>(getParentComponent());
     if (parent == nullptr)
+    {
+        mParent = nullptr;
         ThrowCException("The parent component of toplevel " + getName().toStdString() +
                             " should be a smartcomponent",
                         {"jucevelkarolib/src/widgets/VTopLevelComponent", 50});
-    mPanelParent = parent;
-    parent->addChildComponent(mPanel.get());
+    }
+    mParent = parent;
+    parent->addChildComponent(&mTransparentPanel);
     parent->AddListener(this);
-    mPanel->setVisible(false);
-    mPanel->InheritRenderContext();
+    mTransparentPanel.setVisible(false);
+    mTransparentPanel.InheritRenderContext();
 }
 
 void VTopLevelComponent::CoverParent()
 {
-    if (mPanelParent == nullptr)
+    if (mParent == nullptr)
         return;
-    mPanel->setBounds(mPanelParent->getLocalBounds());
-    if ((mFlags & kCentreOnOpening) != 0)
-        setCentrePosition(mPanelParent->getLocalBounds().getCentre());
+    Recentre();
+    mTransparentPanel.setSize(mParent->getWidth(), mParent->getHeight());
 }
 
 void VTopLevelComponent::Recentre()
 {
-    if (mPanelParent != nullptr && (mFlags & kCentreOnOpening) != 0)
-        setCentrePosition(mPanelParent->getLocalBounds().getCentre());
+    // Integer halves, so a 100 x 60 popup on a 500 x 401 parent sits at (200, 170).
+    if (mParent != nullptr && (mFlags & CenterOnOpening) != 0)
+        setTopLeftPosition(mParent->getWidth() / 2 - getWidth() / 2,
+                           mParent->getHeight() / 2 - getHeight() / 2);
 }
 
 void VTopLevelComponent::Show(const std::string& reason)
 {
     // Without its parent the popup has nothing to show over.
-    if (mPanelParent == nullptr)
+    if (mParent == nullptr)
         return;
-    mPanel->setSize(mPanelParent->getWidth(), mPanelParent->getHeight());
+    mTransparentPanel.setSize(mParent->getWidth(), mParent->getHeight());
     ApplyDarkening();
-    mPanel->setVisible(true);
+    mTransparentPanel.setVisible(true);
     const juce::Component::SafePointer<VTopLevelComponent> self(this);
     OpenGLRenderedSmartComponent::Show(reason);
-    if (self == nullptr || mPanelParent == nullptr)
+    if (self == nullptr || mParent == nullptr)
         return;
     CoverParent();
-    mPanel->toFront(false);
+    mTransparentPanel.toFront(false);
     setAlwaysOnTop(true);
     toFront(false);
     setWantsKeyboardFocus(true);
@@ -122,7 +121,7 @@ void VTopLevelComponent::Show(const std::string& reason)
 
 void VTopLevelComponent::Hide(const std::string& reason)
 {
-    mPanel->setVisible(false);
+    mTransparentPanel.setVisible(false);
     setAlwaysOnTop(false);
     OpenGLRenderedSmartComponent::Hide(reason);
 }
@@ -143,7 +142,7 @@ void VTopLevelComponent::UpdateChildBounds()
     // A showing popup is shown again (its own show, so a derived popup
     // refreshes what it shows) once its tree is built; the guard stops a
     // show that resizes.
-    if (mPanelParent != nullptr && IsVisibleInTree())
+    if (mParent != nullptr && IsVisibleInTree())
     {
         mReshowing = true;
         const juce::Component::SafePointer<VTopLevelComponent> self(this);
@@ -151,37 +150,43 @@ void VTopLevelComponent::UpdateChildBounds()
         if (self != nullptr)
             mReshowing = false;
     }
-    else if (mPanelParent != nullptr && (mFlags & kCentreOnOpening) != 0)
+    else if (mParent != nullptr && (mFlags & CenterOnOpening) != 0)
         CoverParent();
 }
 
 bool VTopLevelComponent::keyPressed(const juce::KeyPress& key)
 {
     if (key.getKeyCode() == juce::KeyPress::escapeKey && key.getModifiers().isAnyModifierKeyDown() == false &&
-        (mFlags & kCloseOnEscape) != 0)
+        (mFlags & CloseOnEscape) != 0)
     {
         Hide({});
         return true;
     }
-    return OpenGLRenderedSmartComponent::keyPressed(key);
+    return false;
 }
 
 void VTopLevelComponent::ComponentClicked(SmartComponent* component, const juce::MouseEvent&)
 {
-    if (component == mPanel.get())
+    if (component == &mTransparentPanel)
         OnTransparentPanelClicked(component);
 }
 
 void VTopLevelComponent::ComponentResized(SmartComponent* component)
 {
-    if (component == mPanelParent.getComponent() && ((mFlags & kCentreOnOpening) != 0 || isVisible()))
+    if (component == mParent && (mFlags & CenterOnOpening) != 0)
         CoverParent();
+}
+
+void VTopLevelComponent::ComponentBeingDeleted(SmartComponent* component)
+{
+    if (component == mParent)
+        mParent = nullptr;
 }
 
 void VTopLevelComponent::OnTransparentPanelClicked(SmartComponent* panel)
 {
     GetLogger().Log("gui", CLog::Info, "Click on transparent panel ", panel->getName());
-    if ((mFlags & kCloseOnClick) != 0)
+    if ((mFlags & CloseOnClick) != 0)
         Hide({});
 }
 

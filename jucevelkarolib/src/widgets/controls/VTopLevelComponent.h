@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "jucevelkarolib/src/declarativeui/ISmartComponentListener.h"
@@ -21,15 +20,17 @@ namespace Velkaro::JuceVelkaroLib
 class VTopLevelComponent : public OpenGLRenderedSmartComponent, public DeclarativeUI::ISmartComponentListener
 {
 public:
-    enum Flags : std::uint32_t
+    // Combined with OR; the value 4 is not used.
+    enum Flags : std::uint8_t
     {
-        kCloseOnClick = 1,  // a click on the background panel hides the popup
-        kCloseOnEscape = 2, // Escape without modifiers hides it
-        kDarkenParent = 8,  // the panel is filled with the darkening colour
-        kCentreOnOpening = 0x10,
+        CloseOnClick = 1,     // a click on the background panel hides the popup
+        CloseOnEscape = 2,    // Escape without modifiers hides it
+        DarkenParent = 8,     // the panel is filled with the darkening colour
+        CenterOnOpening = 16, // centred on the parent when shown and when the parent is resized
     };
     static constexpr std::uint32_t kDefaultDarkening = 0x7F000000u;
 
+    // Only the low 8 bits of the flags are kept.
     VTopLevelComponent(const std::string& name, std::uint32_t flags);
     ~VTopLevelComponent() override;
 
@@ -45,11 +46,11 @@ public:
 
     void ComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
     void ComponentResized(DeclarativeUI::SmartComponent* component) override;
+    void ComponentBeingDeleted(DeclarativeUI::SmartComponent* component) override;
     virtual void OnTransparentPanelClicked(DeclarativeUI::SmartComponent* component);
 
-    std::uint32_t GetFlags() const noexcept { return mFlags; }
-    void SetFlags(std::uint32_t flags);
-    DeclarativeUI::SmartComponent& GetTransparentPanel() noexcept { return *mPanel; }
+    std::uint8_t GetFlags() const noexcept { return mFlags; }
+    DeclarativeUI::SmartComponent& GetTransparentPanel() noexcept { return mTransparentPanel; }
 
 protected:
     // Centres the popup in its parent again when it centres itself; popups
@@ -63,10 +64,11 @@ private:
     void CoverParent();
     void ApplyDarkening();
 
-    std::uint32_t mFlags;
-    juce::Colour mDarkening{kDefaultDarkening};
-    std::unique_ptr<DeclarativeUI::SmartComponent> mPanel;
-    juce::Component::SafePointer<DeclarativeUI::SmartComponent> mPanelParent;
+    OpenGLRenderedSmartComponent mTransparentPanel;
+    // The anchor, not owned; forgotten when it is destroyed first.
+    DeclarativeUI::SmartComponent* mParent = nullptr;
+    std::uint8_t mFlags;
+    juce::Colour mDarkeningColour{kDefaultDarkening};
     bool mReshowing = false;
 };
 

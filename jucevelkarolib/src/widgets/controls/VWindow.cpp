@@ -23,7 +23,7 @@ VWindow::VWindowAttributes VWindow::DefaultAttributes()
 }
 
 VWindow::VWindow(const std::string& name, const VWindowAttributes& a)
-    : VTopLevelComponent(name, kCentreOnOpening), mTitle(a.mTitle), mTitleHeight(a.mTitleHeight),
+    : VTopLevelComponent(name, CenterOnOpening), mTitle(a.mTitle), mTitleHeight(a.mTitleHeight),
       mShowCloseButton(a.mShowCloseButton), mTitleTextX(a.mTitleTextX), mTitleBgColour(a.mTitleBgColour),
       mTitleTextColour(a.mTitleTextColour), mTitleSeparatorColour(a.mTitleSeparatorColour)
 {

@@ -15,7 +15,7 @@ class AboutPanel : public VTopLevelComponent
 {
 public:
     // Close on a click beside it, close on Escape, darken the parent, centre.
-    static constexpr std::uint32_t kFlags = kCloseOnClick | kCloseOnEscape | kDarkenParent | kCentreOnOpening;
+    static constexpr std::uint32_t kFlags = CloseOnClick | CloseOnEscape | DarkenParent | CenterOnOpening;
     static constexpr const char* kContentName = "AboutPanel_Content";
     static constexpr const char* kScrollableContentName = "AboutPanel_ScrollableContent";
 

@@ -1,9 +1,11 @@
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "jucevelkarolib/src/declarativeui/RenderContext.h"
 #include "jucevelkarolib/src/widgets/controls/VTopLevelComponent.h"
 #include "jucevelkarolib/src/widgets/controls/VWindow.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
@@ -103,7 +105,7 @@ TEST_F(TopLevelComponentTest, ShowsCentredOverItsAnchorAndOnlyOnceItHasOne)
     Record(*popup, "SwitchToVisible", log);
 
     // A popup taken away from its anchor has nothing to show over.
-    VTopLevelComponent orphan("orphan", VTopLevelComponent::kCentreOnOpening);
+    VTopLevelComponent orphan("orphan", VTopLevelComponent::CenterOnOpening);
     orphan.setVisible(false);
     orphan.Show({});
     EXPECT_FALSE(orphan.isVisible());
@@ -136,13 +138,40 @@ TEST_F(TopLevelComponentTest, PanelPressClosesWhenAskedAndStyleSuppliesTheFlags)
         R"(<toplevel title="popup" predefined-style="modal" x="0" y="0" w="100" h="60"/>)",
         R"(<predefined-style title="modal" close-on-click="1" darkening-parent="1" darkening-color="FF102030"/>)");
     ASSERT_NE(popup, nullptr) << mError;
-    EXPECT_EQ(popup->GetFlags() & VTopLevelComponent::kCloseOnClick, VTopLevelComponent::kCloseOnClick);
+    EXPECT_EQ(popup->GetFlags() & VTopLevelComponent::CloseOnClick, VTopLevelComponent::CloseOnClick);
     popup->Show({});
     UI::SmartComponent& panel = popup->GetTransparentPanel();
     EXPECT_EQ(panel.GetBackgroundColour(), juce::Colour(0xFF102030u));
     // The press alone closes: the panel reports its clicks on the press.
     panel.mouseDown(MouseAt(panel, 5, 5));
     EXPECT_FALSE(popup->isVisible());
+}
+
+// The panel is darkened only for a popup that darkens, by default with
+// half-transparent black; otherwise it is transparent white.
+TEST_F(TopLevelComponentTest, ThePanelIsDarkenedOnlyWhenAsked)
+{
+    struct Case
+    {
+        const char* label;
+        const char* attributes;
+        juce::uint32 panel;
+    };
+    const Case cases[] = {
+        {"darkening, default colour", R"(darkening-parent="1")", 0x7F000000u},
+        {"darkening, given colour", R"(darkening-parent="1" darkening-color="FF102030")", 0xFF102030u},
+        {"no darkening, colour ignored", R"(darkening-parent="0" darkening-color="FF102030")", 0x00FFFFFFu},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        ResetTree();
+        VTopLevelComponent* popup = BuildPopup(R"(<toplevel title="popup" x="0" y="0" w="100" h="60" )" +
+                                               std::string(c.attributes) + "/>");
+        ASSERT_NE(popup, nullptr) << mError;
+        popup->Show({});
+        EXPECT_EQ(popup->GetTransparentPanel().GetBackgroundColour(), juce::Colour(c.panel));
+    }
 }
 
 TEST_F(TopLevelComponentTest, EscapeClosesOnlyWithoutModifiers)
@@ -177,6 +206,63 @@ TEST_F(TopLevelComponentTest, APanelPressThatDoesNotCloseIsLoggedUnderThePanelsN
         << log.GetLines().size();
 }
 
+// A resized anchor moves only a popup that centres itself, shown or not; a
+// popup placed by hand keeps its place and its panel's size.
+TEST_F(TopLevelComponentTest, AnAnchorResizeRecentresOnlyACentringPopup)
+{
+    struct Case
+    {
+        const char* label;
+        std::uint32_t flags;
+        bool shown;
+        juce::Point<int> position;
+        juce::Rectangle<int> panel;
+    };
+    const Case cases[] = {
+        {"centring, hidden", VTopLevelComponent::CenterOnOpening, false, {100, 70}, {0, 0, 300, 201}},
+        {"centring, shown", VTopLevelComponent::CenterOnOpening, true, {100, 70}, {0, 0, 300, 201}},
+        {"placed by hand, shown", VTopLevelComponent::DarkenParent, true, {10, 20}, {0, 0, 500, 401}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        UI::SmartComponent anchor("anchor");
+        anchor.setBounds(0, 0, 500, 401);
+        VTopLevelComponent popup("popup", c.flags);
+        popup.setBounds(10, 20, 100, 60);
+        anchor.addChildComponent(popup);
+        popup.UpdateAfterChildrenLoading();
+        if (c.shown)
+            popup.Show({});
+        popup.setTopLeftPosition(10, 20);
+        // The popup is no attached child here, so only the anchor's resize
+        // notice can move it.
+        anchor.setSize(300, 201);
+        EXPECT_EQ(popup.getPosition(), c.position);
+        EXPECT_EQ(popup.GetTransparentPanel().getBounds(), c.panel);
+        anchor.removeChildComponent(&popup);
+    }
+}
+
+// An anchor destroyed before its popup is forgotten: later shows do nothing
+// and the popup goes away cleanly.
+TEST_F(TopLevelComponentTest, APopupOutlivingItsAnchorNoLongerShows)
+{
+    VTopLevelComponent popup("popup", 0x1FFu);
+    EXPECT_EQ(popup.GetFlags(), 0xFF) << "only the low 8 bits are kept";
+    {
+        UI::SmartComponent anchor("anchor");
+        anchor.setBounds(0, 0, 200, 100);
+        anchor.addChildComponent(popup);
+        popup.UpdateAfterChildrenLoading();
+        anchor.removeChildComponent(&popup);
+    }
+    popup.setVisible(false);
+    popup.Show({});
+    EXPECT_FALSE(popup.isVisible());
+    EXPECT_FALSE(popup.GetTransparentPanel().isVisible());
+}
+
 TEST_F(TopLevelComponentTest, HidingEmitsItsSignalsAndTheSwitchOnlyOnAChange)
 {
     VTopLevelComponent* popup = BuildPopup(R"(<toplevel title="popup" x="0" y="0" w="100" h="60"/>)");
@@ -205,6 +291,7 @@ TEST_F(TopLevelComponentTest, AWindowSizesItsCloseButtonAndTitleBar)
     const Case cases[] = {
         {"automatic, low title", R"(title-height="26")", 40},
         {"automatic, tall title", R"(title-height="60")", 50},
+        {"automatic, never below 40", R"(title-height="49")", 40},
         {"zero is automatic", R"(title-height="60" close-button-size="0")", 50},
         {"given size", R"(title-height="30" close-button-size="20")", 20},
     };
@@ -247,6 +334,51 @@ TEST_F(TopLevelComponentTest, AWindowSizesItsCloseButtonAndTitleBar)
     EXPECT_FALSE(button->isVisible());
     set(0);
     EXPECT_TRUE(button->isVisible());
+}
+
+// Where the title starts: centred by default, else at "title-text-x" times
+// the render scale, from the window's left edge.
+TEST_F(TopLevelComponentTest, TheTitleStartsWhereTitleTextXPutsIt)
+{
+    struct Case
+    {
+        const char* label;
+        const char* x;
+        float scale;
+        int firstFrom; // the first title pixel lies in [firstFrom, firstTo)
+        int firstTo;
+    };
+    const Case cases[] = {
+        {"centred by default", "-1", 1.0f, 100, 150},
+        {"from the left edge", "0", 1.0f, 0, 4},
+        {"scaled with the render scale", "10", 2.0f, 20, 24},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        ResetTree();
+        auto* window = dynamic_cast<VWindow*>(BuildPopup(
+            R"(<window title="popup" window-title="MMM" title-height="30" title-bg-color="FF000000" )"
+            R"(title-text-color="FFFFFFFF" title-separator-color="00000000" show-close-button="0" )"
+            R"(x="0" y="0" w="300" h="300" title-text-x=")" +
+            std::string(c.x) + R"("/>)"));
+        ASSERT_NE(window, nullptr) << mError;
+        UI::RenderContext context;
+        context.scale = c.scale;
+        window->SetRenderContext(&context);
+        const juce::Image image = window->createComponentSnapshot({0, 0, 300, 30}, false);
+        window->SetRenderContext(nullptr);
+        int first = -1;
+        for (int x = 0; x < image.getWidth() && first < 0; ++x)
+            for (int y = 0; y < image.getHeight(); ++y)
+                if (image.getPixelAt(x, y).getRed() > 0x80)
+                {
+                    first = x;
+                    break;
+                }
+        EXPECT_GE(first, c.firstFrom);
+        EXPECT_LT(first, c.firstTo);
+    }
 }
 
 TEST_F(TopLevelComponentTest, AWindowWithoutATitleIsRefused)
