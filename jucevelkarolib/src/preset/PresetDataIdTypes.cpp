@@ -20,13 +20,12 @@ namespace
 
 using TextMap = std::map<std::string, std::string>;
 
-const TextMap BassSubtypes = {{"Aggressive", "Hard Bass"}, {"Dark", "Sub Bass"},
-                               {"Digital", "Digital Bass"}, {"Hard", "Hard Bass"},
-                               {"Quiet", "Sub Bass"},       {"Short", "Plucked Bass"}};
-const TextMap LeadSubtypes = {
-    {"Aggressive", "Hard Lead"}, {"Ambient", "Soft Lead"}, {"Dark", "Soft Lead"},  {"Ensemble", "Poly Lead"},
-    {"Funky", "Solo Lead"},      {"Hard", "Hard Lead"},    {"Quiet", "Soft Lead"}, {"Short", "Plucked Lead"},
-    {"Simple", "Solo Lead"},     {"Soft", "Soft Lead"}};
+const TextMap BassSubtypes = {{"Aggressive", "Hard Bass"}, {"Dark", "Sub Bass"},  {"Digital", "Digital Bass"},
+                              {"Hard", "Hard Bass"},       {"Quiet", "Sub Bass"}, {"Short", "Plucked Bass"}};
+const TextMap LeadSubtypes = {{"Aggressive", "Hard Lead"}, {"Ambient", "Soft Lead"},  {"Dark", "Soft Lead"},
+                              {"Ensemble", "Poly Lead"},   {"Funky", "Solo Lead"},    {"Hard", "Hard Lead"},
+                              {"Quiet", "Soft Lead"},      {"Short", "Plucked Lead"}, {"Simple", "Solo Lead"},
+                              {"Soft", "Soft Lead"}};
 const TextMap PadSubtypes = {
     {"Acid", "Bright Pad"},      {"Aggressive", "Bright Pad"},  {"Ambient", "Ambient Pad"},
     {"Bizarre", "Evolving Pad"}, {"Bright", "Bright Pad"},      {"Complex", "Evolving Pad"},
@@ -37,7 +36,7 @@ const TextMap SfxSubtypes = {{"Ambient", "Ambient SFX"}, {"Noise", "Noise"}, {"S
 const TextMap StringsSubtypes = {
     {"Ensemble", "String Ensemble"}, {"Long", "Bowed Strings"}, {"Short", "Plucked Strings"}};
 const TextMap TypeRenames = {{"Percussive", "Drums"}, {"Percussion", "Drums"},  {"Brass", "Brass & Winds"},
-                              {"Lead", "Synth Lead"},  {"SFX", "Sound Effects"}, {"Guitar", "Keys"}};
+                             {"Lead", "Synth Lead"},  {"SFX", "Sound Effects"}, {"Guitar", "Keys"}};
 
 const TextMap& LegacyTagRenames()
 {
@@ -66,19 +65,19 @@ const TextMap& LegacyTagRenames()
 
 // An empty replacement removes the characteristic.
 const TextMap FactoryCharacteristicRenames = {{"Soundscapes", "Soundscape"},
-                                               {"Sequence", "Sequence/Loop"},
-                                               {"Overdrive", "Distorted"},
-                                               {"Pop/Rock", "Pop"},
-                                               {"Hip Hop / Trap", "Hip Hop/Trap"},
-                                               {"Aggressive", ""},
-                                               {"Arpeggio", ""},
-                                               {"Kick", ""},
-                                               {"Synth Choir", ""},
-                                               {"Woodwind", ""},
-                                               {"Initial", ""},
-                                               {"Long", ""},
-                                               {"Phase", ""},
-                                               {"Quiet", ""}};
+                                              {"Sequence", "Sequence/Loop"},
+                                              {"Overdrive", "Distorted"},
+                                              {"Pop/Rock", "Pop"},
+                                              {"Hip Hop / Trap", "Hip Hop/Trap"},
+                                              {"Aggressive", ""},
+                                              {"Arpeggio", ""},
+                                              {"Kick", ""},
+                                              {"Synth Choir", ""},
+                                              {"Woodwind", ""},
+                                              {"Initial", ""},
+                                              {"Long", ""},
+                                              {"Phase", ""},
+                                              {"Quiet", ""}};
 
 // Instruments and effects of the family whose presets always take one type
 // and subtype; none of them is this product.

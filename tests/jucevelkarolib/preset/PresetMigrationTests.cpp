@@ -153,6 +153,34 @@ TEST(PresetMigration, VersionsCompareNumberByNumber)
     }
 }
 
+TEST(PresetMigration, RulesTestTheStoredVersionAsAByteString)
+{
+    const struct
+    {
+        const char* stored;
+        const char* threshold;
+        bool upTo;
+        bool before;
+    } cases[] = {
+        {"0.99", "0.90.1.B", false, false},
+        {"4.90.0.B", "4.90.0", false, false},
+        {"10.0", "9.0", true, true},
+        {"4.90.0", "4.90.0", true, false},
+        {"4.90.0", "4.90.0.B", true, true},
+        {"1.01", "1.1", true, true},
+        {"", "0.1", true, true},
+        {"1.0.b", "1.0.B", false, false},
+        {"1.1.0.1552", "1.1.0.999", true, true},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(PresetData::StoredVersionUpTo(c.stored, c.threshold), c.upTo)
+            << c.stored << " up to " << c.threshold;
+        EXPECT_EQ(PresetData::StoredVersionBefore(c.stored, c.threshold), c.before)
+            << c.stored << " before " << c.threshold;
+    }
+}
+
 TEST(PresetMigration, ThisProductsPresetsPassUnchangedAndAMissingPartIsRefused)
 {
     PresetData multi;
