@@ -116,7 +116,7 @@ FileCheckTables FileCheckTables::FromProcess(PresetNameLists names)
     tables.mTypes = effect ? PresetTaxonomy::GetEffectTypes() : PresetTaxonomy::GetInstrumentTypes();
     tables.mCharacteristics =
         effect ? PresetTaxonomy::GetEffectCharacteristics() : PresetTaxonomy::GetInstrumentCharacteristics();
-    tables.mVariations = VariationTable();
+    tables.mVariations = InstrumentVariations();
     tables.mInstrumentIdPairs = InstrumentIdPairs();
     tables.mNames = std::move(names);
     return tables;
