@@ -35,7 +35,7 @@ bool IsDigit(char c)
 
 bool IsDigitOrQuote(char c)
 {
-    return c != '\0' && std::strchr(kNameDigitQuoteCharacters, c) != nullptr;
+    return c != '\0' && std::strchr(NameDigitQuoteCharacters, c) != nullptr;
 }
 
 // White space of the "C" locale; bytes of 128 and above never count.
@@ -194,7 +194,7 @@ void CheckPresetFile(PresetCheckResultContainer& errors, PresetCheckResultContai
         }
     }
 
-    if (tables.mNames.mSoundDesigners.count(id.mSoundDesigner) == 0)
+    if (tables.mNames.SoundDesigners.count(id.mSoundDesigner) == 0)
         record(CheckCode::kSoundDesigner, "Invalid Sound Designer " + id.mSoundDesigner + forFile);
 
     if (id.mName == "Default")
@@ -219,12 +219,12 @@ void CheckPresetFile(PresetCheckResultContainer& errors, PresetCheckResultContai
     };
     if (id.mInstrumentId == kVersionPackInstrument)
     {
-        if (!inGrownList(tables.mNames.mVersionPackNames))
+        if (!inGrownList(tables.mNames.VersionPackNames))
             record(CheckCode::kPack, packMessage);
     }
     else if (id.mInstrumentId == kLibraryPackInstrument && id.mMode == 0)
     {
-        if (!inGrownList(tables.mNames.mLibraryPackNames))
+        if (!inGrownList(tables.mNames.LibraryPackNames))
             record(CheckCode::kPack, packMessage);
     }
     else if (!Contains(allowedPacks, id.mPackName) &&
