@@ -99,10 +99,13 @@ TEST_F(SoundDesignPackValidation, EachKindOfBrokenFileHasItsCode)
     const PackValidationEntry missing{ValidPreset("Missing Keys").mId, (mFolder / "Missing Keys").string()};
 
     const PackValidationOutcome outcome = Run({good, broken, newer, hidden, missing});
-    EXPECT_EQ(AllFindings(mErrors), (Findings{{23, "Tavorin/Factory/Test Pack/Hidden Keys"},
-                                              {23, missing.mPath},
-                                              {26, NewerFormatMessage("Factory/Test Pack/Newer Keys")},
-                                              {32, "/Factory/Test Pack/Broken Keys"}}));
+    EXPECT_EQ(AllFindings(mErrors),
+              (Findings{{23, "Tavorin/Factory/Test Pack/Hidden Keys"},
+                        {23, missing.mPath},
+                        {26, "Factory/Test Pack/Newer Keys. This file will not be readbale into released "
+                             "GEN6 BS3 version. You should convert the bank by calling Export To GEN6 Format "
+                             "from the menu and then revalidate your pack"},
+                        {32, "/Factory/Test Pack/Broken Keys"}}));
     EXPECT_EQ(AllFindings(mWarnings), Findings{});
     EXPECT_EQ(mStatuses, (Findings{{0, "Can't read /Factory/Test Pack/Broken Keys"}}));
     EXPECT_EQ(outcome.mStatus, "Test Pack is not valid");
