@@ -224,6 +224,19 @@ TEST_F(SoundDesignPackValidation, CommentsAreSpelledExceptForTwoInstruments)
     EXPECT_EQ(AllFindings(mWarnings), (Findings{{33, "Bright Keys:   sloww -> (slow)"}}));
 }
 
+TEST_F(SoundDesignPackValidation, ThePresetManagersCheckSeesOnlyTheInstrumentsItKnows)
+{
+    std::vector<uint32_t> seen;
+    mHooks.mInstrumentCheck = [&](PresetCheckResultContainer&, const PresetData& preset, int32_t)
+    { seen.push_back(preset.mId.mInstrumentId); };
+    std::vector<PackValidationEntry> entries;
+    for (const uint32_t instrument :
+         {14u, 15u, 16u, 21u, 22u, 25u, 26u, 34u, 35u, 36u, 51u, 52u, 53u, 54u, 59u, 60u, 61u})
+        entries.push_back(Add(ValidPreset("Keys " + std::to_string(instrument), instrument)));
+    Run(entries);
+    EXPECT_EQ(seen, (std::vector<uint32_t>{15, 22, 26, 35, 52, 53, 60}));
+}
+
 struct SpellingCase
 {
     const char* mName;
