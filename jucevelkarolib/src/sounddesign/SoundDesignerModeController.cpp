@@ -761,7 +761,7 @@ bool SoundDesignerModeController::CopyInAppSamples(const std::vector<FileToExpor
 {
     for (const FileToExport& sample : samples)
     {
-        uint32_t owner = GetInstrumentIdFromName(fs::path(sample.mFolder).stem().string());
+        uint32_t owner = GetInstrumentIdFromName(fs::path(sample.mRootFolder).stem().string());
         if (owner == 0)
             owner = instrumentId;
         const fs::path sampleFolder = run / "samples" / SlugOf(owner);
