@@ -313,7 +313,7 @@ bool IPresetManager::ReadPresetFrom(std::istream& in, const std::string& path, P
         if (read.mId.mIsFactory)
             ReadInfoFile(path, read.mId);
         if (read.mId.mVariationIndex == -1)
-            PresetData::DeriveVariationIndex(read, VariationTable());
+            PresetData::DeriveVariationIndex(read, InstrumentVariations());
         if (InstrumentIds::IsMultiHost(read.mId.mInstrumentId) && read.mId.mInstrumentPart1 == 0 &&
             read.mId.mInstrumentPart2 == 0)
             read.RefreshPartInstruments();

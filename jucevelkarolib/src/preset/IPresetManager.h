@@ -36,7 +36,7 @@ struct FileToExport
 {
     std::string mSourcePath;
     std::string mBundlePath;
-    std::string mFolder;
+    std::string mRootFolder;
 };
 
 // The preset manager of one plug-in instance: the preset being edited

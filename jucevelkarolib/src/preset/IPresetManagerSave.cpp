@@ -33,7 +33,7 @@ bool IPresetManager::SaveToFileFromFullPath(const PresetData& preset, unsigned s
     copy.mId.mIsFactory = IsSoundDesignActive();
     if (slot != 0)
         copy.ConvertBrimselSlotToPluginSingle(slot);
-    PresetData::DeriveVariationIndex(copy, VariationTable());
+    PresetData::DeriveVariationIndex(copy, InstrumentVariations());
     copy.RefreshPartInstruments();
     if (!keepVersions && mPresetParamWrapper)
         PresetData::RefreshVersions(*mPresetParamWrapper, copy);
@@ -101,7 +101,7 @@ bool IPresetManager::SaveToFileFromFullPath(const PresetData& preset, unsigned s
 bool IPresetManager::SaveToFileAtPath(const PresetData& preset, const std::string& path, bool refreshFlag)
 {
     PresetData copy = preset;
-    PresetData::DeriveVariationIndex(copy, VariationTable());
+    PresetData::DeriveVariationIndex(copy, InstrumentVariations());
     copy.RefreshPartInstruments();
     if (mPresetParamWrapper)
         mPresetParamWrapper->MakeSamplesPortable(copy);

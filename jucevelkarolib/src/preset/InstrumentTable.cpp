@@ -107,7 +107,7 @@ const EffectSelectorMap& EffectSelectors()
     return table;
 }
 
-const InstrumentVariationMap& VariationTable()
+const InstrumentVariationMap& InstrumentVariations()
 {
     // The catalogue's rows carry neutral names only; one fictitious
     // ensemble lists two variations, not shown as instruments of their own,

@@ -32,7 +32,7 @@ struct InstrumentVariation
 using InstrumentVariationMap = std::map<uint32_t, InstrumentVariation>;
 // The process-wide table of the catalogue; an instrument without a row has
 // one variation, named after the instrument.
-const InstrumentVariationMap& VariationTable();
+const InstrumentVariationMap& InstrumentVariations();
 
 // The two global effect types a multi preset takes from the instrument of
 // its first part, by the instrument's base name.

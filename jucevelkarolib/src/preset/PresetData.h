@@ -55,6 +55,12 @@ public:
     // Versions compared piece by piece between the dots: numbers as
     // numbers, other pieces as text, a missing piece first. <0, 0, >0.
     static int CompareVersions(const std::string& a, const std::string& b);
+    // The migration rules' tests of the stored version against a rule's
+    // threshold. Stored versions compare as byte strings, a proper prefix
+    // first, never split into numbers: "10.0" is before "9.0", as the
+    // thresholds of the family's rules were written for.
+    static bool StoredVersionUpTo(const std::string& stored, const std::string& threshold);
+    static bool StoredVersionBefore(const std::string& stored, const std::string& threshold);
     // Parameter-mapping entries ("__Mapped__" n) that map an id within
     // [low, high] become internal ids counted from low.
     void RebaseMappedParameters(uint32_t low, uint32_t high);

@@ -20,24 +20,23 @@ namespace
 
 using TextMap = std::map<std::string, std::string>;
 
-const TextMap kBassSubtypes = {{"Aggressive", "Hard Bass"}, {"Dark", "Sub Bass"},
-                               {"Digital", "Digital Bass"}, {"Hard", "Hard Bass"},
-                               {"Quiet", "Sub Bass"},       {"Short", "Plucked Bass"}};
-const TextMap kLeadSubtypes = {
-    {"Aggressive", "Hard Lead"}, {"Ambient", "Soft Lead"}, {"Dark", "Soft Lead"},  {"Ensemble", "Poly Lead"},
-    {"Funky", "Solo Lead"},      {"Hard", "Hard Lead"},    {"Quiet", "Soft Lead"}, {"Short", "Plucked Lead"},
-    {"Simple", "Solo Lead"},     {"Soft", "Soft Lead"}};
-const TextMap kPadSubtypes = {
+const TextMap BassSubtypes = {{"Aggressive", "Hard Bass"}, {"Dark", "Sub Bass"},  {"Digital", "Digital Bass"},
+                              {"Hard", "Hard Bass"},       {"Quiet", "Sub Bass"}, {"Short", "Plucked Bass"}};
+const TextMap LeadSubtypes = {{"Aggressive", "Hard Lead"}, {"Ambient", "Soft Lead"},  {"Dark", "Soft Lead"},
+                              {"Ensemble", "Poly Lead"},   {"Funky", "Solo Lead"},    {"Hard", "Hard Lead"},
+                              {"Quiet", "Soft Lead"},      {"Short", "Plucked Lead"}, {"Simple", "Solo Lead"},
+                              {"Soft", "Soft Lead"}};
+const TextMap PadSubtypes = {
     {"Acid", "Bright Pad"},      {"Aggressive", "Bright Pad"},  {"Ambient", "Ambient Pad"},
     {"Bizarre", "Evolving Pad"}, {"Bright", "Bright Pad"},      {"Complex", "Evolving Pad"},
     {"Dark", "Ambient Pad"},     {"Digital", "Bright Pad"},     {"Hard", "Bright Pad"},
     {"Long", "Ambient Pad"},     {"Quiet", "Ambient Pad"},      {"Simple", "Ambient Pad"},
     {"Soft", "Ambient Pad"},     {"Soundtrack", "Evolving Pad"}};
-const TextMap kSfxSubtypes = {{"Ambient", "Ambient SFX"}, {"Noise", "Noise"}, {"Soundtrack", "Soundtrack"}};
-const TextMap kStringsSubtypes = {
+const TextMap SfxSubtypes = {{"Ambient", "Ambient SFX"}, {"Noise", "Noise"}, {"Soundtrack", "Soundtrack"}};
+const TextMap StringsSubtypes = {
     {"Ensemble", "String Ensemble"}, {"Long", "Bowed Strings"}, {"Short", "Plucked Strings"}};
-const TextMap kTypeRenames = {{"Percussive", "Drums"}, {"Percussion", "Drums"},  {"Brass", "Brass & Winds"},
-                              {"Lead", "Synth Lead"},  {"SFX", "Sound Effects"}, {"Guitar", "Keys"}};
+const TextMap TypeRenames = {{"Percussive", "Drums"}, {"Percussion", "Drums"},  {"Brass", "Brass & Winds"},
+                             {"Lead", "Synth Lead"},  {"SFX", "Sound Effects"}, {"Guitar", "Keys"}};
 
 const TextMap& LegacyTagRenames()
 {
@@ -65,20 +64,20 @@ const TextMap& LegacyTagRenames()
 }
 
 // An empty replacement removes the characteristic.
-const TextMap kFactoryCharacteristicRenames = {{"Soundscapes", "Soundscape"},
-                                               {"Sequence", "Sequence/Loop"},
-                                               {"Overdrive", "Distorted"},
-                                               {"Pop/Rock", "Pop"},
-                                               {"Hip Hop / Trap", "Hip Hop/Trap"},
-                                               {"Aggressive", ""},
-                                               {"Arpeggio", ""},
-                                               {"Kick", ""},
-                                               {"Synth Choir", ""},
-                                               {"Woodwind", ""},
-                                               {"Initial", ""},
-                                               {"Long", ""},
-                                               {"Phase", ""},
-                                               {"Quiet", ""}};
+const TextMap FactoryCharacteristicRenames = {{"Soundscapes", "Soundscape"},
+                                              {"Sequence", "Sequence/Loop"},
+                                              {"Overdrive", "Distorted"},
+                                              {"Pop/Rock", "Pop"},
+                                              {"Hip Hop / Trap", "Hip Hop/Trap"},
+                                              {"Aggressive", ""},
+                                              {"Arpeggio", ""},
+                                              {"Kick", ""},
+                                              {"Synth Choir", ""},
+                                              {"Woodwind", ""},
+                                              {"Initial", ""},
+                                              {"Long", ""},
+                                              {"Phase", ""},
+                                              {"Quiet", ""}};
 
 // Instruments and effects of the family whose presets always take one type
 // and subtype; none of them is this product.
@@ -107,7 +106,7 @@ void FillFromLegacyType(PresetDataId& id)
 {
     const std::string& legacy = id.mLegacyType;
     if (legacy == "Bass")
-        FillSubtypeFromTable(id, kBassSubtypes);
+        FillSubtypeFromTable(id, BassSubtypes);
     else if (legacy == "Brass")
     {
         id.mType = "Brass & Winds";
@@ -117,9 +116,9 @@ void FillFromLegacyType(PresetDataId& id)
         id.mSubtype =
             HasCharacteristic(id.mLegacyCharacteristics, "Funky") ? "Plucked Keys" : "Classic Synth Keys";
     else if (legacy == "Lead")
-        FillSubtypeFromTable(id, kLeadSubtypes);
+        FillSubtypeFromTable(id, LeadSubtypes);
     else if (legacy == "Pad")
-        FillSubtypeFromTable(id, kPadSubtypes);
+        FillSubtypeFromTable(id, PadSubtypes);
     else if (legacy == "Organ")
         id.mSubtype = "Synth Organ";
     else if (legacy == "Sequence")
@@ -135,10 +134,10 @@ void FillFromLegacyType(PresetDataId& id)
     else if (legacy == "SFX")
     {
         id.mType = "Sound Effects";
-        FillSubtypeFromTable(id, kSfxSubtypes);
+        FillSubtypeFromTable(id, SfxSubtypes);
     }
     else if (legacy == "Strings")
-        FillSubtypeFromTable(id, kStringsSubtypes);
+        FillSubtypeFromTable(id, StringsSubtypes);
 }
 
 } // namespace
@@ -168,15 +167,15 @@ bool PresetDataId::NormalisePresetTypes()
         {
             FillFromLegacyType(*this);
         }
-        if (mType != mLegacyType && types.count(mType) == 0 && kTypeRenames.count(mType) == 0)
+        if (mType != mLegacyType && types.count(mType) == 0 && TypeRenames.count(mType) == 0)
         {
             mSubtype = mType;
             mType = mCategory;
         }
     }
 
-    const auto renamed = kTypeRenames.find(mType);
-    if (renamed != kTypeRenames.end())
+    const auto renamed = TypeRenames.find(mType);
+    if (renamed != TypeRenames.end())
         mType = renamed->second;
 
     std::vector<std::string> keptTags;
@@ -198,8 +197,8 @@ bool PresetDataId::NormalisePresetTypes()
         std::vector<std::string> cleaned;
         for (const std::string& characteristic : mLegacyCharacteristics)
         {
-            const auto replacement = kFactoryCharacteristicRenames.find(characteristic);
-            if (replacement == kFactoryCharacteristicRenames.end())
+            const auto replacement = FactoryCharacteristicRenames.find(characteristic);
+            if (replacement == FactoryCharacteristicRenames.end())
                 cleaned.push_back(characteristic);
             else if (!replacement->second.empty())
                 cleaned.push_back(replacement->second);

@@ -57,10 +57,11 @@ bool MigrationRuleApplies(const MigrationRule& rule, uint32_t instrument, const 
         forInstrument = forInstrument || id == instrument;
     if (!forInstrument)
         return false;
-    const int order = PresetData::CompareVersions(own.mInstrumentVersion, rule.mThreshold);
-    if (rule.mVersionTest == MigrationVersionTest::kUpTo && order > 0)
+    if (rule.mVersionTest == MigrationVersionTest::kUpTo &&
+        !PresetData::StoredVersionUpTo(own.mInstrumentVersion, rule.mThreshold))
         return false;
-    if (rule.mVersionTest == MigrationVersionTest::kBefore && order >= 0)
+    if (rule.mVersionTest == MigrationVersionTest::kBefore &&
+        !PresetData::StoredVersionBefore(own.mInstrumentVersion, rule.mThreshold))
         return false;
     if (rule.mFactoryTest == MigrationFactoryTest::kFactoryOnly && !own.mIsFactory)
         return false;
@@ -129,6 +130,17 @@ int PresetData::CompareVersions(const std::string& a, const std::string& b)
     if (left.size() == right.size())
         return 0;
     return left.size() < right.size() ? -1 : 1;
+}
+
+// std::string compares its bytes as unsigned char, a proper prefix first.
+bool PresetData::StoredVersionUpTo(const std::string& stored, const std::string& threshold)
+{
+    return stored.compare(threshold) <= 0;
+}
+
+bool PresetData::StoredVersionBefore(const std::string& stored, const std::string& threshold)
+{
+    return stored.compare(threshold) < 0;
 }
 
 bool PresetData::MigratePreset(uint32_t slot)

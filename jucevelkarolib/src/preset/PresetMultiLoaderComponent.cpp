@@ -23,8 +23,6 @@ namespace Velkaro::JuceVelkaroLib
 namespace
 {
 
-constexpr char kMultiLoaderPrefix[] = "PresetMultiLoader_";
-
 void MultiLoaderLog(int level, const std::string& text)
 {
     GetLogger().Log("gui", level, text);
@@ -175,26 +173,25 @@ void PresetMultiLoaderComponent::UpdateAfterChildrenLoading()
     for (int32_t i = 0; i < mVoiceCount; ++i)
     {
         const std::string n = std::to_string(i + 1);
-        const auto button = [&](const std::string& what) -> Button*
+        const auto button = [&](const std::string& name) -> Button*
         {
-            auto* found =
-                dynamic_cast<Button*>(FindChild(kMultiLoaderPrefix + ("Button_" + what) + n, true, 0));
+            auto* found = dynamic_cast<Button*>(FindChild(name + n, true, 0));
             if (found != nullptr)
                 found->AddListener(this);
             return found;
         };
         Voice voice;
         voice.mIndex = i;
-        voice.mSingle = button("Single");
-        voice.mPrevious = button("previous");
-        voice.mNext = button("next");
-        voice.mSave = button("save");
-        voice.mReset = button("reset");
-        voice.mGroupLabel = FindChild(kMultiLoaderPrefix + std::string("SC_Group") + n, true, 0);
+        voice.mSingle = button("PresetMultiLoader_Button_Single");
+        voice.mPrevious = button("PresetMultiLoader_Button_previous");
+        voice.mNext = button("PresetMultiLoader_Button_next");
+        voice.mSave = button("PresetMultiLoader_Button_save");
+        voice.mReset = button("PresetMultiLoader_Button_reset");
+        voice.mGroupLabel = FindChild("PresetMultiLoader_SC_Group" + n, true, 0);
         if (voice.mGroupLabel != nullptr)
             voice.mGroupLabel->AddListener(this);
-        voice.mLoader = dynamic_cast<PresetLoaderComponent*>(
-            FindChild(kMultiLoaderPrefix + std::string("Preset_Single") + n, true, 0));
+        voice.mLoader =
+            dynamic_cast<PresetLoaderComponent*>(FindChild("PresetMultiLoader_Preset_Single" + n, true, 0));
         if (voice.mLoader == nullptr)
             ThrowCException(
                 "The PresetLoaderComponent has not been defined - PresetMultiLoader_Preset_Single" + n);
@@ -386,9 +383,8 @@ void PresetMultiLoaderComponent::ChangeCurrentGroup(int32_t direction)
             SelectGroup(at(first));
             return;
         }
-        MultiLoaderLog(CLog::Notice,
-                       "PresetMultiLoaderComponent : No enabled voice with current group id - we "
-                       "have to change the active one's");
+        MultiLoaderLog(CLog::Notice, "PresetMultiLoaderComponent : No enabled voice with current group id - "
+                                     "we have to change the active one's");
         direction = 1;
     }
     if (first == -1)

@@ -968,7 +968,7 @@ private:
     bool MakeResultRowCurrent(std::size_t index);
     bool StepPlaylist(bool forward);
     // Read by the pass's thread; written only before a pass.
-    InstrumentVariationMap mVariationTable = VariationTable();
+    InstrumentVariationMap mVariationTable = InstrumentVariations();
     std::string mVariationName;
 
     std::string mDatabasePath;

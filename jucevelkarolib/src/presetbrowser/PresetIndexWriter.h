@@ -50,7 +50,7 @@ class PresetIndexWriter
 {
 public:
     explicit PresetIndexWriter(Database& database,
-                               const InstrumentVariationMap& variations = VariationTable())
+                               const InstrumentVariationMap& variations = InstrumentVariations())
         : mDatabase(database), mVariations(variations)
     {
     }

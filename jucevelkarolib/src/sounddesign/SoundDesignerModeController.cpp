@@ -67,19 +67,19 @@ void WriteConversionFailures(const fs::path& run, const std::vector<std::string>
     SoundDesignText::WriteTextFile((run / "_CONVERSION_INVALID.txt").string(), list);
 }
 
-bool BundleInAppPresets(const fs::path& bundle, std::vector<PresetData>& exported,
+bool BundleInAppPresets(const fs::path& bundle, std::vector<PresetData>& exportedPresets,
                         const std::vector<std::vector<FileToExport>>& samplesOf)
 {
-    return PresetBundle::Export(bundle.string(), exported,
-                                [&samplesOf, &exported](PresetData& preset, std::vector<FileToExport>& files)
-                                {
-                                    // The bundle writer hands over the entries of exported itself,
-                                    // their identities possibly already changed for the bundle.
-                                    const auto index = static_cast<std::size_t>(&preset - exported.data());
-                                    if (index < samplesOf.size())
-                                        files.insert(files.end(), samplesOf[index].begin(),
-                                                     samplesOf[index].end());
-                                });
+    return PresetBundle::Export(
+        bundle.string(), exportedPresets,
+        [&samplesOf, &exportedPresets](PresetData& preset, std::vector<FileToExport>& files)
+        {
+            // The bundle writer hands over the entries of exportedPresets itself,
+            // their identities possibly already changed for the bundle.
+            const auto index = static_cast<std::size_t>(&preset - exportedPresets.data());
+            if (index < samplesOf.size())
+                files.insert(files.end(), samplesOf[index].begin(), samplesOf[index].end());
+        });
 }
 
 bool Exists(const fs::path& path)
@@ -581,8 +581,8 @@ struct SoundDesignerModeController::InAppExport
     // folder.
     std::vector<std::string> failures;
     double step = 0.0;
-    std::vector<PresetData> exported;
-    // The sample files of exported[i], asked for on the message thread.
+    std::vector<PresetData> exportedPresets;
+    // The sample files of exportedPresets[i], asked for on the message thread.
     std::vector<std::vector<FileToExport>> samplesOf;
 };
 
@@ -638,7 +638,7 @@ void SoundDesignerModeController::ExportPackToInAppFormat()
         WriteConversionFailures(run, failures);
 
     SetStatus("Exporting to brmx... (may take some time)", kStatusNotice);
-    const bool bundled = BundleInAppPresets(run / (pack + ".brmx"), work.exported, work.samplesOf);
+    const bool bundled = BundleInAppPresets(run / (pack + ".brmx"), work.exportedPresets, work.samplesOf);
     AddProgress(0.25);
     if (IsCancelRequested())
     {
@@ -751,7 +751,7 @@ SoundDesignerModeController::ExportPresetToInApp(const ListedPreset& listedPrese
     if (!CopyInAppSamples(*samples, preset.mId.mInstrumentId, run))
         return InAppStep::kStopped;
     work.samplesOf.push_back(*samples);
-    work.exported.push_back(std::move(preset));
+    work.exportedPresets.push_back(std::move(preset));
     AddProgress(step);
     return InAppStep::kNext;
 }
@@ -761,7 +761,7 @@ bool SoundDesignerModeController::CopyInAppSamples(const std::vector<FileToExpor
 {
     for (const FileToExport& sample : samples)
     {
-        uint32_t owner = GetInstrumentIdFromName(fs::path(sample.mFolder).stem().string());
+        uint32_t owner = GetInstrumentIdFromName(fs::path(sample.mRootFolder).stem().string());
         if (owner == 0)
             owner = instrumentId;
         const fs::path sampleFolder = run / "samples" / SlugOf(owner);

@@ -178,7 +178,7 @@ ContentWindow::ContentWindow(IPresetManager& presetManager, float width, float h
     // Adding the first page makes it current: the validate button shows.
     const juce::Colour tabColour = mTab.mTabColour;
     mTab.addTab("Validation", tabColour,
-                new TabPresetValidator(mController, static_cast<int>(width - Tab::kTabBarDepth),
+                new TabPresetValidator(mController, static_cast<int>(width - mTab.mTabBarDepth),
                                        static_cast<int>(height)),
                 true);
     if (!presetManager.IsPresetValidatorMode())
@@ -188,7 +188,7 @@ ContentWindow::ContentWindow(IPresetManager& presetManager, float width, float h
         mTab.addTab("Leveling", tabColour, new TabLeveling(mController), true);
         mTab.addTab("Export", tabColour, new TabExport(mController), true);
     }
-    mTab.setTabBarDepth(static_cast<int>(Tab::kTabBarDepth));
+    mTab.setTabBarDepth(static_cast<int>(mTab.mTabBarDepth));
     addAndMakeVisible(mToolbar);
     addAndMakeVisible(mTab);
     addAndMakeVisible(mBottomBar);

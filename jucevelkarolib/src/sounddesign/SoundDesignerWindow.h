@@ -59,7 +59,7 @@ public:
     Tab(SoundDesignerModeController& controller, ToolbarSoundDesigner& toolbar);
     void currentTabChanged(int newCurrentTabIndex, const juce::String& newCurrentTabName) override;
 
-    static constexpr float kTabBarDepth = 40.0f;
+    const float mTabBarDepth = 40.0f;
     const juce::Colour mTabColour = juce::Colour::fromString("FF27272d");
 
 private:

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "jucevelkarolib/src/preset/IPresetManager.h"
@@ -77,6 +78,168 @@ TEST(PresetNormalisation, TypesAndSubtypesComeFromTheLegacyTypeAndCharacteristic
         EXPECT_TRUE(id.NormalisePresetTypes());
         EXPECT_EQ(id.mType, c.expectedType) << c.what;
         EXPECT_EQ(id.mSubtype, c.expectedSubtype) << c.what;
+    }
+}
+
+// Every row of the tables that rewrite stored classifications: a changed
+// text would rewrite the musicians' stored presets differently.
+TEST(PresetNormalisation, EveryTableRowRewritesItsStoredText)
+{
+    const struct
+    {
+        const char* legacyType;
+        const char* characteristic;
+        const char* type;
+        const char* subtype;
+    } subtypes[] = {
+        {"Bass", "Aggressive", "Bass", "Hard Bass"},
+        {"Bass", "Dark", "Bass", "Sub Bass"},
+        {"Bass", "Digital", "Bass", "Digital Bass"},
+        {"Bass", "Hard", "Bass", "Hard Bass"},
+        {"Bass", "Quiet", "Bass", "Sub Bass"},
+        {"Bass", "Short", "Bass", "Plucked Bass"},
+        {"Lead", "Aggressive", "Synth Lead", "Hard Lead"},
+        {"Lead", "Ambient", "Synth Lead", "Soft Lead"},
+        {"Lead", "Dark", "Synth Lead", "Soft Lead"},
+        {"Lead", "Ensemble", "Synth Lead", "Poly Lead"},
+        {"Lead", "Funky", "Synth Lead", "Solo Lead"},
+        {"Lead", "Hard", "Synth Lead", "Hard Lead"},
+        {"Lead", "Quiet", "Synth Lead", "Soft Lead"},
+        {"Lead", "Short", "Synth Lead", "Plucked Lead"},
+        {"Lead", "Simple", "Synth Lead", "Solo Lead"},
+        {"Lead", "Soft", "Synth Lead", "Soft Lead"},
+        {"Pad", "Acid", "Pad", "Bright Pad"},
+        {"Pad", "Aggressive", "Pad", "Bright Pad"},
+        {"Pad", "Ambient", "Pad", "Ambient Pad"},
+        {"Pad", "Bizarre", "Pad", "Evolving Pad"},
+        {"Pad", "Bright", "Pad", "Bright Pad"},
+        {"Pad", "Complex", "Pad", "Evolving Pad"},
+        {"Pad", "Dark", "Pad", "Ambient Pad"},
+        {"Pad", "Digital", "Pad", "Bright Pad"},
+        {"Pad", "Hard", "Pad", "Bright Pad"},
+        {"Pad", "Long", "Pad", "Ambient Pad"},
+        {"Pad", "Quiet", "Pad", "Ambient Pad"},
+        {"Pad", "Simple", "Pad", "Ambient Pad"},
+        {"Pad", "Soft", "Pad", "Ambient Pad"},
+        {"Pad", "Soundtrack", "Pad", "Evolving Pad"},
+        {"SFX", "Ambient", "Sound Effects", "Ambient SFX"},
+        {"SFX", "Noise", "Sound Effects", "Noise"},
+        {"SFX", "Soundtrack", "Sound Effects", "Soundtrack"},
+        {"Strings", "Ensemble", "Strings", "String Ensemble"},
+        {"Strings", "Long", "Strings", "Bowed Strings"},
+        {"Strings", "Short", "Strings", "Plucked Strings"},
+        {"Keys", "Dark", "Keys", "Classic Synth Keys"},
+        {"Organ", "Dark", "Organ", "Synth Organ"},
+    };
+    for (const auto& row : subtypes)
+    {
+        PresetDataId id;
+        id.mName = "Stored";
+        id.mInstrumentId = 53;
+        id.mLegacyType = row.legacyType;
+        id.mLegacyCharacteristics = {row.characteristic};
+        id.NormalisePresetTypes();
+        EXPECT_EQ(id.mType, row.type) << row.legacyType << " / " << row.characteristic;
+        EXPECT_EQ(id.mSubtype, row.subtype) << row.legacyType << " / " << row.characteristic;
+    }
+
+    const std::pair<const char*, const char*> typeRenames[] = {
+        {"Percussive", "Drums"}, {"Percussion", "Drums"},  {"Brass", "Brass & Winds"},
+        {"Lead", "Synth Lead"},  {"SFX", "Sound Effects"}, {"Guitar", "Keys"},
+    };
+    for (const auto& [retired, present] : typeRenames)
+    {
+        PresetDataId id;
+        id.mName = "Default";
+        id.mInstrumentId = 53;
+        id.mType = retired;
+        id.NormalisePresetTypes();
+        EXPECT_EQ(id.mType, present) << retired;
+    }
+
+    const std::pair<const char*, const char*> tagRenames[] = {
+        {"Chiptune", "Chiptune"},
+        {"Cinematic", "Cinematic"},
+        {"Reversed", "Reversed"},
+        {"Synthwave", "Synthwave"},
+        {"Techno", "Techno"},
+        {"Dubstep", "Dubstep"},
+        {"Experimental", "Experimental"},
+        {"Acoustic", "Acoustic"},
+        {"Clean", "Clean"},
+        {"Atmospheric", "Atmospheric"},
+        {"Berlin", "Berlin"},
+        {"Detroit", "Detroit"},
+        {"Filtered", "Filtered"},
+        {"Harsh", "Harsh"},
+        {"Kick", "Kick"},
+        {"Lofi", "Lofi"},
+        {"Punchy", "Punchy"},
+        {"Random", "Random"},
+        {"Rise", "Rise"},
+        {"Sad", "Sad"},
+        {"Soundscapes", "Soundscapes"},
+        {"60s", "60s"},
+        {"80s", "80s"},
+        {"90s", "90s"},
+        {"70s", "70s"},
+        {"Bass Music", "Bass Music"},
+        {"Gated", "Gated"},
+        {"Glitch", "Glitch"},
+        {"Hoover", "Hoover"},
+        {"Melodic", "Melodic"},
+        {"Minimal", "Minimal"},
+        {"Modern", "Modern"},
+        {"Reese", "Reese"},
+        {"Sharp", "Sharp"},
+        {"Stab", "Stab"},
+        {"Transient", "Transient"},
+        {"Industrial", "Industrial"},
+        {"Trap", "Hip Hop / Trap"},
+        {"Arp", "Arpeggio"},
+        {"Bladerunner", "Soundtrack"},
+        {"Choir", "Synth Choir"},
+        {"Noisy", "Noise"},
+        {"Saturated", "Distorted"},
+        {"Wind", "Woodwind"},
+    };
+    for (const auto& [tag, characteristic] : tagRenames)
+    {
+        PresetDataId id;
+        id.mName = "Default";
+        id.mInstrumentId = 53;
+        id.mTags = {tag, "Homemade"};
+        id.NormalisePresetTypes();
+        EXPECT_EQ(id.mLegacyCharacteristics, Strings{characteristic}) << tag;
+        EXPECT_EQ(id.mTags, Strings{"Homemade"}) << tag;
+    }
+
+    const std::pair<const char*, Strings> factoryRenames[] = {
+        {"Soundscapes", {"Soundscape"}},
+        {"Sequence", {"Sequence/Loop"}},
+        {"Overdrive", {"Distorted"}},
+        {"Pop/Rock", {"Pop"}},
+        {"Hip Hop / Trap", {"Hip Hop/Trap"}},
+        {"Aggressive", {}},
+        {"Arpeggio", {}},
+        {"Kick", {}},
+        {"Synth Choir", {}},
+        {"Woodwind", {}},
+        {"Initial", {}},
+        {"Long", {}},
+        {"Phase", {}},
+        {"Quiet", {}},
+        {"Warm", {"Warm"}},
+    };
+    for (const auto& [stored, cleaned] : factoryRenames)
+    {
+        PresetDataId id;
+        id.mName = "Default";
+        id.mInstrumentId = 53;
+        id.mIsFactory = true;
+        id.mLegacyCharacteristics = {stored};
+        id.NormalisePresetTypes();
+        EXPECT_EQ(id.mLegacyCharacteristics, cleaned) << stored;
     }
 }
 
@@ -150,6 +313,34 @@ TEST(PresetMigration, VersionsCompareNumberByNumber)
     {
         EXPECT_EQ(PresetData::CompareVersions(c.a, c.b), c.order) << c.a << " vs " << c.b;
         EXPECT_EQ(PresetData::CompareVersions(c.b, c.a), -c.order) << c.b << " vs " << c.a;
+    }
+}
+
+TEST(PresetMigration, RulesTestTheStoredVersionAsAByteString)
+{
+    const struct
+    {
+        const char* stored;
+        const char* threshold;
+        bool upTo;
+        bool before;
+    } cases[] = {
+        {"0.99", "0.90.1.B", false, false},
+        {"4.90.0.B", "4.90.0", false, false},
+        {"10.0", "9.0", true, true},
+        {"4.90.0", "4.90.0", true, false},
+        {"4.90.0", "4.90.0.B", true, true},
+        {"1.01", "1.1", true, true},
+        {"", "0.1", true, true},
+        {"1.0.b", "1.0.B", false, false},
+        {"1.1.0.1552", "1.1.0.999", true, true},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(PresetData::StoredVersionUpTo(c.stored, c.threshold), c.upTo)
+            << c.stored << " up to " << c.threshold;
+        EXPECT_EQ(PresetData::StoredVersionBefore(c.stored, c.threshold), c.before)
+            << c.stored << " before " << c.threshold;
     }
 }
 

@@ -401,7 +401,7 @@ TEST_F(FactoryLibraryTest, NoFactoryPresetNamesAnUnknownDesigner)
     const fs::path lists = fs::path(TAVORIN_SOURCE_DIR) / "resources" / "sounddesign";
     for (const PresetNameLists& names :
          {PresetNameLists::BuiltIn(), PresetNameLists::FromFolder(lists.string())})
-        EXPECT_EQ(names.mSoundDesigners.count(Velkaro::JuceVelkaroLib::FactoryContent::kFactoryDesigner), 1u);
+        EXPECT_EQ(names.SoundDesigners.count(Velkaro::JuceVelkaroLib::FactoryContent::kFactoryDesigner), 1u);
 }
 
 // Every shipped factory bank passes the tool's validation: no error and no

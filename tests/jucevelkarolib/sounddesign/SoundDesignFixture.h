@@ -85,7 +85,7 @@ public:
         FileToExport file;
         file.mSourcePath = sample->second;
         file.mBundlePath = fs::path(sample->second).filename().string();
-        file.mFolder = GetInstrumentName(preset.mId.mInstrumentId);
+        file.mRootFolder = GetInstrumentName(preset.mId.mInstrumentId);
         files.push_back(file);
     }
     // The per-instrument hook: which presets it was given, at which index.

@@ -112,6 +112,9 @@ TEST_F(WindowTest, LayoutTabsAndValidateButton)
     }
     Controller& controller = content.GetController();
     auto& tabs = content.GetTabs();
+    // The tab buttons stand in a 40-pixel column on the left.
+    EXPECT_EQ(tabs.getOrientation(), juce::TabbedButtonBar::TabsAtLeft);
+    EXPECT_EQ(tabs.getTabBarDepth(), 40);
     tabs.setCurrentTabIndex(2); // Utilities
     EXPECT_EQ(controller.mCurrentTab, Controller::kTabUtilities);
     EXPECT_FALSE(content.GetToolbar().GetRefreshButton().isVisible());

@@ -76,12 +76,12 @@ TEST_F(SampleExportTest, ExportsRelativeAndAbsoluteSamplesUnderUniqueBundlePaths
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(files[0].mSourcePath, mFolder + "/kick.wav");
     EXPECT_EQ(files[0].mBundlePath, "User/Drums/P/kick.wav");
-    EXPECT_EQ(files[0].mFolder, mFolder);
+    EXPECT_EQ(files[0].mRootFolder, mFolder);
     EXPECT_EQ(Sample("Zone1_UserSample").GetPath(), "User/Drums/P/kick.wav");
     EXPECT_EQ(Sample("Zone1_UserSample").mIndexerId, 0);
     EXPECT_EQ(Sample("Zone1_UserSample").mEntryIndex, 0);
     EXPECT_EQ(files[1].mSourcePath, outside);
-    EXPECT_EQ(files[1].mFolder, "");
+    EXPECT_EQ(files[1].mRootFolder, "");
     EXPECT_EQ(files[1].mBundlePath, "User/P/kick.wav");
 
     // Two different files of one name in one place get different paths; the

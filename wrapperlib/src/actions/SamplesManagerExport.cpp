@@ -185,7 +185,7 @@ void SamplesManager::ExportSamplesToArchive(PresetData& preset, std::vector<File
                     continue;
             }
             file.mSourcePath = FilePathIndexer::JoinPaths(spec.mSamplesFolder, path);
-            file.mFolder = spec.mSamplesFolder;
+            file.mRootFolder = spec.mSamplesFolder;
             // A shipped sample is named as it is: the importing machine has
             // it under its own factory root.
             if (!ExportIsRegularFile(file.mSourcePath) && !spec.mFactoryFolder.empty() &&

@@ -36,7 +36,7 @@ std::vector<std::string> SpelledPieces(const std::string& word)
 {
     std::size_t start = 0;
     std::size_t length = word.size();
-    if (length > 0 && std::strchr(kSpellSeparators, word[length - 1]) != nullptr)
+    if (length > 0 && std::strchr(SpellSeparators, word[length - 1]) != nullptr)
         --length;
     std::vector<std::string> pieces;
     const auto add = [&](std::size_t from, std::size_t count)

@@ -22,7 +22,7 @@ struct SpellFunctions
 };
 
 // A trailing character of a word that is no part of it.
-inline constexpr const char* kSpellSeparators = "?,;:!+&-;.";
+inline constexpr const char* SpellSeparators = "?,;:!+&-;.";
 
 // The pieces of one comment word that are spelled: without a trailing
 // separator, without a matching pair of quotes, parentheses or brackets

@@ -1,6 +1,7 @@
 #include "jucevelkarolib/src/sounddesign/rules/DualFilterSynthRules.h"
 
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "jucevelkarolib/src/sounddesign/rules/GuidelineMessages.h"
@@ -75,14 +76,20 @@ void CheckDualFilterSynthPreset(PresetCheckResultContainer& errors, PresetCheckR
 {
     if (preset.mId.mInstrumentId != kDualFilterInstrument)
         return;
-    for (const char* name : {"Vcfs_MasterCutoff_A", "Vcfs_MasterCutoff_B"})
+    struct Cutoff
     {
-        const float* cutoff = Find(preset, name);
+        const char* mName;
+        const char* mWarning;
+    };
+    static constexpr Cutoff kCutoffs[] = {
+        {"Vcfs_MasterCutoff_A", "Vcfs_MasterCutoff_A is not around 0.5 (Value :  "},
+        {"Vcfs_MasterCutoff_B", "Vcfs_MasterCutoff_B is not around 0.5 (Value :  "},
+    };
+    for (const Cutoff& set : kCutoffs)
+    {
+        const float* cutoff = Find(preset, set.mName);
         if (cutoff != nullptr && (*cutoff < DC::kCutoffLow || *cutoff > DC::kCutoffHigh))
-            AddGuidelineWarning(warnings, preset,
-                                std::string(name) + " is not around 0.5 (Value :  " + FormatFixed(*cutoff) +
-                                    ")",
-                                presetIndex);
+            AddGuidelineWarning(warnings, preset, set.mWarning + FormatFixed(*cutoff) + ")", presetIndex);
     }
     const float* wheel = Find(preset, "ModWheel_Dest");
     if (wheel != nullptr && *wheel == 0.0f && !ConnectionMapUsesSource(preset, DC::kWheelSource))
@@ -90,13 +97,15 @@ void CheckDualFilterSynthPreset(PresetCheckResultContainer& errors, PresetCheckR
                             "Wheel destination is Matrix but no modulation is using this source",
                             presetIndex);
     const float* morph = Find(preset, "MorphCtrl_Dest");
-    const char axes[] = {'X', 'Y', 'Z'};
+    static constexpr const char* kAxisWarnings[] = {
+        "Zephrin destination is Matrix but modulation source X is unused",
+        "Zephrin destination is Matrix but modulation source Y is unused",
+        "Zephrin destination is Matrix but modulation source Z is unused",
+    };
+    static_assert(std::size(kAxisWarnings) == DC::kAxisSources.size());
     for (std::size_t axis = 0; axis < DC::kAxisSources.size(); ++axis)
         if (morph != nullptr && *morph == 0.0f && !ConnectionMapUsesSource(preset, DC::kAxisSources[axis]))
-            AddGuidelineWarning(warnings, preset,
-                                std::string("Zephrin destination is Matrix but modulation source ") +
-                                    axes[axis] + " is unused",
-                                presetIndex);
+            AddGuidelineWarning(warnings, preset, kAxisWarnings[axis], presetIndex);
     for (const char* name : kRouting)
     {
         const float* level = Find(preset, name);

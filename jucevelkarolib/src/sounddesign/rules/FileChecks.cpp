@@ -35,7 +35,7 @@ bool IsDigit(char c)
 
 bool IsDigitOrQuote(char c)
 {
-    return c != '\0' && std::strchr(kNameDigitQuoteCharacters, c) != nullptr;
+    return c != '\0' && std::strchr(NameDigitQuoteCharacters, c) != nullptr;
 }
 
 // White space of the "C" locale; bytes of 128 and above never count.
@@ -116,7 +116,7 @@ FileCheckTables FileCheckTables::FromProcess(PresetNameLists names)
     tables.mTypes = effect ? PresetTaxonomy::GetEffectTypes() : PresetTaxonomy::GetInstrumentTypes();
     tables.mCharacteristics =
         effect ? PresetTaxonomy::GetEffectCharacteristics() : PresetTaxonomy::GetInstrumentCharacteristics();
-    tables.mVariations = VariationTable();
+    tables.mVariations = InstrumentVariations();
     tables.mInstrumentIdPairs = InstrumentIdPairs();
     tables.mNames = std::move(names);
     return tables;
@@ -162,7 +162,6 @@ void CheckPresetFile(PresetCheckResultContainer& errors, PresetCheckResultContai
     const std::string path = GetPresetDisplayPath(id);
     const auto record = [&](int32_t code, const std::string& message)
     { errors.AddResult(code, message, preset, presetIndex); };
-    const std::string forFile = " for file " + path;
 
     if (!id.mIsFactory)
     {
@@ -183,35 +182,36 @@ void CheckPresetFile(PresetCheckResultContainer& errors, PresetCheckResultContai
     {
         const auto type = tables.mTypes.find(id.mType);
         if (type == tables.mTypes.end())
-            record(CheckCode::kType, "Invalid Type " + id.mType + forFile);
+            record(CheckCode::kType, "Invalid Type " + id.mType + " for file " + path);
         else if (!(id.mInstrumentId == kLibraryPackInstrument && id.mMode == 0))
         {
             const bool accepted =
                 id.mSubtype.empty() ? id.mType == "Template" : Contains(type->second, id.mSubtype);
             if (!accepted)
                 record(CheckCode::kSubtype,
-                       "Invalid SubType " + id.mSubtype + " [Type:" + id.mType + "]" + forFile);
+                       "Invalid SubType " + id.mSubtype + " [Type:" + id.mType + "] for file " + path);
         }
     }
 
-    if (tables.mNames.mSoundDesigners.count(id.mSoundDesigner) == 0)
-        record(CheckCode::kSoundDesigner, "Invalid Sound Designer " + id.mSoundDesigner + forFile);
+    if (tables.mNames.SoundDesigners.count(id.mSoundDesigner) == 0)
+        record(CheckCode::kSoundDesigner,
+               "Invalid Sound Designer " + id.mSoundDesigner + " for file " + path);
 
     if (id.mName == "Default")
     {
         if (id.mType != "Template" && tables.mProductKind != InstrumentIds::kEffectKind)
-            record(CheckCode::kType, "Expected Type:Template" + forFile);
+            record(CheckCode::kType, "Expected Type:Template for file " + path);
         if (!id.mSubtype.empty())
-            record(CheckCode::kSubtype, "Expected empty Subtype" + forFile);
+            record(CheckCode::kSubtype, "Expected empty Subtype for file " + path);
         for (const auto& [category, values] : id.mCharacteristics)
             if (!values.empty())
-                record(CheckCode::kStyles, "Expected empty characs" + forFile);
+                record(CheckCode::kStyles, "Expected empty characs for file " + path);
     }
 
     // Instruments 22 and 26 (single) check against their pack lists, which
     // take in the run's allowed packs first; this product's presets may also
     // carry a factory bank of the emulated machine.
-    const std::string packMessage = id.mPackName + forFile;
+    const std::string packMessage = id.mPackName + " for file " + path;
     const auto inGrownList = [&](std::set<std::string>& list)
     {
         list.insert(allowedPacks.begin(), allowedPacks.end());
@@ -219,12 +219,12 @@ void CheckPresetFile(PresetCheckResultContainer& errors, PresetCheckResultContai
     };
     if (id.mInstrumentId == kVersionPackInstrument)
     {
-        if (!inGrownList(tables.mNames.mVersionPackNames))
+        if (!inGrownList(tables.mNames.VersionPackNames))
             record(CheckCode::kPack, packMessage);
     }
     else if (id.mInstrumentId == kLibraryPackInstrument && id.mMode == 0)
     {
-        if (!inGrownList(tables.mNames.mLibraryPackNames))
+        if (!inGrownList(tables.mNames.LibraryPackNames))
             record(CheckCode::kPack, packMessage);
     }
     else if (!Contains(allowedPacks, id.mPackName) &&
@@ -240,7 +240,7 @@ void CheckPresetFile(PresetCheckResultContainer& errors, PresetCheckResultContai
         const auto known = tables.mCharacteristics.find(category);
         for (const std::string& value : values)
             if (known == tables.mCharacteristics.end() || !Contains(known->second, value))
-                record(CheckCode::kStyles, category + "|" + value + forFile);
+                record(CheckCode::kStyles, category + "|" + value + " for file " + path);
     }
 
     preset.mId.mComment = Trim(preset.mId.mComment);
@@ -262,7 +262,7 @@ void CheckPresetFile(PresetCheckResultContainer& errors, PresetCheckResultContai
 
     const std::vector<std::string> packWords = SplitWords(id.mPackName);
     if (std::any_of(packWords.begin(), packWords.end(), NeedsCapital))
-        record(CheckCode::kPackCapitals, "Pack " + id.mPackName + forFile);
+        record(CheckCode::kPackCapitals, "Pack " + id.mPackName + " for file " + path);
     if (id.mPackName.find('_') != std::string::npos)
         record(CheckCode::kPackUnderscore, id.mPackName);
     if (id.mPackName.size() > kLongestPackName)

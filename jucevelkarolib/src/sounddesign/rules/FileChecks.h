@@ -37,7 +37,7 @@ const std::set<std::string>& SmallWords();
 // A name's words: split at single blanks, empty words dropped.
 std::vector<std::string> SplitWords(const std::string& text);
 // What a word or comment may begin with instead of a capital letter.
-inline constexpr const char* kNameDigitQuoteCharacters = "0123456789'\"";
+inline constexpr const char* NameDigitQuoteCharacters = "0123456789'\"";
 
 // Instrument name "/" Factory or User "/" pack "/" name: the message of most
 // findings.

@@ -119,14 +119,23 @@ void CheckEnsembleVolumes(PresetCheckResultContainer& /*errors*/, PresetCheckRes
 void CheckPlenmarEqualizer(PresetCheckResultContainer& /*errors*/, PresetCheckResultContainer& warnings,
                            PresetData& preset, int32_t presetIndex, bool& presetModified)
 {
-    for (const char* shelf : {"Low", "High"})
+    struct Shelf
     {
-        const std::string prefix = std::string("Equalizer ") + shelf + " Shelf ";
-        if (ReadPresetValue(preset, prefix + "Active") != 0.0f)
+        const char* mActive;
+        const char* mGain;
+        const char* mWarning;
+    };
+    static constexpr Shelf kShelves[] = {
+        {"Equalizer Low Shelf Active", "Equalizer Low Shelf Gain", "Equalizer Low Shelf Not Active"},
+        {"Equalizer High Shelf Active", "Equalizer High Shelf Gain", "Equalizer High Shelf Not Active"},
+    };
+    for (const Shelf& shelf : kShelves)
+    {
+        if (ReadPresetValue(preset, shelf.mActive) != 0.0f)
             continue;
-        AddGuidelineWarning(warnings, preset, prefix + "Not Active", presetIndex);
-        WritePresetValue(preset, prefix + "Active", KC::kPlenmarActive);
-        WritePresetValue(preset, prefix + "Gain", KC::kPlenmarNeutralGain);
+        AddGuidelineWarning(warnings, preset, shelf.mWarning, presetIndex);
+        WritePresetValue(preset, shelf.mActive, KC::kPlenmarActive);
+        WritePresetValue(preset, shelf.mGain, KC::kPlenmarNeutralGain);
         presetModified = true;
     }
     for (int band = 1; band <= KC::kPlenmarBands; ++band)

@@ -60,9 +60,8 @@ std::unique_lock<std::mutex> LockIfAny(std::mutex* mutex)
 std::string NewerFormatMessage(const std::string& relativePath)
 {
     return relativePath +
-           ". This file will not be readbale into released versions of the preset player. You should convert "
-           "the "
-           "bank by calling Export To Previous Format from the menu and then revalidate your pack";
+           ". This file will not be readbale into released GEN6 BS3 version. You should convert the bank by "
+           "calling Export To GEN6 Format from the menu and then revalidate your pack";
 }
 
 PackValidationOutcome ValidatePresets(PresetCheckResultContainer& errors,

@@ -104,18 +104,18 @@ PresetNameLists PresetNameLists::BuiltIn()
 {
     PresetNameLists lists;
     // Our own factory library's designer is one of ours.
-    lists.mSoundDesigners = {"Velkaro Sound Team", "Velkaro Factory", FactoryContent::kFactoryDesigner};
-    lists.mLibraryPackNames = NumberedNames("LIBPACK", 32);
-    lists.mVersionPackNames = {"Vessaro 2.0", "Vessaro 3.0"};
+    lists.SoundDesigners = {"Velkaro Sound Team", "Velkaro Factory", FactoryContent::kFactoryDesigner};
+    lists.LibraryPackNames = NumberedNames("LIBPACK", 32);
+    lists.VersionPackNames = {"Vessaro 2.0", "Vessaro 3.0"};
     return lists;
 }
 
 PresetNameLists PresetNameLists::FromFolder(const std::string& folder)
 {
     PresetNameLists lists = BuiltIn();
-    ReadListFile(folder + "/sound_designers.txt", lists.mSoundDesigners);
-    ReadListFile(folder + "/library_packs.txt", lists.mLibraryPackNames);
-    ReadListFile(folder + "/version_packs.txt", lists.mVersionPackNames);
+    ReadListFile(folder + "/sound_designers.txt", lists.SoundDesigners);
+    ReadListFile(folder + "/library_packs.txt", lists.LibraryPackNames);
+    ReadListFile(folder + "/version_packs.txt", lists.VersionPackNames);
     return lists;
 }
 

@@ -61,11 +61,11 @@ const std::string& GetPresetCheckMessage(int32_t code);
 // what is built in here is only the fallback when a file is missing.
 struct PresetNameLists
 {
-    std::set<std::string> mSoundDesigners;
+    std::set<std::string> SoundDesigners;
     // Packs presets of the sampler instrument (26) in single mode may carry.
-    std::set<std::string> mLibraryPackNames;
+    std::set<std::string> LibraryPackNames;
     // Packs presets of instrument 22 may carry.
-    std::set<std::string> mVersionPackNames;
+    std::set<std::string> VersionPackNames;
     // The emulated machine's factory banks: packs a preset of this product
     // may carry besides the pack being validated. Given by the product (no
     // file, none built in).

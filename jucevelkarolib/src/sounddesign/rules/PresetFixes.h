@@ -16,7 +16,7 @@ namespace Velkaro::JuceVelkaroLib::SoundDesign
 // changed, for a preset without name or pack. Codes without a repair change
 // nothing and give true. Nothing is written: ApplyFix does that.
 bool FixPresetCheckResult(PresetCheckResult& result,
-                          const InstrumentVariationMap& variations = VariationTable());
+                          const InstrumentVariationMap& variations = InstrumentVariations());
 
 // The text operations of the repairs, apart so that they can be checked.
 namespace FixText

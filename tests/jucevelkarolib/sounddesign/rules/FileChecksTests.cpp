@@ -381,7 +381,7 @@ TEST(SoundDesignFileCheckRuns, AnEarlierRunsPackIsAcceptedInALaterRunForInstrume
     PresetCheckResultContainer warnings;
     bool modified = false;
     CheckPresetFile(errors, warnings, preset, tables, {"Third Pack"}, 0, modified);
-    EXPECT_EQ(tables.mNames.mVersionPackNames,
+    EXPECT_EQ(tables.mNames.VersionPackNames,
               (std::set<std::string>{"Third Pack", "Vessaro 2.0", "Vessaro 3.0"}));
 }
 

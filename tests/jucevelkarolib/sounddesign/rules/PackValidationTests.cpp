@@ -99,10 +99,13 @@ TEST_F(SoundDesignPackValidation, EachKindOfBrokenFileHasItsCode)
     const PackValidationEntry missing{ValidPreset("Missing Keys").mId, (mFolder / "Missing Keys").string()};
 
     const PackValidationOutcome outcome = Run({good, broken, newer, hidden, missing});
-    EXPECT_EQ(AllFindings(mErrors), (Findings{{23, "Tavorin/Factory/Test Pack/Hidden Keys"},
-                                              {23, missing.mPath},
-                                              {26, NewerFormatMessage("Factory/Test Pack/Newer Keys")},
-                                              {32, "/Factory/Test Pack/Broken Keys"}}));
+    EXPECT_EQ(AllFindings(mErrors),
+              (Findings{{23, "Tavorin/Factory/Test Pack/Hidden Keys"},
+                        {23, missing.mPath},
+                        {26, "Factory/Test Pack/Newer Keys. This file will not be readbale into released "
+                             "GEN6 BS3 version. You should convert the bank by calling Export To GEN6 Format "
+                             "from the menu and then revalidate your pack"},
+                        {32, "/Factory/Test Pack/Broken Keys"}}));
     EXPECT_EQ(AllFindings(mWarnings), Findings{});
     EXPECT_EQ(mStatuses, (Findings{{0, "Can't read /Factory/Test Pack/Broken Keys"}}));
     EXPECT_EQ(outcome.mStatus, "Test Pack is not valid");
@@ -219,6 +222,19 @@ TEST_F(SoundDesignPackValidation, CommentsAreSpelledExceptForTwoInstruments)
     exempt.mId.mComment = slow.mId.mComment;
     Run({Add(slow), Add(exempt)});
     EXPECT_EQ(AllFindings(mWarnings), (Findings{{33, "Bright Keys:   sloww -> (slow)"}}));
+}
+
+TEST_F(SoundDesignPackValidation, ThePresetManagersCheckSeesOnlyTheInstrumentsItKnows)
+{
+    std::vector<uint32_t> seen;
+    mHooks.mInstrumentCheck = [&](PresetCheckResultContainer&, const PresetData& preset, int32_t)
+    { seen.push_back(preset.mId.mInstrumentId); };
+    std::vector<PackValidationEntry> entries;
+    for (const uint32_t instrument :
+         {14u, 15u, 16u, 21u, 22u, 25u, 26u, 34u, 35u, 36u, 51u, 52u, 53u, 54u, 59u, 60u, 61u})
+        entries.push_back(Add(ValidPreset("Keys " + std::to_string(instrument), instrument)));
+    Run(entries);
+    EXPECT_EQ(seen, (std::vector<uint32_t>{15, 22, 26, 35, 52, 53, 60}));
 }
 
 struct SpellingCase

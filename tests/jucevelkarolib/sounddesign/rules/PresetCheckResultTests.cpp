@@ -30,11 +30,11 @@ TEST(SoundDesignCheckMessages, NameListsReadOneNameALine)
     EXPECT_EQ(ParseNameList("# designers\nAnna Lind\r\n\nStudio Nine \nLast"),
               (std::set<std::string>{"Anna Lind", "Studio Nine ", "Last"}));
     const PresetNameLists lists = PresetNameLists::FromFolder("/nonexistent-folder");
-    EXPECT_EQ(lists.mLibraryPackNames.size(), 32u);
-    EXPECT_EQ(*lists.mLibraryPackNames.begin(), "LIBPACK01");
-    EXPECT_EQ(*lists.mLibraryPackNames.rbegin(), "LIBPACK32");
+    EXPECT_EQ(lists.LibraryPackNames.size(), 32u);
+    EXPECT_EQ(*lists.LibraryPackNames.begin(), "LIBPACK01");
+    EXPECT_EQ(*lists.LibraryPackNames.rbegin(), "LIBPACK32");
     EXPECT_TRUE(lists.mFactoryBankNames.empty()) << "the product gives its factory banks";
-    EXPECT_EQ(lists.mVersionPackNames, (std::set<std::string>{"Vessaro 2.0", "Vessaro 3.0"}));
+    EXPECT_EQ(lists.VersionPackNames, (std::set<std::string>{"Vessaro 2.0", "Vessaro 3.0"}));
 }
 
 TEST(SoundDesignCheckResults, PathsComeFromThePresetUnderTheInstrumentFolder)
