@@ -939,6 +939,33 @@ TEST(PlateCore, SizeGlidesPerFrameTowardsTheSizeAndItsOffset)
 }
 
 // "Freeze" is on above a normalised 0.5.
+// The values a core holds from construction, before any owner re-maps or
+// sets them; "InterpType" has four positions from 0.
+TEST(PlateCore, ConstructionValuesFollowTheTable)
+{
+    const struct
+    {
+        uint32_t index;
+        float value;
+    } cases[] = {
+        {DattorroCore::kPredelay, 0.0001f}, {DattorroCore::kId1, 0.75f},
+        {DattorroCore::kId2, 0.625f},       {DattorroCore::kDecay, 0.5f},
+        {DattorroCore::kDd1, 0.7f},         {DattorroCore::kDd2, 0.5f},
+        {DattorroCore::kDamping, 0.0005f},  {DattorroCore::kExcursion, 0.8f},
+        {DattorroCore::kMKFosc, 1.0f},      {DattorroCore::kMDFosc, 0.02f},
+        {DattorroCore::kSize, 1.0f},        {DattorroCore::kSmoothTimeDelay, 0.5f},
+        {DattorroCore::kFreeze, 0.0f},      {DattorroCore::kInterpType, 1.0f},
+    };
+    DattorroCore core;
+    ASSERT_EQ(core.GetParameterCount(), DattorroCore::kParameterCount);
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(core.GetParamValue(c.index), c.value) << c.index;
+    core.SetParameter(DattorroCore::kInterpType, 1.0f);
+    EXPECT_FLOAT_EQ(core.GetParamValue(DattorroCore::kInterpType), 3.0f);
+    core.SetParameter(DattorroCore::kInterpType, 0.5f);
+    EXPECT_FLOAT_EQ(core.GetParamValue(DattorroCore::kInterpType), 2.0f);
+}
+
 TEST(PlateCore, FreezeIsOnAboveOneHalf)
 {
     for (const auto& [value, frozen] :
