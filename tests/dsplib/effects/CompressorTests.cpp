@@ -153,13 +153,13 @@ TEST(CompressorParameters, ConstructionValuesAndOwnRangesFollowTheTable)
     };
     for (const auto& r : ranges)
     {
-        const float tolerance = 1e-5f * (1.0f + std::fabs(r.atOne));
+        const auto tolerance = [](float expected) { return 1e-6f * (1.0f + std::fabs(expected)); };
         comp.SetParameter(r.index, 0.0f);
-        EXPECT_NEAR(comp.GetParamValue(r.index), r.atZero, tolerance) << r.index;
+        EXPECT_NEAR(comp.GetParamValue(r.index), r.atZero, tolerance(r.atZero)) << r.index;
         comp.SetParameter(r.index, 0.5f);
-        EXPECT_NEAR(comp.GetParamValue(r.index), r.atHalf, tolerance) << r.index;
+        EXPECT_NEAR(comp.GetParamValue(r.index), r.atHalf, tolerance(r.atHalf)) << r.index;
         comp.SetParameter(r.index, 1.0f);
-        EXPECT_NEAR(comp.GetParamValue(r.index), r.atOne, tolerance) << r.index;
+        EXPECT_NEAR(comp.GetParamValue(r.index), r.atOne, tolerance(r.atOne)) << r.index;
     }
 }
 
