@@ -487,24 +487,39 @@ TEST(ChorusSwitches, AreOnOnlyAboveOneHalf)
         }
 }
 
-TEST(ChorusFilters, LowPassCutoffTakesATenthOfASecondToCrossItsRange)
+TEST(ChorusFilters, CutoffsTakeATenthOfASecondToCrossTheirRanges)
 {
-    Chorus chorus("Chorus");
-    chorus.SetParameter(Chorus::kLPFOn, 1.0f);
-    chorus.SetParameterPlain(Chorus::kLPFfc, 20.0f);
-    chorus.SetSampleRate(kChorusRate);
-    EffectRig rig(Chorus::kNumInputs, kChorusRate);
-    const std::vector<float> silence(rig.Frames(), 0.0f);
-    rig.Run(chorus, silence);
-    EXPECT_FLOAT_EQ(chorus.GetLowPassCutoff(), 20.0f);
-    chorus.SetParameterPlain(Chorus::kLPFfc, 20000.0f);
-    const uint32_t blocks = static_cast<uint32_t>(std::ceil(0.1 * kChorusRate / rig.Frames())); // 100
-    for (uint32_t b = 0; b + 1 < blocks; ++b)
+    const struct
+    {
+        const char* name;
+        uint32_t on, cutoff;
+        float low, high;
+        float (Chorus::*inUse)() const noexcept;
+    } cases[] = {
+        {"low-pass", Chorus::kLPFOn, Chorus::kLPFfc, 20.0f, 20000.0f, &Chorus::GetLowPassCutoff},
+        {"high-pass", Chorus::kHPFOn, Chorus::kHPFfc, 20.0f, 10000.0f, &Chorus::GetHighPassCutoff},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Chorus chorus("Chorus");
+        chorus.SetParameter(c.on, 1.0f);
+        chorus.SetParameterPlain(c.cutoff, c.low);
+        chorus.SetSampleRate(kChorusRate);
+        EffectRig rig(Chorus::kNumInputs, kChorusRate);
+        const std::vector<float> silence(rig.Frames(), 0.0f);
         rig.Run(chorus, silence);
-    EXPECT_LT(chorus.GetLowPassCutoff(), 20000.0f);
-    EXPECT_NEAR(chorus.GetLowPassCutoff(), 20.0f + 19980.0f * (blocks - 1) / blocks, 1.0f);
-    rig.Run(chorus, silence);
-    EXPECT_FLOAT_EQ(chorus.GetLowPassCutoff(), 20000.0f);
+        EXPECT_FLOAT_EQ((chorus.*c.inUse)(), c.low);
+        chorus.SetParameterPlain(c.cutoff, c.high);
+        const uint32_t blocks = static_cast<uint32_t>(std::ceil(0.1 * kChorusRate / rig.Frames())); // 100
+        for (uint32_t b = 0; b + 1 < blocks; ++b)
+            rig.Run(chorus, silence);
+        EXPECT_LT((chorus.*c.inUse)(), c.high);
+        EXPECT_NEAR((chorus.*c.inUse)(), c.low + (c.high - c.low) * (blocks - 1) / blocks, 1.0f);
+        rig.Run(chorus, silence);
+        // Arrived, within the rounding of a hundred single-precision steps.
+        EXPECT_NEAR((chorus.*c.inUse)(), c.high, 2e-6f * c.high);
+    }
 }
 
 TEST(ChorusMono, MonoModeWritesBothOutputsFromTheAverageOfTheInputs)
