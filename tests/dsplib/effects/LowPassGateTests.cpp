@@ -73,7 +73,7 @@ TEST(LowPassGateParameters, RecordsStartAndRangeAsTheTableSays)
     EXPECT_FLOAT_EQ(gate.GetParameter(LowPassGate::kStereo), 1.0f);
     for (const auto& r : ranges)
     {
-        const auto tolerance = [](float expected) { return 1e-6f * (1.0f + std::fabs(expected)); };
+        const auto tolerance = [](float expected) { return 1e-6f * std::fabs(expected) + 1e-12f; };
         gate.SetParameter(r.index, 0.0f);
         EXPECT_NEAR(gate.GetParamValue(r.index), r.atZero, tolerance(r.atZero)) << r.index;
         gate.SetParameter(r.index, 0.5f);
