@@ -19,7 +19,9 @@ namespace
 
 constexpr double kBitCrusherWetSmoothingTime = 0.005; // seconds: a 1 ms one-pole behind the block ramp
 constexpr float kReferenceRate = 44100.0f;            // the rate the downsample factor is relative to
-constexpr float kTwoPiTenHz = 31.415928f;             // 10 Hz high-pass corner, 2 pi x 10
+// 10 Hz high-pass corner: w = 2 pi x 10 over the 2 fs of the bilinear
+// transform, so that b0 = fs / (fs + w / 2).
+constexpr float kPiTenHz = 31.415928f;
 
 // Bits beyond what a float resolves: 2^bits must stay finite and (L/2) x v
 // exact enough, and a negative count has no quantiser.
@@ -60,8 +62,8 @@ void BitCrusher::SetSampleRateImpl(float rate)
     mBlockSize = GetEngineBlockSize(rate);
     mWetBuffer.assign(mBlockSize, 0.0f);
     mWetSmoother.SetSampleRate(1, mBlockSize, static_cast<double>(rate));
-    mB0 = rate / (rate + kTwoPiTenHz);
-    mA1 = (kTwoPiTenHz - rate) / (rate + kTwoPiTenHz);
+    mB0 = rate / (rate + kPiTenHz);
+    mA1 = (kPiTenHz - rate) / (rate + kPiTenHz);
 }
 
 void BitCrusher::ResetImpl(bool) noexcept

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <set>
 #include <utility>
 #include <vector>
@@ -182,6 +183,32 @@ TEST(BitCrusherHold, FactorOneFollowsTheInputFrameByFrame)
         EXPECT_EQ(out.left[0], 0.0f) << rate; // nothing captured before the second frame
         for (size_t i = 1000; i < input.size(); ++i)
             ASSERT_NEAR(out.left[i], input[i], 4e-3f) << rate << " " << i;
+    }
+}
+
+// A step through the first-order 10 Hz high-pass in front of the crusher
+// (the bilinear transform of s / (s + w), w = 2 pi 10, without prewarping)
+// decays as b0 r^n with b0 = 2 fs / (2 fs + w) and r = (2 fs - w) / (2 fs + w):
+// a time constant of 1 / w, 15.9 ms. At factor 1 and 32 bits the crushed
+// signal follows it one frame late.
+TEST(BitCrusherHighPass, AStepDecaysWithTheTenHertzCorner)
+{
+    for (const float rate : {44100.0f, 96000.0f})
+    {
+        BitCrusher crusher = MakeCrusher(1.0f, 32.0f, 1.0f);
+        crusher.SetSampleRate(rate);
+        EffectRig rig(BitCrusher::kNumInputs, rate);
+        const size_t frames = static_cast<size_t>(rate / 10.0f);
+        const Stereo out = rig.Run(crusher, std::vector<float>(frames, 0.5f));
+        const double w = 2.0 * std::numbers::pi * 10.0;
+        const double k = 2.0 * rate;
+        const double b0 = k / (k + w);
+        const double r = (k - w) / (k + w);
+        for (const size_t i : {frames / 4, frames / 2, frames - 1})
+        {
+            const double expected = 0.5 * b0 * std::pow(r, static_cast<double>(i - 1));
+            EXPECT_NEAR(out.left[i], expected, 2e-3 * expected) << rate << " frame " << i;
+        }
     }
 }
 

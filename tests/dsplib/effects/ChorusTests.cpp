@@ -48,6 +48,40 @@ TEST(ChorusParameters, NamesCarryTheOwnersPrefixInTableOrder)
     EXPECT_FLOAT_EQ(chorus.GetParamValue(Chorus::kVoices), 1.0f);
 }
 
+// Every record's value after construction and its plain values at both ends
+// and the middle of the knob (stepped records: min + min(floor(v x k), max - min);
+// "Freq" exponential of shape 1).
+TEST(ChorusParameters, InitialValuesAndRangesFollowTheTable)
+{
+    const float freqMiddle = static_cast<float>(0.1 + 4.9 * std::expm1(0.5) / std::expm1(1.0));
+    const struct
+    {
+        uint32_t index;
+        float initial, atZero, atHalf, atOne;
+    } cases[] = {
+        {Chorus::kDryWet, 0.5f, 0.0f, 0.5f, 1.0f},          {Chorus::kDelay, 5.0f, 0.6f, 10.3f, 20.0f},
+        {Chorus::kDepth, 2.2f, 0.0f, 5.0f, 10.0f},          {Chorus::kFreq, 0.99f, 0.1f, freqMiddle, 5.0f},
+        {Chorus::kFeedback, 0.0f, 0.0f, 0.45f, 0.9f},       {Chorus::kFBPolarity, 0.0f, 0.0f, 1.0f, 1.0f},
+        {Chorus::kStereoMode, 0.0f, 0.0f, 1.0f, 1.0f},      {Chorus::kVoices, 1.0f, 1.0f, 2.0f, 3.0f},
+        {Chorus::kLFOShape, 0.0f, 0.0f, 1.0f, 1.0f},        {Chorus::kMidiSync, 0.0f, 0.0f, 1.0f, 1.0f},
+        {Chorus::kRateSyncedType, 0.0f, 0.0f, 1.0f, 2.0f},  {Chorus::kRateSynced, 0.0f, 0.0f, 4.0f, 8.0f},
+        {Chorus::kLPFfc, 20.0f, 20.0f, 10010.0f, 20000.0f}, {Chorus::kHPFfc, 20.0f, 20.0f, 5010.0f, 10000.0f},
+        {Chorus::kLPFOn, 0.0f, 0.0f, 1.0f, 1.0f},           {Chorus::kHPFOn, 0.0f, 0.0f, 1.0f, 1.0f},
+    };
+    Chorus chorus("Chorus");
+    for (const auto& c : cases)
+    {
+        const float tolerance = 1e-5f * (1.0f + std::fabs(c.atOne));
+        EXPECT_NEAR(chorus.GetParamValue(c.index), c.initial, tolerance) << c.index;
+        chorus.SetParameter(c.index, 0.0f);
+        EXPECT_NEAR(chorus.GetParamValue(c.index), c.atZero, tolerance) << c.index;
+        chorus.SetParameter(c.index, 0.5f);
+        EXPECT_NEAR(chorus.GetParamValue(c.index), c.atHalf, tolerance) << c.index;
+        chorus.SetParameter(c.index, 1.0f);
+        EXPECT_NEAR(chorus.GetParamValue(c.index), c.atOne, tolerance) << c.index;
+    }
+}
+
 TEST(ChorusMix, DryAndWetFollowTheEqualPowerLaw)
 {
     const struct
@@ -453,24 +487,39 @@ TEST(ChorusSwitches, AreOnOnlyAboveOneHalf)
         }
 }
 
-TEST(ChorusFilters, LowPassCutoffTakesATenthOfASecondToCrossItsRange)
+TEST(ChorusFilters, CutoffsTakeATenthOfASecondToCrossTheirRanges)
 {
-    Chorus chorus("Chorus");
-    chorus.SetParameter(Chorus::kLPFOn, 1.0f);
-    chorus.SetParameterPlain(Chorus::kLPFfc, 20.0f);
-    chorus.SetSampleRate(kChorusRate);
-    EffectRig rig(Chorus::kNumInputs, kChorusRate);
-    const std::vector<float> silence(rig.Frames(), 0.0f);
-    rig.Run(chorus, silence);
-    EXPECT_FLOAT_EQ(chorus.GetLowPassCutoff(), 20.0f);
-    chorus.SetParameterPlain(Chorus::kLPFfc, 20000.0f);
-    const uint32_t blocks = static_cast<uint32_t>(std::ceil(0.1 * kChorusRate / rig.Frames())); // 100
-    for (uint32_t b = 0; b + 1 < blocks; ++b)
+    const struct
+    {
+        const char* name;
+        uint32_t on, cutoff;
+        float low, high;
+        float (Chorus::*inUse)() const noexcept;
+    } cases[] = {
+        {"low-pass", Chorus::kLPFOn, Chorus::kLPFfc, 20.0f, 20000.0f, &Chorus::GetLowPassCutoff},
+        {"high-pass", Chorus::kHPFOn, Chorus::kHPFfc, 20.0f, 10000.0f, &Chorus::GetHighPassCutoff},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Chorus chorus("Chorus");
+        chorus.SetParameter(c.on, 1.0f);
+        chorus.SetParameterPlain(c.cutoff, c.low);
+        chorus.SetSampleRate(kChorusRate);
+        EffectRig rig(Chorus::kNumInputs, kChorusRate);
+        const std::vector<float> silence(rig.Frames(), 0.0f);
         rig.Run(chorus, silence);
-    EXPECT_LT(chorus.GetLowPassCutoff(), 20000.0f);
-    EXPECT_NEAR(chorus.GetLowPassCutoff(), 20.0f + 19980.0f * (blocks - 1) / blocks, 1.0f);
-    rig.Run(chorus, silence);
-    EXPECT_FLOAT_EQ(chorus.GetLowPassCutoff(), 20000.0f);
+        EXPECT_FLOAT_EQ((chorus.*c.inUse)(), c.low);
+        chorus.SetParameterPlain(c.cutoff, c.high);
+        const uint32_t blocks = static_cast<uint32_t>(std::ceil(0.1 * kChorusRate / rig.Frames())); // 100
+        for (uint32_t b = 0; b + 1 < blocks; ++b)
+            rig.Run(chorus, silence);
+        EXPECT_LT((chorus.*c.inUse)(), c.high);
+        EXPECT_NEAR((chorus.*c.inUse)(), c.low + (c.high - c.low) * (blocks - 1) / blocks, 1.0f);
+        rig.Run(chorus, silence);
+        // Arrived, within the rounding of a hundred single-precision steps.
+        EXPECT_NEAR((chorus.*c.inUse)(), c.high, 2e-6f * c.high);
+    }
 }
 
 TEST(ChorusMono, MonoModeWritesBothOutputsFromTheAverageOfTheInputs)

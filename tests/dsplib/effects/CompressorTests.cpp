@@ -89,6 +89,80 @@ INSTANTIATE_TEST_SUITE_P(
                       CompressorCurveCase{-10.0f, 10.0f, 12.0f}, CompressorCurveCase{-30.0f, 1.0f, 0.0f},
                       CompressorCurveCase{-5.0f, 100.0f, 4.0f}));
 
+// A peak below 1e-7 reads as -140 dB, whatever its own level: against a
+// threshold of -139 dB it is left alone, while a peak just above the floor
+// is compressed from its own level.
+TEST(CompressorLevel, PeaksBelowTheFloorReadAsMinus140Db)
+{
+    const struct
+    {
+        float amplitude;
+        double outDb;
+    } cases[] = {
+        {5e-8f, 20.0 * std::log10(5e-8)},                          // -146 dB: no reduction
+        {5e-7f, -139.0 + (20.0 * std::log10(5e-7) + 139.0) / 2.0}, // -126 dB at ratio 2
+    };
+    for (const auto& c : cases)
+    {
+        Compressor comp = MakeCompressor(-139.0f, 2.0f, 0.0f);
+        comp.SetSampleRate(kCompressorRate);
+        EffectRig rig(Compressor::kNumInputs, kCompressorRate);
+        const Stereo out =
+            rig.Run(comp, Constant(rig.Frames() * 4, c.amplitude), Constant(rig.Frames() * 4, c.amplitude));
+        EXPECT_NEAR(ToDb(out.left.back()), c.outDb, 0.01) << c.amplitude;
+    }
+}
+
+// The records as the module builds them, before an owner installs its knob
+// mappings: values held after construction and, for the records with a
+// mapping of their own, the plain values at both ends and the middle.
+TEST(CompressorParameters, ConstructionValuesAndOwnRangesFollowTheTable)
+{
+    Compressor comp("Compressor");
+    ASSERT_EQ(comp.GetParameterCount(), Compressor::kParameterCount);
+    const struct
+    {
+        uint32_t index;
+        float initial;
+    } initials[] = {
+        {Compressor::kWet, 0.0f},
+        {Compressor::kInGainCompensated, 0.0f},
+        {Compressor::kInputGain, 0.0f},
+        {Compressor::kKneeWidth, 0.0f},
+        {Compressor::kStereoMode, 0.0f},
+        {Compressor::kRMS, 0.0f},
+        {Compressor::kOutGainReduction, 0.0f},
+        {Compressor::kLevelMeasureSmoothAR, 0.0f},
+        {Compressor::kLevelMeasureAtMs, 0.1f},
+        {Compressor::kLevelMeasureReMs, 1.0f},
+    };
+    for (const auto& c : initials)
+        EXPECT_NEAR(comp.GetParamValue(c.index), c.initial, 1e-6f) << c.index;
+    const struct
+    {
+        uint32_t index;
+        float atZero, atHalf, atOne;
+    } ranges[] = {
+        {Compressor::kInGainCompensated, -36.0f, 0.0f, 36.0f},
+        {Compressor::kInputGain, -36.0f, 0.0f, 36.0f},
+        {Compressor::kStereoMode, 0.0f, 1.0f, 1.0f},
+        {Compressor::kRMS, 0.0f, 1.0f, 1.0f},
+        {Compressor::kLevelMeasureSmoothAR, 0.0f, 1.0f, 1.0f},
+        {Compressor::kLevelMeasureAtMs, 0.01f, 500.005f, 1000.0f},
+        {Compressor::kLevelMeasureReMs, 0.01f, 500.005f, 1000.0f},
+    };
+    for (const auto& r : ranges)
+    {
+        const auto tolerance = [](float expected) { return 1e-6f * (1.0f + std::fabs(expected)); };
+        comp.SetParameter(r.index, 0.0f);
+        EXPECT_NEAR(comp.GetParamValue(r.index), r.atZero, tolerance(r.atZero)) << r.index;
+        comp.SetParameter(r.index, 0.5f);
+        EXPECT_NEAR(comp.GetParamValue(r.index), r.atHalf, tolerance(r.atHalf)) << r.index;
+        comp.SetParameter(r.index, 1.0f);
+        EXPECT_NEAR(comp.GetParamValue(r.index), r.atOne, tolerance(r.atOne)) << r.index;
+    }
+}
+
 // The compressor frame by frame in double precision: the wet glide (10 ms
 // behind a ramp of one block), threshold and ratio gliding one pole per block
 // (0.05 s), the detector (peak or smoothed), the soft or hard knee, attack and

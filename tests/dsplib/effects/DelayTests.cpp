@@ -66,6 +66,47 @@ TEST(DelayParameters, NamesAndRangesFollowTheTable)
                 2.0 + 1998.0 * (std::exp(1.5) - 1.0) / (std::exp(3.0) - 1.0), 1e-2);
 }
 
+// Every record after construction, at both ends and at a probe inside
+// (stepped: min + min(floor(v x k), max - min); exponential of shape a:
+// lo + (hi - lo) (e^(a v) - 1) / (e^a - 1); bipolar polynomial of power 3
+// about the middle).
+TEST(DelayParameters, EveryRecordStartsRangesAndStepsAsTheTableSays)
+{
+    const auto exponential = [](double lo, double hi, double shape, double v)
+    { return static_cast<float>(lo + (hi - lo) * std::expm1(shape * v) / std::expm1(shape)); };
+    const struct
+    {
+        uint32_t index;
+        float initial, probe, atZero, atProbe, atOne;
+    } cases[] = {
+        {Delay::kDelayTimeMs, 2.0f, 0.25f, 2.0f, exponential(2.0, 2000.0, 3.0, 0.25), 2000.0f},
+        {Delay::kFeedback, 0.0f, 0.5f, 0.0f, 0.5f, 1.0f},
+        {Delay::kWet, 0.0f, 0.5f, 0.0f, 0.5f, 1.0f},
+        {Delay::kHPFreq, 20.0f, 0.5f, 20.0f, exponential(20.0, 10000.0, 6.0, 0.5), 10000.0f},
+        {Delay::kLPFreq, 250.0f, 0.5f, 250.0f, exponential(250.0, 20000.0, 6.0, 0.5), 20000.0f},
+        {Delay::kStereoWidth, 0.0f, 0.5f, 0.0f, 0.1f, 0.2f},
+        {Delay::kStereoWidthPP, 0.0f, 0.5f, 0.0f, 0.5f, 1.0f},
+        {Delay::kStereoMode, 0.0f, 0.5f, 0.0f, 1.0f, 1.0f},
+        {Delay::kMidiSync, 0.0f, 0.5f, 0.0f, 1.0f, 1.0f},
+        {Delay::kRateSyncedType, 0.0f, 0.5f, 0.0f, 1.0f, 2.0f},
+        {Delay::kDelayTimeSynced, 0.0f, 0.5f, 0.0f, 4.0f, 8.0f},
+        {Delay::kDelayFineMs, 0.0f, 0.75f, -50.0f, 6.25f, 50.0f},
+        {Delay::kVibratoMaxAmount, 100.0f, 0.5f, 0.0f, 50.0f, 100.0f},
+    };
+    Delay delay("Delay");
+    for (const auto& c : cases)
+    {
+        const auto tolerance = [](float expected) { return 1e-5f * (1.0f + std::fabs(expected)); };
+        EXPECT_NEAR(delay.GetParamValue(c.index), c.initial, tolerance(c.initial)) << c.index;
+        delay.SetParameter(c.index, 0.0f);
+        EXPECT_NEAR(delay.GetParamValue(c.index), c.atZero, tolerance(c.atZero)) << c.index;
+        delay.SetParameter(c.index, c.probe);
+        EXPECT_NEAR(delay.GetParamValue(c.index), c.atProbe, tolerance(c.atProbe)) << c.index;
+        delay.SetParameter(c.index, 1.0f);
+        EXPECT_NEAR(delay.GetParamValue(c.index), c.atOne, tolerance(c.atOne)) << c.index;
+    }
+}
+
 TEST(DelayTime, FreeEchoArrivesAfterTheSetTime)
 {
     const struct

@@ -53,6 +53,31 @@ TEST(EnvFollowerParameters, NamesAndConstructionValues)
     EXPECT_FLOAT_EQ(follower.GetParamValue(EnvFollower::kFixedLinearGain), 1.4142135f);
 }
 
+TEST(EnvFollowerParameters, RangesFollowTheTable)
+{
+    const struct
+    {
+        uint32_t index;
+        float low, high;
+    } cases[] = {
+        {EnvFollower::kAttack, 0.001f, 5.0f},
+        {EnvFollower::kRelease, 0.001f, 5.0f},
+        {EnvFollower::kRMSWindowDurationMs, 0.0f, 100.0f},
+        {EnvFollower::kFixedLinearGain, 0.0f, 100.0f},
+        {EnvFollower::kStereoInput, 0.0f, 1.0f},
+    };
+    EnvFollower follower("Env");
+    for (const auto& c : cases)
+    {
+        follower.SetParameter(c.index, 0.0f);
+        EXPECT_FLOAT_EQ(follower.GetParamValue(c.index), c.low) << c.index;
+        follower.SetParameter(c.index, 0.5f);
+        EXPECT_FLOAT_EQ(follower.GetParamValue(c.index), 0.5f * (c.low + c.high)) << c.index;
+        follower.SetParameter(c.index, 1.0f);
+        EXPECT_FLOAT_EQ(follower.GetParamValue(c.index), c.high) << c.index;
+    }
+}
+
 struct EnvFollowerTimingCase
 {
     float rate;

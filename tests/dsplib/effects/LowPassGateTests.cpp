@@ -46,6 +46,43 @@ double ReferenceOmega(double x)
     return w;
 }
 
+// The records as built: the values the module sets at construction, and
+// the plain values at both ends and the middle of the knob ("LevelAmount"
+// exponential of shape 2; stepped: min + min(floor(v x k), max - min)).
+TEST(LowPassGateParameters, RecordsStartAndRangeAsTheTableSays)
+{
+    const float amountMiddle = static_cast<float>(std::expm1(1.0) / std::expm1(2.0));
+    const struct
+    {
+        uint32_t index;
+        float atZero, atHalf, atOne;
+    } ranges[] = {
+        {LowPassGate::kMode, 0.0f, 1.0f, 2.0f},
+        {LowPassGate::kLedOut, 0.0f, 0.5f, 1.0f},
+        {LowPassGate::kLevelAmount, 0.0f, amountMiddle, 1.0f},
+        {LowPassGate::kLevelOffset, 0.0f, 0.5f, 1.0f},
+        {LowPassGate::kVactrolAttack, 0.000001f, 0.0250005f, 0.05f},
+        {LowPassGate::kVactrolRelease, 100000.0f, 500050000.0f, 1000000000.0f},
+        {LowPassGate::kVactrolTime, 0.0f, 1.0f, 2.0f},
+        {LowPassGate::kStereo, 0.0f, 1.0f, 1.0f},
+    };
+    LowPassGate gate;
+    EXPECT_FLOAT_EQ(gate.GetParamValue(LowPassGate::kMode), 0.0f);
+    EXPECT_FLOAT_EQ(gate.GetParamValue(LowPassGate::kLedOut), 0.0f);
+    EXPECT_FLOAT_EQ(gate.GetParamValue(LowPassGate::kVactrolTime), 1.0f);
+    EXPECT_FLOAT_EQ(gate.GetParameter(LowPassGate::kStereo), 1.0f);
+    for (const auto& r : ranges)
+    {
+        const auto tolerance = [](float expected) { return 1e-6f * std::fabs(expected) + 1e-12f; };
+        gate.SetParameter(r.index, 0.0f);
+        EXPECT_NEAR(gate.GetParamValue(r.index), r.atZero, tolerance(r.atZero)) << r.index;
+        gate.SetParameter(r.index, 0.5f);
+        EXPECT_NEAR(gate.GetParamValue(r.index), r.atHalf, tolerance(r.atHalf)) << r.index;
+        gate.SetParameter(r.index, 1.0f);
+        EXPECT_NEAR(gate.GetParamValue(r.index), r.atOne, tolerance(r.atOne)) << r.index;
+    }
+}
+
 TEST(LowPassGateNumerics, FastFunctionsAndOmegaFollowTheirReferences)
 {
     for (const float x : {1e-4f, 0.01f, 0.37f, 1.0f, 1.5f, 7.0f, 1000.0f, 3e5f})

@@ -35,30 +35,36 @@ TEST(MultiModeBiquadParameters, NamesAndRangesFollowTheTable)
 {
     MultiModeBiquad filter("MultiModeBiquad");
     ASSERT_EQ(filter.GetParameterCount(), MultiModeBiquad::kParameterCount);
+    // The middle of the knob shows the curve: lo + (hi - lo) (e^(a/2) - 1) / (e^a - 1)
+    // for an exponential mapping of shape a.
+    const auto exponentialMiddle = [](double lo, double hi, double shape)
+    { return static_cast<float>(lo + (hi - lo) * std::expm1(0.5 * shape) / std::expm1(shape)); };
     const struct
     {
         uint32_t index;
         const char* name;
         float low;
+        float middle;
         float high;
     } cases[] = {
-        {MultiModeBiquad::kMode, "MultiModeBiquad_Mode", 0.0f, 15.0f},
-        {MultiModeBiquad::kFreq, "MultiModeBiquad_Freq", 20.0f, 20000.0f},
-        {MultiModeBiquad::kQ, "MultiModeBiquad_Q", 0.5f, 15.0f},
-        {MultiModeBiquad::kGaindB, "MultiModeBiquad_GaindB", -15.0f, 15.0f},
-        {MultiModeBiquad::kStereo, "MultiModeBiquad_Stereo", 0.0f, 1.0f},
-        {MultiModeBiquad::kFMAmount, "MultiModeBiquad_FMAmount", 0.0f, 1.0f},
+        {MultiModeBiquad::kMode, "MultiModeBiquad_Mode", 0.0f, 8.0f, 15.0f},
+        {MultiModeBiquad::kFreq, "MultiModeBiquad_Freq", 20.0f, exponentialMiddle(20.0, 20000.0, 6.0),
+         20000.0f},
+        {MultiModeBiquad::kQ, "MultiModeBiquad_Q", 0.5f, exponentialMiddle(0.5, 15.0, 5.0), 15.0f},
+        {MultiModeBiquad::kGaindB, "MultiModeBiquad_GaindB", -15.0f, 0.0f, 15.0f},
+        {MultiModeBiquad::kStereo, "MultiModeBiquad_Stereo", 0.0f, 1.0f, 1.0f},
+        {MultiModeBiquad::kFMAmount, "MultiModeBiquad_FMAmount", 0.0f, 0.5f, 1.0f},
     };
     for (const auto& c : cases)
     {
         EXPECT_EQ(filter.GetParameterName(c.index), c.name);
         filter.SetParameter(c.index, 0.0f);
         EXPECT_FLOAT_EQ(filter.GetParamValue(c.index), c.low) << c.name;
+        filter.SetParameter(c.index, 0.5f);
+        EXPECT_NEAR(filter.GetParamValue(c.index), c.middle, 1e-5f * (1.0f + std::fabs(c.middle))) << c.name;
         filter.SetParameter(c.index, 1.0f);
         EXPECT_NEAR(filter.GetParamValue(c.index), c.high, 1e-3f * std::fabs(c.high)) << c.name;
     }
-    filter.SetParameter(MultiModeBiquad::kMode, 0.5f);
-    EXPECT_FLOAT_EQ(filter.GetParamValue(MultiModeBiquad::kMode), 8.0f);
 }
 
 // State-variable modes against the cookbook designs of the same analogue

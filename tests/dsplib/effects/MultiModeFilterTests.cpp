@@ -56,22 +56,31 @@ TEST(MultiModeFilterParameters, NamesRangesAndSteps)
     const char* names[] = {"Wet", "Mode", "Freq", "Q", "Slope", "CombFreq"};
     for (uint32_t i = 0; i < MultiModeFilter::kParameterCount; ++i)
         EXPECT_EQ(filter.GetParameterName(i), std::string("MultiModeFilter_") + names[i]);
+    // The middle of the knob shows the curve: lo + (hi - lo) (e^(a/2) - 1) / (e^a - 1)
+    // for an exponential mapping of shape a.
+    const auto exponentialMiddle = [](double lo, double hi, double shape)
+    { return static_cast<float>(lo + (hi - lo) * std::expm1(0.5 * shape) / std::expm1(shape)); };
     const struct
     {
         uint32_t index;
-        float atZero, atOne;
-    } ranges[] = {{MultiModeFilter::kWet, 0.0f, 1.0f},       {MultiModeFilter::kMode, 0.0f, 4.0f},
-                  {MultiModeFilter::kFreq, 20.0f, 20000.0f}, {MultiModeFilter::kQ, 0.5f, 15.0f},
-                  {MultiModeFilter::kSlope, 12.0f, 36.0f},   {MultiModeFilter::kCombFreq, 20.0f, 2000.0f}};
+        float atZero, atHalf, atOne;
+    } ranges[] = {
+        {MultiModeFilter::kWet, 0.0f, 0.5f, 1.0f},
+        {MultiModeFilter::kMode, 0.0f, 2.0f, 4.0f},
+        {MultiModeFilter::kFreq, 20.0f, exponentialMiddle(20.0, 20000.0, 6.0), 20000.0f},
+        {MultiModeFilter::kQ, 0.5f, exponentialMiddle(0.5, 15.0, 5.0), 15.0f},
+        {MultiModeFilter::kSlope, 12.0f, 24.0f, 36.0f},
+        {MultiModeFilter::kCombFreq, 20.0f, exponentialMiddle(20.0, 2000.0, 6.0), 2000.0f},
+    };
     for (const auto& r : ranges)
     {
         filter.SetParameter(r.index, 0.0f);
         EXPECT_FLOAT_EQ(filter.GetParamValue(r.index), r.atZero) << r.index;
+        filter.SetParameter(r.index, 0.5f);
+        EXPECT_FLOAT_EQ(filter.GetParamValue(r.index), r.atHalf) << r.index;
         filter.SetParameter(r.index, 1.0f);
         EXPECT_FLOAT_EQ(filter.GetParamValue(r.index), r.atOne) << r.index;
     }
-    filter.SetParameter(MultiModeFilter::kSlope, 0.5f);
-    EXPECT_FLOAT_EQ(filter.GetParamValue(MultiModeFilter::kSlope), 24.0f);
 }
 
 struct MultiModeFilterResponseCase
@@ -334,6 +343,39 @@ TEST(MultiModeFilterMix, WetGlidesThroughATenMillisecondSmoother)
     for (size_t i = 0; i < frames; i += 16)
         ASSERT_NEAR((out.left[i] - 1.0) / excess, expected[i], 2e-3) << i;
     EXPECT_LT(expected[48], 0.5); // still moving after one block
+}
+
+// A jump of the level compensation glides through its own 10 ms smoother.
+// The feedback comb tuned to 20 Hz gives nothing back for its first 2400
+// samples, so fully wet, a constant input of 1 comes out as the compensation
+// itself, sample by sample.
+TEST(MultiModeFilterCompensation, GlidesThroughATenMillisecondSmoother)
+{
+    constexpr float kRate = 48000.0f;
+    MultiModeFilter filter = MakeFilter(1.0f, MultiModeFilter::kFeedbackComb, 12.0f, 1000.0f, 0.5f);
+    filter.SetParameterPlain(MultiModeFilter::kCombFreq, 20.0f);
+    filter.SetParameter(MultiModeFilter::kQ, 0.0f); // comb gain 0: compensation 1.00086
+    filter.SetSampleRate(kRate);
+    EffectRig rig(MultiModeFilter::kNumInputs, kRate);
+    rig.Run(filter, std::vector<float>(4800, 0.0f)); // the compensation settles on 1.00086
+    filter.SetParameter(MultiModeFilter::kQ, 1.0f);  // comb gain 0.99
+    const size_t frames = 1920;
+    const Stereo out = rig.Run(filter, std::vector<float>(frames, 1.0f));
+
+    const float g = 0.99f;
+    const float target = ((-1.560468f * g + 1.296221f) * g - 0.5438554f) * g + 1.00086f;
+    SmootherInterpLPF reference(0.01);
+    reference.SetSampleRate(1, rig.Frames(), kRate);
+    reference.Jump(1.00086f);
+    std::vector<float> expected(frames);
+    for (size_t start = 0; start < frames; start += rig.Frames())
+    {
+        reference.SetTarget(target);
+        reference.FillBlock(expected.data() + start, rig.Frames());
+    }
+    for (size_t i = 0; i < frames; i += 16)
+        ASSERT_NEAR(out.left[i], expected[i], 1e-4) << i;
+    EXPECT_GT(out.left[0], target + 0.5f); // a glide, not a jump
 }
 
 // A jump of the comb tuning glides at 1.65 samples per sample.

@@ -88,6 +88,36 @@ TEST(ParamEqParameters, ConstructionSetsTheSwitchesScaleAndRanges)
     EXPECT_FLOAT_EQ(eq.GetParamValue(ParamEq::kLFShelvCutoff), 20000.0f);
 }
 
+// The ranges the module installs on its shelf records and "Scale", at both
+// ends and the middle of the knob (all linear).
+TEST(ParamEqParameters, ShelfRecordsAndScaleCoverTheirRanges)
+{
+    const struct
+    {
+        uint32_t index;
+        float low, high;
+    } cases[] = {
+        {ParamEq::kScale, 0.0f, 1.0f},
+        {ParamEq::kLFShelvCutoff, 0.0f, 20000.0f},
+        {ParamEq::kLFShelvGain, -20.0f, 20.0f},
+        {ParamEq::kLFShelvQ, 0.1f, 20.0f},
+        {ParamEq::kHFShelvCutoff, 0.0f, 20000.0f},
+        {ParamEq::kHFShelvGain, -20.0f, 20.0f},
+        {ParamEq::kHFShelvQ, 0.1f, 20.0f},
+    };
+    ParamEq eq("ParamEq");
+    for (const auto& c : cases)
+    {
+        const std::string name = eq.GetParameterName(c.index);
+        eq.SetParameter(c.index, 0.0f);
+        EXPECT_FLOAT_EQ(eq.GetParamValue(c.index), c.low) << name;
+        eq.SetParameter(c.index, 0.5f);
+        EXPECT_FLOAT_EQ(eq.GetParamValue(c.index), 0.5f * (c.low + c.high)) << name;
+        eq.SetParameter(c.index, 1.0f);
+        EXPECT_FLOAT_EQ(eq.GetParamValue(c.index), c.high) << name;
+    }
+}
+
 // One section on, its settings given as plain values; the response measured
 // from the impulse response is checked against the cookbook design.
 struct ParamEqResponseCase

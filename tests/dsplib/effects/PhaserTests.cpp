@@ -56,6 +56,36 @@ TEST(PhaserParameters, LfoBandComesFirstThenTheOwnRecords)
     EXPECT_FLOAT_EQ(phaser.GetLFO().GetParameter(IGenerator::kControlRate), 1.0f);
 }
 
+// The own records as built, and the steps of the two stepped ones
+// (plain = minimum + min(floor(v x count) x step, maximum - minimum)); the
+// LFO's sweep starts at phase 0.
+TEST(PhaserParameters, OwnRecordsStartAtTheTableValuesAndStepAsItSays)
+{
+    Phaser phaser;
+    const struct
+    {
+        uint32_t own;
+        float initial, atZero, atHalf, atOne;
+    } cases[] = {
+        {Phaser::kGain, 0.0f, 0.0f, 0.5f, 1.0f},        {Phaser::kFreq, 0.0f, 0.0f, 0.5f, 1.0f},
+        {Phaser::kNPoles, 2.0f, 2.0f, 8.0f, 12.0f},     {Phaser::kFeedback, 0.0f, 0.0f, 0.5f, 1.0f},
+        {Phaser::kLFOAmount, 0.0f, 0.0f, 0.5f, 1.0f},   {Phaser::kStereo, 0.0f, 0.0f, 0.5f, 1.0f},
+        {Phaser::kLFOWaveform, 0.0f, 0.0f, 3.0f, 5.0f},
+    };
+    for (const auto& c : cases)
+    {
+        const uint32_t index = Phaser::kFirstOwn + c.own;
+        EXPECT_FLOAT_EQ(phaser.GetOwnParameterRecord(c.own).GetPlainValue(), c.initial) << c.own;
+        phaser.SetParameter(index, 0.0f);
+        EXPECT_FLOAT_EQ(phaser.GetOwnParameterRecord(c.own).GetPlainValue(), c.atZero) << c.own;
+        phaser.SetParameter(index, 0.5f);
+        EXPECT_FLOAT_EQ(phaser.GetOwnParameterRecord(c.own).GetPlainValue(), c.atHalf) << c.own;
+        phaser.SetParameter(index, 1.0f);
+        EXPECT_FLOAT_EQ(phaser.GetOwnParameterRecord(c.own).GetPlainValue(), c.atOne) << c.own;
+    }
+    EXPECT_FLOAT_EQ(phaser.GetLFO().GetParamValue(IGenerator::kPhaseInit), 0.0f);
+}
+
 TEST(PhaserCompensation, TableIsInterpolatedAndHeldToItsEnds)
 {
     const auto& table = Phaser::CompensationTable();

@@ -78,6 +78,45 @@ Stereo ImpulseResponse(Reverb& reverb, double seconds)
 
 // The tank loses a factor "Decay" per pass through one half, whose delays
 // add up to about 0.363 s at size 1: RT60 = 3 x 0.363 / -log10(decay).
+// The reverb's own records after construction, at both ends and the middle
+// of the knob (exponential of order 6: lo + (hi - lo) (e^(6 v) - 1) / (e^6 - 1)).
+TEST(ReverbParameters, OwnRecordsStartAndRangeAsTheTableSays)
+{
+    const auto exponential = [](double lo, double hi, double v)
+    { return static_cast<float>(lo + (hi - lo) * std::expm1(6.0 * v) / std::expm1(6.0)); };
+    const struct
+    {
+        uint32_t index;
+        float initial, atZero, atHalf, atOne;
+    } cases[] = {
+        {Reverb::kLPBandWith, exponential(100.0, 20000.0, 0.9995), 100.0f, exponential(100.0, 20000.0, 0.5),
+         20000.0f},
+        {Reverb::kHPBandWith, exponential(30.0, 10000.0, 0.0005), 30.0f, exponential(30.0, 10000.0, 0.5),
+         10000.0f},
+        {Reverb::kWet, 0.5f, 0.0f, 0.5f, 1.0f},
+        {Reverb::kEarlyON, 0.0f, 0.0f, 1.0f, 1.0f},
+        {Reverb::kEarlySize, 1.0f, 0.0f, 0.5f, 1.0f},
+        {Reverb::kEarlyMix, 0.0f, 0.0f, 0.5f, 1.0f},
+        {Reverb::kInvertEarly, 0.0f, 0.0f, 1.0f, 1.0f},
+        {Reverb::kOutputGain, 0.0f, -20.0f, 0.0f, 20.0f},
+        {Reverb::kMSMix, 0.5f, 0.0f, 0.25f, 0.5f},
+        {Reverb::kSmoothTimeDelayCont, 0.4f, 0.0f, 0.5f, 1.0f},
+    };
+    Reverb reverb("Reverb");
+    for (const auto& c : cases)
+    {
+        ModuleParameter& record = reverb.GetOwnParameterRecord(c.index - Reverb::kMemberParameterCount);
+        const auto tolerance = [](float expected) { return 1e-5f * (1.0f + std::fabs(expected)); };
+        EXPECT_NEAR(record.GetPlainValue(), c.initial, tolerance(c.initial)) << c.index;
+        reverb.SetParameter(c.index, 0.0f);
+        EXPECT_NEAR(record.GetPlainValue(), c.atZero, tolerance(c.atZero)) << c.index;
+        reverb.SetParameter(c.index, 0.5f);
+        EXPECT_NEAR(record.GetPlainValue(), c.atHalf, tolerance(c.atHalf)) << c.index;
+        reverb.SetParameter(c.index, 1.0f);
+        EXPECT_NEAR(record.GetPlainValue(), c.atOne, tolerance(c.atOne)) << c.index;
+    }
+}
+
 TEST(ReverbDecay, ReverberationTimeFollowsTheDecayParameter)
 {
     const double halfLoop = (908 + 4217 + 2656 + 3163 + 672 + 4453 + 1800 + 3720) / 2.0 / 29761.0;
@@ -939,6 +978,33 @@ TEST(PlateCore, SizeGlidesPerFrameTowardsTheSizeAndItsOffset)
 }
 
 // "Freeze" is on above a normalised 0.5.
+// The values a core holds from construction, before any owner re-maps or
+// sets them; "InterpType" has four positions from 0.
+TEST(PlateCore, ConstructionValuesFollowTheTable)
+{
+    const struct
+    {
+        uint32_t index;
+        float value;
+    } cases[] = {
+        {DattorroCore::kPredelay, 0.0001f}, {DattorroCore::kId1, 0.75f},
+        {DattorroCore::kId2, 0.625f},       {DattorroCore::kDecay, 0.5f},
+        {DattorroCore::kDd1, 0.7f},         {DattorroCore::kDd2, 0.5f},
+        {DattorroCore::kDamping, 0.0005f},  {DattorroCore::kExcursion, 0.8f},
+        {DattorroCore::kMKFosc, 1.0f},      {DattorroCore::kMDFosc, 0.02f},
+        {DattorroCore::kSize, 1.0f},        {DattorroCore::kSmoothTimeDelay, 0.5f},
+        {DattorroCore::kFreeze, 0.0f},      {DattorroCore::kInterpType, 1.0f},
+    };
+    DattorroCore core;
+    ASSERT_EQ(core.GetParameterCount(), DattorroCore::kParameterCount);
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(core.GetParamValue(c.index), c.value) << c.index;
+    core.SetParameter(DattorroCore::kInterpType, 1.0f);
+    EXPECT_FLOAT_EQ(core.GetParamValue(DattorroCore::kInterpType), 3.0f);
+    core.SetParameter(DattorroCore::kInterpType, 0.5f);
+    EXPECT_FLOAT_EQ(core.GetParamValue(DattorroCore::kInterpType), 2.0f);
+}
+
 TEST(PlateCore, FreezeIsOnAboveOneHalf)
 {
     for (const auto& [value, frozen] :

@@ -406,6 +406,35 @@ TEST(TubeScreamer808Indicator, LightsOnlyForASignalAndSomeDrive)
     }
 }
 
+// A constant input level a drives the indicator's envelope along
+// a (1 - e^(-5 t)); the light is then (312.5 x envelope x drive - 1) / 99,
+// read at the stored drive and held to 0..1.
+TEST(TubeScreamer808Indicator, FollowsTheEnvelopeTimesTheDrive)
+{
+    const struct
+    {
+        float level;
+        float drive;
+        double seconds;
+    } cases[] = {
+        {0.01f, 0.5f, 2.0},  // settled
+        {0.01f, 1.0f, 0.1},  // half a time constant into the rise
+        {-0.02f, 0.25f, 1.0} // the envelope takes the magnitude
+    };
+    for (const auto& c : cases)
+    {
+        TubeScreamer808 pedal = MakePedal(c.drive, 0.5f);
+        pedal.SetSampleRate(kTubeScreamer808Rate);
+        EffectRig rig(TubeScreamer808::kNumInputs, kTubeScreamer808Rate);
+        const size_t frames = static_cast<size_t>(c.seconds * kTubeScreamer808Rate);
+        rig.Run(pedal, std::vector<float>(frames, c.level));
+        const double envelope = std::fabs(c.level) * (1.0 - std::exp(-5.0 * c.seconds));
+        const double expected = std::clamp((312.5 * envelope * c.drive - 1.0) / 99.0, 0.0, 1.0);
+        EXPECT_NEAR(pedal.GetParameter(TubeScreamer808::kClippingLED), expected, 1e-5)
+            << c.level << " " << c.drive << " " << c.seconds;
+    }
+}
+
 TEST(TubeScreamer808Channels, MonoWritesTheLeftResultToTheRightOutput)
 {
     for (float stereo : {0.0f, 0.49f})

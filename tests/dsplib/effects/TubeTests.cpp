@@ -51,6 +51,31 @@ std::vector<float> Ramp(float from, float to, size_t count)
     return x;
 }
 
+TEST(TubeParameters, NamesInitialValuesAndRanges)
+{
+    const struct
+    {
+        uint32_t index;
+        const char* name;
+        float initial, atZero, atHalf, atOne;
+    } cases[] = {
+        {Tube::kThresh, "Tube_Thresh", -1.0f, -1.0f, 0.0f, 1.0f},
+        {Tube::kDrive, "Tube_Drive", 1.0f, 1.0f, 500.5f, 1000.0f},
+    };
+    Tube tube;
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(tube.GetParameterName(c.index), c.name);
+        EXPECT_FLOAT_EQ(tube.GetParamValue(c.index), c.initial) << c.name;
+        tube.SetParameter(c.index, 0.0f);
+        EXPECT_FLOAT_EQ(tube.GetParamValue(c.index), c.atZero) << c.name;
+        tube.SetParameter(c.index, 0.5f);
+        EXPECT_NEAR(tube.GetParamValue(c.index), c.atHalf, 1e-6f * (1.0f + std::fabs(c.atHalf))) << c.name;
+        tube.SetParameter(c.index, 1.0f);
+        EXPECT_FLOAT_EQ(tube.GetParamValue(c.index), c.atOne) << c.name;
+    }
+}
+
 struct TubeCurveCase
 {
     float q;
