@@ -33,6 +33,8 @@ ParamNameToId BaseController::GetFunParamNameToId(std::uint32_t slot) const
     };
 }
 
+// A change origin of its own for a listener that must recognise its
+// writes: 10, 12, ... never 0 to 10 again after a wrap.
 std::int32_t BaseController::TakeChangeOrigin()
 {
     return static_cast<std::int32_t>(mListenerIds.Take());
@@ -61,6 +63,8 @@ void BaseController::SelectVoiceLimiterInstrument(std::uint32_t slot, std::uint3
         mSlotActions[slot].mPolyLimiter->SetInstrument(instrumentId);
 }
 
+// After a preset has been applied to a slot: every preset parameter lock
+// of the slot, in list order, writes its locked values back.
 void BaseController::RestoreLockedPresetValues(std::uint32_t slot)
 {
     if (slot >= kSlotCount)
@@ -70,6 +74,7 @@ void BaseController::RestoreLockedPresetValues(std::uint32_t slot)
             lock->RestoreLockedValues();
 }
 
+// Whether the user has locked values of the slot against preset loads.
 bool BaseController::HasLockedPresetValues(std::uint32_t slot)
 {
     if (slot >= kSlotCount)
@@ -81,6 +86,8 @@ bool BaseController::HasLockedPresetValues(std::uint32_t slot)
     return false;
 }
 
+// Destroys a slot's actions, the last first, while its parameters exist,
+// then its samples manager (the voice limiter stays).
 void BaseController::DestroyParamActions(std::uint32_t slot)
 {
     if (slot >= kSlotCount)
@@ -91,6 +98,7 @@ void BaseController::DestroyParamActions(std::uint32_t slot)
     mSamplesPopup.ReleaseSamplesManager(slot);
 }
 
+// The folder under which the user's own content (samples) lies.
 std::string BaseController::GetUserContentFolder() const
 {
     // The user's own samples live beside the user's documents, under the
@@ -111,6 +119,9 @@ std::unique_ptr<IParamAction> BaseController::CreateParamAction(std::uint32_t,
     return nullptr;
 }
 
+// Builds one slot's actions from its actions file (slot 0: the file found
+// beside the contents; slots 1 and 2: name + "_actions.xml"). A failure is
+// logged with the file's path and passed on; what was built stays.
 void BaseController::CreateAndAddAllParamActions(std::uint32_t slot, const std::string& name)
 {
     mActionsReader.ReadSlotFile(slot, name);

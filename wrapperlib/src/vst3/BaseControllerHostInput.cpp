@@ -23,6 +23,8 @@ namespace Velkaro::WrapperLib
 {
 using namespace Steinberg;
 
+// The host's parameters are the controller's own objects, in the
+// host's order, not the SDK container's.
 int32 PLUGIN_API BaseController::getParameterCount()
 {
     return static_cast<int32>(mHostParamTable.InHostOrder().size());
@@ -91,6 +93,9 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID tag, Vst::Par
     return mHostInput.Set(tag, value);
 }
 
+// Hands a block's program change to the message thread; the count of
+// requests it reaches. Audio thread.
+// `applied`: the block handed the engine the program itself.
 std::uint64_t BaseController::RequestBlockProgramChange(const BlockProgramChange& change,
                                                         bool applied) noexcept
 {
@@ -114,12 +119,21 @@ std::uint64_t BaseController::RequestBlockProgramChange(const BlockProgramChange
     return request;
 }
 
+// A real-time block plays silence while a program change the host sent
+// waits for its load (one told the controller off the message thread,
+// or a block's that chose another program, up to its request), never
+// the program it replaces. Audio thread.
 bool BaseController::ProgramChangeWaits() const noexcept
 {
     return mProgramChanges.PendingWaitsForLoad() ||
            mProgramChanges.ServedCount() < mSilentUntilServed.load(std::memory_order_acquire);
 }
 
+// The blocks' program changes (and one the audio thread told the
+// controller) loaded on the process's program worker while no message
+// loop runs: what the message thread's tick does for them, done there
+// with the worker standing in for the loop, and the preparation of the
+// factory programs its tick would do. True when work is left.
 bool BaseController::ServeProgramsWithoutLoop()
 {
     const auto waiting = [this]
@@ -149,6 +163,8 @@ bool BaseController::ServeProgramsWithoutLoop()
     return waiting() || preparing();
 }
 
+// Any thread: work has been queued for the message thread's
+// engine-output tick; `now` when it cannot wait for the next tick.
 void BaseController::WakeEngineOutputTick(bool now) noexcept
 {
     // The engine-output tick takes what waits for the message thread: a
@@ -163,6 +179,9 @@ void BaseController::WakeEngineOutputTick(bool now) noexcept
     }
 }
 
+// An offline block waits (bounded) until the message thread has loaded
+// the program it asked for: the engine takes the new program's values
+// before it renders the block's notes.
 void BaseController::AwaitProgramChange(std::uint64_t request) noexcept
 {
     if (HoldsMessageThread())
@@ -188,6 +207,8 @@ std::int64_t BaseController::GetMidiCCHelperId(std::int32_t controller, std::int
     return mMidiCCHelpers.GetMidiCCHelperId(controller, channel);
 }
 
+// A helper whose controller was taken over by an assigned parameter
+// reads as unassigned; its host value stays inside 0..1.
 bool BaseController::IsMidiCCHelperUnassigned(std::uint32_t helperId) const
 {
     return mMidiCCHelpers.IsMidiCCHelperUnassigned(helperId);

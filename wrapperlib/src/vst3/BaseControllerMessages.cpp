@@ -133,6 +133,9 @@ bool BaseController::MessageSteps::DeliverControllerMessage(BaseController& self
     return true;
 }
 
+// Off the message thread the work is posted and the call returns at once;
+// on it (or without a toolkit) it is done before the call returns. False
+// when the message was dropped: before initialize or after terminate.
 bool BaseController::PostControllerMessage(std::int32_t kind, std::int32_t value, float number)
 {
     if (kind == eSlotChanged)
@@ -140,6 +143,8 @@ bool BaseController::PostControllerMessage(std::int32_t kind, std::int32_t value
     return MessageSteps::DeliverControllerMessage(*this, kind, value, -1, ParamValue(number));
 }
 
+// Marks the slot (slot 0: every slot) changed and has its parameters
+// refreshed on the message thread; reason 4 after a preset load.
 bool BaseController::NotifySlotChanged(std::int32_t reason, std::uint32_t slot)
 {
     if (slot >= kSlotCount)
@@ -216,6 +221,9 @@ void BaseController::MessageSteps::HandleSlotChanged(BaseController& self, std::
         FollowLoadInBrowser(*self.mPresetManager, slot);
 }
 
+// Reads the default preset of the "Mono" pack (value up to 0.5) or the
+// "Stereo" pack (above) and applies it as the state of slot 0; false,
+// with the state untouched, when there is none or it cannot be read.
 bool BaseController::LoadMonoStereoDefaultPreset(float value)
 {
     const std::string pack = value > 0.5f ? "Stereo" : "Mono";
@@ -227,6 +235,9 @@ bool BaseController::LoadMonoStereoDefaultPreset(float value)
     return setStateFromPresetData(preset, false) == 0;
 }
 
+// Every parameter of the slot that the reason concerns tells its
+// listeners its current value, with the reason as the change's origin
+// (after a preset load only what presets carry).
 void BaseController::RefreshSlotParameters(std::uint32_t slot, std::int32_t reason)
 {
     if (slot >= kSlotCount)
@@ -251,6 +262,9 @@ void BaseController::RefreshSlotParameters(std::uint32_t slot, std::int32_t reas
     }
 }
 
+// Warns in the GUI's message popup that the engine does not support the
+// host's sample rate, and asks the host to read the latency again.
+// Throws std::runtime_error when the GUI has no "MessagePopup".
 void BaseController::ShowSampleRateWarning()
 {
     mSampleRateSupported.store(false, std::memory_order_relaxed);

@@ -140,6 +140,8 @@ void BaseController::SlotParameterSteps::ResetPartMacroTargets(BaseController& s
     }
 }
 
+// Once the preset manager exists: reads the mapping file (the first time)
+// and builds the slot's macro rows; false when the file fails (logged).
 bool BaseController::LoadSlotMappings(std::uint32_t slot)
 {
     if (!mPresetManager)
@@ -414,6 +416,8 @@ void BaseController::ApplyEngineOutputValue(const PlugInHandler& handler, std::u
     mEngineReadouts.ApplyValue(handler, slot, record);
 }
 
+// The process-data manager's tick, message thread: host values waiting,
+// the factory programs, the engine's read-backs.
 void BaseController::OnProcessDataTimer()
 {
     mHostValues.ApplyQueued();

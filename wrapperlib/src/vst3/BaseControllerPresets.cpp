@@ -46,6 +46,8 @@ struct BaseController::PresetProgramSteps
                                                                   const std::string& path);
 };
 
+// Sets a reserved internal parameter by name (nothing when the slot has
+// none of that name).
 void BaseController::SetReservedInternalValue(const std::string& name, std::uint32_t slot, float value)
 {
     if (slot >= kSlotCount || !mDescProxy.IsSlotMapped(slot))
@@ -57,6 +59,7 @@ void BaseController::SetReservedInternalValue(const std::string& name, std::uint
     SetParamValue(InternalOrigin, id, number);
 }
 
+// Asked of the preset manager's parameter wrapper once there is one.
 std::vector<std::uint32_t> BaseController::GetMidiAssignableParamIds(std::int32_t part)
 {
     if (mPresetManager && mPresetManager->GetPresetParamWrapper() != nullptr)
@@ -64,6 +67,9 @@ std::vector<std::uint32_t> BaseController::GetMidiAssignableParamIds(std::int32_
     return mMidiMapping.GetMidiAssignableParamIds(part);
 }
 
+// Gives a parameter a value a preset holds: validated, stored, told to
+// its listeners and queued for the engine. With optimize, an unchanged
+// value is left alone.
 bool BaseController::SetParamFromPreset(std::uint32_t id, ParamValue value, bool optimize)
 {
     const std::uint32_t slot = ParameterIds::GetSlot(id);
@@ -83,6 +89,7 @@ bool BaseController::SetParamFromPreset(std::uint32_t id, ParamValue value, bool
     return true;
 }
 
+// After a load through the preset manager: the host re-reads values.
 void BaseController::OnPresetLoaded(std::int32_t)
 {
     // The engine took the load's values already (or holds its program): the
@@ -108,6 +115,8 @@ void BaseController::OnPresetLoaded(std::int32_t)
     }
 }
 
+// The preset manager and the preference stores: made by initialize once
+// the parameters exist, saved and released by terminate.
 void BaseController::CreatePresetSide()
 {
     mPresetSide.Open(std::make_unique<PresetManager>(this), *this, mState.GetCurrentPresetId(),
@@ -123,6 +132,8 @@ void BaseController::CreatePresetSide()
         mPreferences.LoadSlotPreferences(slot);
 }
 
+// Installs a new preset browser controller in the preset manager (the
+// previous one goes), initialises it and starts filling its database.
 void BaseController::CreatePresetBrowserController(const std::string& databasePath,
                                                    std::vector<std::string> instrumentNames)
 {
@@ -163,11 +174,14 @@ void BaseController::ReleasePresetSide()
         });
 }
 
+// The reader of a system-exclusive bank file; null when the product
+// reads no such banks (this framework reads none).
 std::unique_ptr<ISysexBankReader> BaseController::CreateSysexBankReader(const std::string& /*path*/)
 {
     return nullptr;
 }
 
+// A slot's preference-file parameters written and saved (ControllerPreferences).
 bool BaseController::StoreParamInPreferences(std::uint32_t slot, std::int32_t id)
 {
     return mPreferences.StoreParamInPreferences(slot, id);
@@ -179,6 +193,9 @@ BaseController::PresetProgramSteps::MakeEngineProgram(BaseController& self, cons
     return self.mProgramMaker.Make(path);
 }
 
+// Message thread, at the engine-output tick: prepares the next factory
+// programs for the audio thread and tells it what it needs to choose
+// them. True when programs are left to prepare.
 bool BaseController::PrepareFactoryPrograms()
 {
     // Only an instance that plays needs them: one a host only scans reads

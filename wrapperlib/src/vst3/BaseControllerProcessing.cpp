@@ -123,6 +123,9 @@ tresult PLUGIN_API BaseController::setActive(TBool state)
     return kResultOk;
 }
 
+// A program the controller side told the blocks, which no block has
+// taken, is loaded by the message thread instead: the host asks for the
+// state before the next block.
 void BaseController::LoadToldProgram()
 {
     const BlockProgramChange told = mBlockPrograms.TakeToldBack();
@@ -150,6 +153,8 @@ void BaseController::BlockRendering::PrepareProgramsBeforeProcessing(BaseControl
     self.RunOnMessageThread([&self] { self.PrepareFactoryPrograms(); });
 }
 
+// Silent engine blocks outside the host's processing (no host block
+// runs meanwhile); a non-realtime block waits for the engine's loaders.
 void BaseController::PrimeEngine(int blocks, int32 processMode)
 {
     constexpr int32 kPrimeFrames = 256;
@@ -375,6 +380,8 @@ void BaseController::BlockRendering::SetUpEngineRate(BaseController& self, doubl
                                { self.ResizeFeedbackStreams(slot, streams, rate); });
 }
 
+// Queues a value for the engine of the parameter's slot; a state's
+// (changedOnly) only when the engine was last sent another.
 bool BaseController::PushParamToProcessor(std::uint32_t paramId, const ParamValue& value, bool changedOnly)
 {
     if (!mProcessing.GetPlugInsManager() || !mProcessing.GetProcessDataManager())

@@ -12,6 +12,7 @@ JuceVelkaroLib::ISamplesManager* BaseController::SlotGuiSamplesManager(std::uint
     return mSlotActions[slot].mSamplesManager.get();
 }
 
+// A slot's GUI-visible state and its "GuiVisible" parameter.
 void BaseController::SlotGuiShown(std::uint32_t slot, bool shown)
 {
     mGuiVisible[slot].exchange(shown);

@@ -21,6 +21,7 @@ namespace Velkaro::WrapperLib
 
 using namespace Steinberg;
 
+// A host's state applied to slot 0.
 std::int32_t BaseController::StateApply(JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag)
 {
     mInHostSetState = true;
@@ -29,6 +30,8 @@ std::int32_t BaseController::StateApply(JuceVelkaroLib::PresetData& preset, bool
     return result;
 }
 
+// A state's value is given only to a slot-0 parameter saved in states or
+// presets.
 void BaseController::StateApplyValue(std::uint32_t id, ParamValue value)
 {
     if (ParameterIds::GetSlot(id) != 0)
@@ -53,6 +56,7 @@ void BaseController::StateApplyValue(std::uint32_t id, ParamValue value)
     PushParamToProcessor(id, value, true);
 }
 
+// A hint that a state's value for id will be given soon.
 void BaseController::StatePrefetchValue(std::uint32_t id) const noexcept
 {
     if (ParameterIds::GetSlot(id) != 0 || !mDescProxy.IsSlotMapped(0))
@@ -83,6 +87,7 @@ void BaseController::StatePrefetchValue(std::uint32_t id) const noexcept
         ahead(param, 3);
 }
 
+// The engine's preset-loading marker.
 void BaseController::StatePulsePresetLoading()
 {
     // Raised and lowered in the engine's queue: the records an engine module
@@ -97,6 +102,7 @@ void BaseController::StatePulsePresetLoading()
             PushParamToProcessor(static_cast<std::uint32_t>(loadingMarker), ParamValue(marker));
 }
 
+// The host re-reads every value.
 void BaseController::StateRestartHost()
 {
     if (componentHandler == nullptr || !IsInitialized())
@@ -111,6 +117,8 @@ void BaseController::StateRestartHost()
     componentHandler->restartComponent(Vst::kParamValuesChanged);
 }
 
+// After a host state was applied: the hardware controller it names
+// becomes the current one again, and "MIDI Controller" shows it.
 void BaseController::RestoreControllerFromState()
 {
     const std::int32_t nameId = mReservedRows.InternalIds(0)[ReservedParamNames::kMidiControllerName];
@@ -138,6 +146,9 @@ void BaseController::RestoreControllerFromState()
     SetParamValue(InternalOrigin, static_cast<std::uint32_t>(selection), position);
 }
 
+// The state lives in its collaborator (ControllerState). The whole state
+// is the component's (IComponent::getState and setState); the edit
+// controller's is empty, so a host does not keep every value twice.
 Steinberg::tresult BaseController::setComponentSideState(Steinberg::IBStream* state)
 {
     return mState.setState(state);
