@@ -221,8 +221,6 @@ public:
 
     // --- parameter set ----------------------------------------------------
     bool CreateAndAddAllParameters(std::uint32_t slot, std::int32_t instrumentIndex);
-    // Once the preset manager exists; false (logged) when the mapping file fails.
-    bool LoadSlotMappings(std::uint32_t slot);
     void UpdateSlotParamLinks(std::uint32_t slot) { mParamLinks.UpdateSlotParamLinks(slot); }
     const std::unordered_multimap<std::uint32_t, ParamLink>& GetParamLinks() const;
     // Null (with a log line) for an id without a parameter object.
@@ -311,7 +309,6 @@ public:
     std::int32_t readState(Steinberg::IBStream* state, JuceVelkaroLib::PresetData& out);
     ControllerState& GetControllerState() { return mState; }
     virtual void OnGetState(JuceVelkaroLib::PresetData&) {}
-    void RestoreControllerFromState();
     void SetPresetModified(bool modified) { mState.SetPresetModified(modified); }
     const JuceVelkaroLib::PresetDataId& GetCurrentPresetId() const { return mState.GetCurrentPresetId(); }
     bool WasPendingStateApplied() const override { return mPendingStateApplied; }
@@ -403,9 +400,6 @@ public:
     void DestroyParamActions(std::uint32_t slot);
     const PresetBundleSamples& GetPresetBundleSamples() const { return mBundleSamples; }
     void RestoreLockedPresetValues(std::uint32_t slot);
-    bool HasLockedPresetValues(std::uint32_t slot);
-    // The instrument whose voice limits apply in a slot (0: none).
-    void SelectVoiceLimiterInstrument(std::uint32_t slot, std::uint32_t instrumentId);
     std::int32_t TakeChangeOrigin();
     // Null, silently, for an id without a parameter object.
     BaseParameter* FindParameter(std::uint32_t id);
@@ -517,7 +511,6 @@ public:
     static std::string GetPluginVersion();
     static std::string MakeVersionMismatchMessage(const std::string& pluginVersion,
                                                   const std::string& resourcesVersion);
-    std::string GetUserContentFolder() const;
     JuceVelkaroLib::SampleMissingPopup* FindSampleMissingPopup() const { return mSamplesPopup.FindPopup(); }
 
     OBJ_METHODS(BaseController, SingleComponentEffect)
@@ -542,27 +535,23 @@ private:
         BasicToolsUser();
         ~BasicToolsUser();
     };
-    // Makes the collaborators with what each is handed (BaseControllerWiring.cpp).
+    // The steps of one concern each: the making of the collaborators (Wiring),
+    // initialize and terminate, the factory programs, the messages, the
+    // editor and the audio blocks, each in its source file; those several
+    // files share in BaseControllerSteps.h.
     struct Wiring;
-    // The steps of initialize and terminate (BaseControllerLifecycle.cpp).
     struct Lifecycle;
-    // The factory programs made for the engine (BaseControllerPresets.cpp).
     struct PresetProgramSteps;
-    // The delivery of the object's messages (BaseControllerMessages.cpp).
     struct MessageSteps;
-    // The steps of opening the editor (BaseControllerEditor.cpp).
     struct EditorSteps;
-    // The steps of making a slot's parameters (BaseControllerParameters.cpp).
-    struct SlotParameterSteps;
-    // The block-by-block steps of the audio processor (BaseControllerProcessing.cpp).
     struct BlockRendering;
+    struct StateSteps;
+    struct SlotParameterSteps;
+    struct PresetSideSteps;
+    struct ProgramChangeSteps;
+    struct SlotGuiSteps;
+    struct ActionSteps;
 
-    JuceVelkaroLib::ISamplesManager* SlotGuiSamplesManager(std::uint32_t slot);
-    void SlotGuiShown(std::uint32_t slot, bool shown);
-
-    void CreatePresetSide();
-    void ReleasePresetSide();
-    bool ValidateValue(const ParamDescriptor& descriptor, std::uint32_t paramId, ParamValue& value) const;
     void RegisterReservedListeners(bool add);
     void RemoveAllUnitsAndProgramLists();
     bool InitProcessing();
@@ -584,11 +573,6 @@ public:
 
 private:
     void ReleaseProcessing();
-    void StateApplyValue(std::uint32_t id, ParamValue value);
-    void StatePrefetchValue(std::uint32_t id) const noexcept;
-    void StatePulsePresetLoading();
-    void StateRestartHost();
-    std::int32_t StateApply(JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag);
     void PrimeEngine(int blocks, Steinberg::int32 processMode);
 
     BasicToolsUser mBasicToolsUser;
@@ -684,17 +668,12 @@ private:
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;
 
     HostParamTable mHostParamTable;
-    VstParam* FindHostParam(std::uint32_t id) const noexcept { return mHostParamTable.Find(id); }
     // Host parameters that moved without the host, reported to it by the next block.
     ShownValueReports mShownValueReports{mHostParamTable.ById()};
     EngineReadouts mEngineReadouts{mDescProxy,  *this,          mHostingParams, mHostParamTable.ById(),
                                    mProcessing, mLoadingPreset, mGuiVisible};
 
     using BlockProgramChange = BlockProgramChanges::Change;
-    // Audio thread.
-    std::uint64_t RequestBlockProgramChange(const BlockProgramChange& change, bool applied = false) noexcept;
-    // Message thread.
-    bool PrepareFactoryPrograms();
     EngineProgramMaker mProgramMaker;
     // A load's slot-0 values stay from the engine on the loading thread only (EngineHoldsLoad).
     std::atomic<bool> mEngineHoldsLoad{false};
@@ -702,8 +681,6 @@ private:
     // A load that follows a program the engine holds is under way.
     std::atomic<bool> mLoadFollowsEngine{false};
     BlockProgramChanges mBlockPrograms{mProgramChanges};
-    void LoadToldProgram();
-    void AwaitProgramChange(std::uint64_t request) noexcept;
     PostedMessages mPostedMessages{&BaseController::HoldsMessageThread};
     HostValueApplier mHostValues;
     EditFollowUps mEditFollowUps;
@@ -712,11 +689,7 @@ private:
     HostParamInput mHostInput;
     bool ServeProgramsWithoutLoop();
     ProgramLoadWorker::Client mProgramWorker{[this] { return ServeProgramsWithoutLoop(); }};
-    // Audio thread.
-    bool ProgramChangeWaits() const noexcept;
     std::atomic<std::uint64_t> mSilentUntilServed{0};
-    // Wakes the worker for a program change that waits (any thread).
-    void WakeProgramWorker() noexcept { ProgramLoadWorker::Instance().Wake(mProgramWorker); }
     // Set by the first block: without a message loop the worker prepares the factory programs.
     std::atomic<bool> mPrepareWithoutLoop{false};
     // Set once the host activates the instance: its factory programs are made.

@@ -3,6 +3,7 @@
 
 #include "jucevelkarolib/src/dialogs/UserSampleImport.h"
 #include "wrapperlib/src/vst3/BaseController.h"
+#include "wrapperlib/src/vst3/BaseControllerSteps.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
 #include "wrapperlib/src/actions/PolyLimiter.h"
@@ -52,15 +53,17 @@ BaseParameter* BaseController::FindParameter(std::uint32_t id)
         return index < list.size() ? list[index].get() : nullptr;
     }
     if (slot == 0)
-        return FindHostParam(id);
+        return mHostParamTable.Find(id);
     auto& list = mSlots[slot].mVstParameters;
     return index < list.size() ? list[index].get() : nullptr;
 }
 
-void BaseController::SelectVoiceLimiterInstrument(std::uint32_t slot, std::uint32_t instrumentId)
+// The instrument whose voice limits apply in a slot (0: none).
+void BaseController::ActionSteps::SelectVoiceLimiterInstrument(BaseController& self, std::uint32_t slot,
+                                                               std::uint32_t instrumentId)
 {
-    if (slot < kSlotCount && mSlotActions[slot].mPolyLimiter != nullptr)
-        mSlotActions[slot].mPolyLimiter->SetInstrument(instrumentId);
+    if (slot < kSlotCount && self.mSlotActions[slot].mPolyLimiter != nullptr)
+        self.mSlotActions[slot].mPolyLimiter->SetInstrument(instrumentId);
 }
 
 // After a preset has been applied to a slot: every preset parameter lock
@@ -75,11 +78,11 @@ void BaseController::RestoreLockedPresetValues(std::uint32_t slot)
 }
 
 // Whether the user has locked values of the slot against preset loads.
-bool BaseController::HasLockedPresetValues(std::uint32_t slot)
+bool BaseController::ActionSteps::HasLockedPresetValues(BaseController& self, std::uint32_t slot)
 {
     if (slot >= kSlotCount)
         return false;
-    for (auto& action : mSlotActions[slot].mParamActions)
+    for (auto& action : self.mSlotActions[slot].mParamActions)
         if (auto* lock = dynamic_cast<PresetParametersLock*>(action.get());
             lock != nullptr && lock->IsLocked())
             return true;
@@ -99,7 +102,7 @@ void BaseController::DestroyParamActions(std::uint32_t slot)
 }
 
 // The folder under which the user's own content (samples) lies.
-std::string BaseController::GetUserContentFolder() const
+std::string BaseController::ActionSteps::GetUserContentFolder()
 {
     // The user's own samples live beside the user's documents, under the
     // maker's name: "<Documents>/Velkaro/Samples/<instrument>".

@@ -1,6 +1,7 @@
 // Initialisation, termination and destruction of the plug-in object, step
 // by step.
 #include "wrapperlib/src/vst3/BaseController.h"
+#include "wrapperlib/src/vst3/BaseControllerSteps.h"
 
 #include "wrapperlib/src/params/ConvertUtf8ToUtf16.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInsMixer.h"
@@ -242,7 +243,7 @@ struct BaseController::Lifecycle
         self.addAudioOutput(STR16("Stereo Out"), Vst::SpeakerArr::kStereo);
         self.addEventInput(STR16("Midi In"), 16);
         self.InitProcessing();
-        self.SelectVoiceLimiterInstrument(0, static_cast<std::uint32_t>(kThisInstrumentId));
+        ActionSteps::SelectVoiceLimiterInstrument(self, 0, static_cast<std::uint32_t>(kThisInstrumentId));
         return true;
     }
 
@@ -278,13 +279,13 @@ struct BaseController::Lifecycle
     // current controller's name.
     static std::string ConnectPresetSide(BaseController& self)
     {
-        self.CreatePresetSide();
+        PresetSideSteps::CreatePresetSide(self);
         self.mPresetSide.CreatePresetBrowser(
             self.mDescriptionFiles.GetGUIXML(), kThisInstrumentId,
             [&self](const std::string& databasePath, std::vector<std::string> names)
             { self.CreatePresetBrowserController(databasePath, std::move(names)); });
         // The main slot's parameters came before the preset manager.
-        self.LoadSlotMappings(0);
+        SlotParameterSteps::LoadSlotMappings(self, 0);
         self.RegisterReservedListeners(true);
         LoadMidiPreferenceFiles(self);
         std::string controllerName = self.mHardwareOutput.LoadControllers(
@@ -366,7 +367,7 @@ struct BaseController::Lifecycle
                 self.mOutputHWDisplay.StopRefresh();
                 self.ReleaseGui();
             });
-        self.ReleasePresetSide();
+        PresetSideSteps::ReleasePresetSide(self);
         self.ReleaseProcessing();
         self.mHardwareOutput.ReleaseListeners();
         self.RegisterReservedListeners(false);
@@ -381,7 +382,7 @@ struct BaseController::Lifecycle
         for (std::uint32_t s = 0; s < kSlotCount; ++s)
         {
             self.DestroyParamActions(s);
-            self.SelectVoiceLimiterInstrument(s, 0);
+            ActionSteps::SelectVoiceLimiterInstrument(self, s, 0);
         }
         for (std::uint32_t s = 0; s < kSlotCount; ++s)
         {
@@ -474,7 +475,7 @@ struct BaseController::Lifecycle
         // message thread and read the preferences: the preset side goes as
         // terminate lets it go, before the members it reads.
         if (self.mPresetManager)
-            self.ReleasePresetSide();
+            PresetSideSteps::ReleasePresetSide(self);
         self.ReleaseMessageListener();
         // The actions listen to parameters: without terminate they are still
         // here, and go while the parameters they stop listening to still are.

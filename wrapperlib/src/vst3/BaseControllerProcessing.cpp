@@ -1,6 +1,7 @@
 // The audio-processor face of the plug-in object: set-up, buses, latency and
 // the per-block hand-off to the processing objects.
 #include "wrapperlib/src/vst3/BaseController.h"
+#include "wrapperlib/src/vst3/BaseControllerSteps.h"
 
 #include "wrapperlib/src/params/ParameterIds.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInHandler.h"
@@ -126,15 +127,15 @@ tresult PLUGIN_API BaseController::setActive(TBool state)
 // A program the controller side told the blocks, which no block has
 // taken, is loaded by the message thread instead: the host asks for the
 // state before the next block.
-void BaseController::LoadToldProgram()
+void BaseController::ProgramChangeSteps::LoadToldProgram(BaseController& self)
 {
-    const BlockProgramChange told = mBlockPrograms.TakeToldBack();
+    const BlockProgramChange told = self.mBlockPrograms.TakeToldBack();
     if (!told)
         return;
-    mProgramChanges.ForgetToldChoice();
-    mProgramChanges.Defer(told.mValue, told.mStamp);
-    WakeEngineOutputTick(true);
-    WakeProgramWorker();
+    self.mProgramChanges.ForgetToldChoice();
+    self.mProgramChanges.Defer(told.mValue, told.mStamp);
+    self.WakeEngineOutputTick(true);
+    ProgramChangeSteps::WakeProgramWorker(self);
 }
 
 void BaseController::BlockRendering::PrepareProgramsBeforeProcessing(BaseController& self)
@@ -150,7 +151,7 @@ void BaseController::BlockRendering::PrepareProgramsBeforeProcessing(BaseControl
     if (self.IsArdourHost() && !self.HoldsMessageThread())
         return;
     self.mProgramsWanted.store(true, std::memory_order_release);
-    self.RunOnMessageThread([&self] { self.PrepareFactoryPrograms(); });
+    self.RunOnMessageThread([&self] { PresetSideSteps::PrepareFactoryPrograms(self); });
 }
 
 // Silent engine blocks outside the host's processing (no host block
@@ -475,7 +476,7 @@ void BaseController::BlockRendering::NoteHostBlock(BaseController& self, const V
     {
         self.WakeEngineOutputTick();
         self.mPrepareWithoutLoop.store(true, std::memory_order_release);
-        self.WakeProgramWorker();
+        ProgramChangeSteps::WakeProgramWorker(self);
     }
     NoteHostTransport(self, TransportRuns(data, offline));
     // What the message thread still has to do for the sound (a preset's
@@ -500,9 +501,10 @@ void BaseController::BlockRendering::FlushParameterChanges(BaseController& self,
     if (change && !offline)
         self.mBlockPrograms.KeepHostValuesAfterProgramChange(data.inputParameterChanges, change.mFrame,
                                                              self.mProgramChanges.RequestedCount() + 1);
-    if (const std::uint64_t program = self.RequestBlockProgramChange(change); program != 0 && offline)
+    if (const std::uint64_t program = ProgramChangeSteps::RequestBlockProgramChange(self, change);
+        program != 0 && offline)
     {
-        self.AwaitProgramChange(program);
+        ProgramChangeSteps::AwaitProgramChange(self, program);
         self.mPostedMessages.Await();
     }
     // No audio, but the changes must reach the engine, and its notes sound
@@ -519,7 +521,7 @@ bool BaseController::BlockRendering::RenderAudibleBlock(BaseController& self, Vs
     PlugInsMixer* mixer = self.mProcessing.GetPlugInsMixer();
     if (mixer == nullptr || !self.mProcessing.GetPlugInsManager())
     {
-        self.RequestBlockProgramChange(change);
+        ProgramChangeSteps::RequestBlockProgramChange(self, change);
         return false;
     }
     const std::uint32_t restores = self.mPartStates.BlockStarts();
@@ -540,7 +542,7 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
         const BlockProgramChange change = mBlockPrograms.TakeForBlock(data.inputParameterChanges);
         // The block plays its frames before a change of its own; one that
         // came before it and is not loaded yet leaves it silent.
-        const bool programWaits = !offline && ProgramChangeWaits();
+        const bool programWaits = !offline && ProgramChangeSteps::ProgramChangeWaits(*this);
         mBlockPrograms.KeepHostValuesWhileAProgramWaits(data, change);
         // Every block that does not render leaves silence, never whatever
         // the host's buffers held before.
@@ -594,7 +596,8 @@ bool BaseController::BlockRendering::RenderBlock(BaseController& self, Vst::Proc
     return RenderAroundProgramLoad(mixer, data, change.mFrame, multiCore,
                                    [&]
                                    {
-                                       self.AwaitProgramChange(self.RequestBlockProgramChange(change));
+                                       ProgramChangeSteps::AwaitProgramChange(
+                                           self, ProgramChangeSteps::RequestBlockProgramChange(self, change));
                                        self.mPostedMessages.Await();
                                    });
 }
@@ -626,7 +629,7 @@ bool BaseController::BlockRendering::RenderRealTimeProgramChange(BaseController&
     // may follow the request at once.
     self.mBlockPrograms.KeepHostValuesAfterProgramChange(data.inputParameterChanges, change.mFrame,
                                                          self.mProgramChanges.RequestedCount() + 1);
-    self.RequestBlockProgramChange(change, playing);
+    ProgramChangeSteps::RequestBlockProgramChange(self, change, playing);
     return processed;
 }
 
@@ -667,7 +670,7 @@ bool BaseController::BlockRendering::RenderPreparedProgramChange(BaseController&
         if (self.mBlockPrograms.HasCarriedHostValues())
             mixer.ProcessParameterChanges(&self.mBlockPrograms.CarriedHostValues());
     }
-    self.RequestBlockProgramChange(change, applied);
+    ProgramChangeSteps::RequestBlockProgramChange(self, change, applied);
     // The host values before the change are the program's now: the rest
     // takes only those from the change's frame on.
     if (frame < data.numSamples)
