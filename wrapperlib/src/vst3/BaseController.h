@@ -496,7 +496,6 @@ public:
     void HandleControllerMessage(const PostMessageToMessageQueue& message);
     // Posted and not yet handled; the listener marks each one done, whatever the handler did.
     PostedMessages& GetPostedMessages() noexcept { return mPostedMessages; }
-    bool LoadMonoStereoDefaultPreset(float value);
     // Throws std::runtime_error when the GUI has no "MessagePopup".
     void ShowSampleRateWarning();
     // The view the host destroys tells the object here.
@@ -519,8 +518,6 @@ protected:
     void SetUIBuilder(std::uint32_t slot, std::unique_ptr<JuceVelkaroLib::DeclarativeUI::UIBuilder> builder);
     // The product's controller adds its own elements after these.
     virtual void RegisterGuiElements(JuceVelkaroLib::DeclarativeUI::GuiElementRegistry& registry);
-    void CreateMessageListener();
-    void ReleaseMessageListener();
     // Exceptions are logged and answered false.
     static bool RunOnMessageThread(const std::function<void()>& fn);
     static bool HoldsMessageThread();
@@ -542,7 +539,6 @@ private:
     struct Wiring;
     struct Lifecycle;
     struct PresetProgramSteps;
-    struct MessageSteps;
     struct EditorSteps;
     struct BlockRendering;
     struct StateSteps;
@@ -551,10 +547,11 @@ private:
     struct ProgramChangeSteps;
     struct SlotGuiSteps;
     struct ActionSteps;
+    struct MessageSteps;
+    struct ProcessingSteps;
 
     void RegisterReservedListeners(bool add);
     void RemoveAllUnitsAndProgramLists();
-    bool InitProcessing();
 
 public:
     void FillMidiControllerRecords(std::uint32_t slot, const std::string& name, bool found);
@@ -572,9 +569,6 @@ public:
     IEditorSettlingHost& GetSettlingLink() { return mSettlingLink; }
 
 private:
-    void ReleaseProcessing();
-    void PrimeEngine(int blocks, Steinberg::int32 processMode);
-
     BasicToolsUser mBasicToolsUser;
     // What the editor's files and the actions reach of the object; they go last.
     EditorHostLink mEditorHost{*this};

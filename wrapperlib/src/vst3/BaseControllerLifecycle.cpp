@@ -218,7 +218,7 @@ struct BaseController::Lifecycle
     static bool BuildInstrument(BaseController& self, FUnknown* context)
     {
         self.mIsTerminating.store(false, std::memory_order_release);
-        self.CreateMessageListener();
+        MessageSteps::CreateMessageListener(self);
         self.mHardwareOutput.CreateOutputMidiManager(self.mPreferences.GetPreferences(0));
 
         const std::string resourcesFolder = GetParentFolder(self.mDescriptionFiles.GetParamXML());
@@ -242,7 +242,7 @@ struct BaseController::Lifecycle
 
         self.addAudioOutput(STR16("Stereo Out"), Vst::SpeakerArr::kStereo);
         self.addEventInput(STR16("Midi In"), 16);
-        self.InitProcessing();
+        ProcessingSteps::InitProcessing(self);
         ActionSteps::SelectVoiceLimiterInstrument(self, 0, static_cast<std::uint32_t>(kThisInstrumentId));
         return true;
     }
@@ -262,9 +262,9 @@ struct BaseController::Lifecycle
         // before the host reads any value.
         if (self.mProcessing.GetPlugInsMixer())
         {
-            self.PrimeEngine(1, Vst::kRealtime);
+            ProcessingSteps::PrimeEngine(self, 1, Vst::kRealtime);
             self.mProcessing.GetPlugInsMixer()->ReadBackOnNextBlock();
-            self.PrimeEngine(1, Vst::kRealtime);
+            ProcessingSteps::PrimeEngine(self, 1, Vst::kRealtime);
             RunOnMessageThread(
                 [&self]
                 {
@@ -368,7 +368,7 @@ struct BaseController::Lifecycle
                 self.ReleaseGui();
             });
         PresetSideSteps::ReleasePresetSide(self);
-        self.ReleaseProcessing();
+        ProcessingSteps::ReleaseProcessing(self);
         self.mHardwareOutput.ReleaseListeners();
         self.RegisterReservedListeners(false);
         self.mParamMappingMgr.Shutdown();
@@ -434,7 +434,7 @@ struct BaseController::Lifecycle
         // No program loads on the worker once the teardown starts.
         ProgramLoadWorker::Instance().Detach(self.mProgramWorker);
         // Work still queued for the object is dropped from here on.
-        self.ReleaseMessageListener();
+        MessageSteps::ReleaseMessageListener(self);
         ReleaseEditorAndEngine(self);
         ReleaseSlots(self);
         GetLogger().Log("exit", CLog::Debug, "Out : ", "BaseController", ":", __LINE__, " [ ", "terminate",
@@ -458,7 +458,7 @@ struct BaseController::Lifecycle
         // managers it was built over.
         try
         {
-            self.ReleaseProcessing();
+            ProcessingSteps::ReleaseProcessing(self);
         }
         catch (...)
         {
@@ -476,7 +476,7 @@ struct BaseController::Lifecycle
         // terminate lets it go, before the members it reads.
         if (self.mPresetManager)
             PresetSideSteps::ReleasePresetSide(self);
-        self.ReleaseMessageListener();
+        MessageSteps::ReleaseMessageListener(self);
         // The actions listen to parameters: without terminate they are still
         // here, and go while the parameters they stop listening to still are.
         for (SlotActions& slot : self.mSlotActions)

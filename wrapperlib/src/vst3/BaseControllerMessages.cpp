@@ -1,6 +1,7 @@
 // Work carried to the message thread: slot events, loaded states and
 // parameter changes posted from other threads.
 #include "wrapperlib/src/vst3/BaseController.h"
+#include "wrapperlib/src/vst3/BaseControllerSteps.h"
 
 #include "platform/vst3/src/MessageThreadScope.h"
 
@@ -26,13 +27,6 @@
 namespace Velkaro::WrapperLib
 {
 
-// The plug-in object's steps only this file takes.
-struct BaseController::MessageSteps
-{
-    static bool DeliverControllerMessage(BaseController& self, std::int32_t kind, std::int32_t value,
-                                         std::int32_t slot, ParamValue paramValue);
-    static void HandleSlotChanged(BaseController& self, std::int32_t reason, std::int32_t slot);
-};
 namespace
 {
 
@@ -90,22 +84,22 @@ bool IsRefreshedFor(std::int32_t reason, const ParamDescriptor& descriptor, cons
 
 } // namespace
 
-void BaseController::CreateMessageListener()
+void BaseController::MessageSteps::CreateMessageListener(BaseController& self)
 {
     RunOnMessageThread(
-        [this]
+        [&self]
         {
-            mPostedMessages.Reset();
-            mMessageListener = std::make_unique<BaseControllerMessageListener>(*this);
+            self.mPostedMessages.Reset();
+            self.mMessageListener = std::make_unique<BaseControllerMessageListener>(self);
         });
 }
 
-void BaseController::ReleaseMessageListener()
+void BaseController::MessageSteps::ReleaseMessageListener(BaseController& self)
 {
-    if (mMessageListener == nullptr)
+    if (self.mMessageListener == nullptr)
         return;
-    mMessageListener->Detach();
-    RunOnMessageThread([this] { mMessageListener.reset(); });
+    self.mMessageListener->Detach();
+    RunOnMessageThread([&self] { self.mMessageListener.reset(); });
 }
 
 bool BaseController::MessageSteps::DeliverControllerMessage(BaseController& self, std::int32_t kind,
@@ -181,7 +175,7 @@ void BaseController::HandleControllerMessage(const PostMessageToMessageQueue& me
         MessageSteps::HandleSlotChanged(*this, message.mValue, message.mSlot);
         break;
     case eLoadMonoStereoDefaultPreset:
-        LoadMonoStereoDefaultPreset(message.mParamValue.GetFloat());
+        MessageSteps::LoadMonoStereoDefaultPreset(*this, message.mParamValue.GetFloat());
         break;
     default:
         GetLogger().Log("internal", CLog::Warning, "Unknown controller message kind ", message.mKind);
@@ -224,15 +218,15 @@ void BaseController::MessageSteps::HandleSlotChanged(BaseController& self, std::
 // Reads the default preset of the "Mono" pack (value up to 0.5) or the
 // "Stereo" pack (above) and applies it as the state of slot 0; false,
 // with the state untouched, when there is none or it cannot be read.
-bool BaseController::LoadMonoStereoDefaultPreset(float value)
+bool BaseController::MessageSteps::LoadMonoStereoDefaultPreset(BaseController& self, float value)
 {
     const std::string pack = value > 0.5f ? "Stereo" : "Mono";
     // A pack without a default preset is logged by the load; slot 0 keeps
     // what it plays.
-    if (!LoadDefaultPreset(pack))
+    if (!self.LoadDefaultPreset(pack))
         return false;
-    JuceVelkaroLib::PresetData preset = GetDefaultPresetRecord();
-    return setStateFromPresetData(preset, false) == 0;
+    JuceVelkaroLib::PresetData preset = self.GetDefaultPresetRecord();
+    return self.setStateFromPresetData(preset, false) == 0;
 }
 
 // Every parameter of the slot that the reason concerns tells its

@@ -117,7 +117,7 @@ tresult PLUGIN_API BaseController::setActive(TBool state)
         // block, so its notes sound at the same frames in every instance.
         if (state != 0)
         {
-            PrimeEngine(1, Vst::kOffline);
+            ProcessingSteps::PrimeEngine(*this, 1, Vst::kOffline);
             mProcessing.GetPlugInsMixer()->RestartStream();
         }
     }
@@ -156,7 +156,7 @@ void BaseController::BlockRendering::PrepareProgramsBeforeProcessing(BaseControl
 
 // Silent engine blocks outside the host's processing (no host block
 // runs meanwhile); a non-realtime block waits for the engine's loaders.
-void BaseController::PrimeEngine(int blocks, int32 processMode)
+void BaseController::ProcessingSteps::PrimeEngine(BaseController& self, int blocks, int32 processMode)
 {
     constexpr int32 kPrimeFrames = 256;
     std::vector<float> left(kPrimeFrames);
@@ -172,7 +172,7 @@ void BaseController::PrimeEngine(int blocks, int32 processMode)
     data.numOutputs = 1;
     data.outputs = &bus;
     for (int block = 0; block < blocks; ++block)
-        mProcessing.GetPlugInsMixer()->Process(data, false);
+        self.mProcessing.GetPlugInsMixer()->Process(data, false);
 }
 
 tresult PLUGIN_API BaseController::setProcessing(TBool)
@@ -261,28 +261,28 @@ bool QueueToEngine(ProcessDataManager& processData, PlugInsManager& slots, std::
 
 } // namespace
 
-bool BaseController::InitProcessing()
+bool BaseController::ProcessingSteps::InitProcessing(BaseController& self)
 {
-    ReleaseProcessing();
+    ProcessingSteps::ReleaseProcessing(self);
     RunOnMessageThread(
         [&]
         {
             // The process-data manager's timer runs on the message thread: it is
             // made (and later destroyed) there, never while its callback runs.
-            mProcessing.Make();
-            mProcessing.GetPlugInsManager()->SetHostingParams(&mHostingParams);
-            mProcessing.GetProcessDataManager()->SetHostingParams(&mHostingParams);
-            mProcessing.GetProcessDataManager()->SetUp(&mProcessDataLink);
-            mProcessing.GetProcessDataManager()->SetOutputMidiManager(mHardwareOutput.Get());
+            self.mProcessing.Make();
+            self.mProcessing.GetPlugInsManager()->SetHostingParams(&self.mHostingParams);
+            self.mProcessing.GetProcessDataManager()->SetHostingParams(&self.mHostingParams);
+            self.mProcessing.GetProcessDataManager()->SetUp(&self.mProcessDataLink);
+            self.mProcessing.GetProcessDataManager()->SetOutputMidiManager(self.mHardwareOutput.Get());
         });
 
-    const bool ok = StartEngines(*mProcessing.GetPlugInsManager(), this);
-    mProcessing.GetProcessDataManager()->InitSlotParameterCache(0);
-    const std::int32_t cpu = mReservedRows.InternalIds(0)[ReservedParamNames::kCpu];
+    const bool ok = StartEngines(*self.mProcessing.GetPlugInsManager(), &self);
+    self.mProcessing.GetProcessDataManager()->InitSlotParameterCache(0);
+    const std::int32_t cpu = self.mReservedRows.InternalIds(0)[ReservedParamNames::kCpu];
     if (cpu != -1)
-        mProcessing.GetPlugInsMixer()->SetCpuLoadParameterId(static_cast<std::uint32_t>(cpu));
-    mProcessing.GetPlugInsMixer()->SetUpProcessing(static_cast<float>(processSetup.sampleRate));
-    BlockRendering::AddEngineBuses(*this);
+        self.mProcessing.GetPlugInsMixer()->SetCpuLoadParameterId(static_cast<std::uint32_t>(cpu));
+    self.mProcessing.GetPlugInsMixer()->SetUpProcessing(static_cast<float>(self.processSetup.sampleRate));
+    BlockRendering::AddEngineBuses(self);
     return ok;
 }
 
@@ -329,13 +329,13 @@ bool BaseController::BindSlotParameters(std::uint32_t slot)
     return ok;
 }
 
-void BaseController::ReleaseProcessing()
+void BaseController::ProcessingSteps::ReleaseProcessing(BaseController& self)
 {
-    if (mProcessing.IsEmpty())
+    if (self.mProcessing.IsEmpty())
         return;
     // The mixer runs over the process-data manager and the slots: it goes
     // first. The slots manager unloads the engine libraries last.
-    RunOnMessageThread([&] { mProcessing.Release(); });
+    RunOnMessageThread([&] { self.mProcessing.Release(); });
 }
 
 namespace

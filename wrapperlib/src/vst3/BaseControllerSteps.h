@@ -61,6 +61,27 @@ struct BaseController::ProgramChangeSteps
     }
 };
 
+// The delivery of the object's messages to the message thread and its
+// listener there (BaseControllerMessages.cpp).
+struct BaseController::MessageSteps
+{
+    static bool DeliverControllerMessage(BaseController& self, std::int32_t kind, std::int32_t value,
+                                         std::int32_t slot, ParamValue paramValue);
+    static void HandleSlotChanged(BaseController& self, std::int32_t reason, std::int32_t slot);
+    static bool LoadMonoStereoDefaultPreset(BaseController& self, float value);
+    static void CreateMessageListener(BaseController& self);
+    static void ReleaseMessageListener(BaseController& self);
+};
+
+// The processing objects made and released, and the engine primed
+// (BaseControllerProcessing.cpp).
+struct BaseController::ProcessingSteps
+{
+    static bool InitProcessing(BaseController& self);
+    static void ReleaseProcessing(BaseController& self);
+    static void PrimeEngine(BaseController& self, int blocks, Steinberg::int32 processMode);
+};
+
 // What the part GUIs (ControllerSlotGuis) ask of the object (BaseControllerSlotGui.cpp).
 struct BaseController::SlotGuiSteps
 {
