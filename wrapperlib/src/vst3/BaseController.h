@@ -106,20 +106,13 @@ namespace Velkaro::WrapperLib
 
 class BaseParameter;
 class ISysexBankReader;
-class Preferences;
-class VstParam;
 class PresetManager;
 class BaseControllerMessageListener;
 class JucedBaseView;
 class JucedViewComp;
-class NKSColorUpdaterTimer;
 class PostMessageToMessageQueue;
-class IFeedbackStream;
 class PlugInHandler;
-class PlugInsManager;
 struct ReadoutRecord;
-class PlugInsMixer;
-class ProcessDataManager;
 class RemoteController;
 
 // The plug-in object a host creates for one instance of the instrument: the
@@ -501,7 +494,6 @@ public:
     // The view the host destroys tells the object here.
     void EditorViewDestroyed(JucedBaseView* view) { mEditorGui.ForgetPlugView(view); }
     void ReleaseGui();
-    JucedViewComp* GetViewComp() const { return mEditorGui.GetViewComp(); }
     JuceVelkaroLib::DeclarativeUI::UIBuilder* GetUIBuilder(std::uint32_t slot) const override;
     JuceVelkaroLib::DeclarativeUI::UIBuilder* GetSlot0UIBuilder() const override { return GetUIBuilder(0); }
     // Message thread.

@@ -157,7 +157,7 @@ void LogViewFailures(const std::function<void()>& make)
 // 0 by 0); built tells whether the GUI was built.
 std::unique_ptr<JucedBaseView> MakeView(BaseController& controller, bool built)
 {
-    const JucedViewComp* viewComp = controller.GetViewComp();
+    const JucedViewComp* viewComp = controller.GetEditorGui().GetViewComp();
     const int width = viewComp != nullptr ? viewComp->getWidth() : 0;
     const int height = viewComp != nullptr ? viewComp->getHeight() : 0;
     return std::make_unique<JucedBaseView>(controller.GetEditorHost(), width, height, built);
@@ -339,7 +339,8 @@ JucedBaseView* BaseController::CreateEditorView()
         LogViewFailures(
             [this]
             {
-                const bool built = (GetViewComp() != nullptr && GetUIBuilder(0) != nullptr) || LoadGui(false);
+                const bool built =
+                    (mEditorGui.GetViewComp() != nullptr && GetUIBuilder(0) != nullptr) || LoadGui(false);
                 mEditorGui.SetPlugView(MakeView(*this, built).release());
                 EditorSteps::RestoreGuiSize(*this);
                 RefreshSlotParameters(0, InternalOrigin);
@@ -389,7 +390,7 @@ void BaseController::EditorSteps::RestoreGuiSize(BaseController& self)
 bool BaseController::LoadGui(bool check)
 {
     CreateViewComp();
-    CreateUIBuilder(0, std::string(), GetViewComp());
+    CreateUIBuilder(0, std::string(), mEditorGui.GetViewComp());
     auto* builder = GetUIBuilder(0);
     if (builder == nullptr)
         return false;
@@ -409,7 +410,7 @@ bool BaseController::LoadGui(bool check)
     const bool valid = ok && (!check || builder->CheckTutorialsAreValid());
     mPresetSide.RefreshPresetBrowserAfterGuiLoad();
 
-    TellGuiLoaded(mEditorGui.GetPlugView(), GetViewComp());
+    TellGuiLoaded(mEditorGui.GetPlugView(), mEditorGui.GetViewComp());
     mSamplesPopup.RegisterSamplesManagers();
     mPresetSide.SetBrowserBlockingPopups(builder);
     EditorSteps::ConnectPresetLoaders(*this, *builder);
@@ -523,8 +524,8 @@ void BaseController::editorDestroyed(Steinberg::Vst::EditorView* view)
         GetLogger().Log("gui", CLog::Warning,
                         "mPlugView != null but inView == null -> we delete mPlugView anyway");
     mEditorGui.SetPlugView(nullptr);
-    if (GetViewComp() != nullptr)
-        RunOnMessageThread([this] { GetViewComp()->SetBaseView(nullptr); });
+    if (mEditorGui.GetViewComp() != nullptr)
+        RunOnMessageThread([this] { mEditorGui.GetViewComp()->SetBaseView(nullptr); });
     GetLogger().Log("exit", CLog::Debug, "Out : ", "BaseControllerEditor", ":", __LINE__, " [ ",
                     "editorDestroyed", " ] ");
 }

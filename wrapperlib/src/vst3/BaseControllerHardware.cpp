@@ -33,7 +33,7 @@ std::string DescribeUnsettledAfterPainting(BaseController& controller)
         [&]
         {
             unsettled = DescribeUnsettledEditor(controller.GetSettlingLink());
-            if (auto* view = controller.GetViewComp(); unsettled.empty() && view != nullptr)
+            if (auto* view = controller.GetEditorGui().GetViewComp(); unsettled.empty() && view != nullptr)
                 if (auto* peer = view->getPeer())
                     peer->performAnyPendingRepaintsNow();
         });
