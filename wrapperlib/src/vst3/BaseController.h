@@ -117,19 +117,16 @@ class RemoteController;
 
 // The plug-in object a host creates for one instance of the instrument: the
 // VST3 audio processor and edit controller in one, the parameter manager of
-// the GUI and the actions, and the owner of every per-instance object.
-//
-// The instance's MIDI configurations are a base part of the object: the one
-// store every caller reaches as its IMidiAssignmentManager.
+// the GUI and the actions, and the owner of every per-instance object. Its
+// MIDI configurations are a base: the one store every caller reaches as its
+// IMidiAssignmentManager.
 //
 // Threads. initialize, terminate, the state calls and setParamNormalized run
-// on a host thread, normally the host's UI thread, which is the GUI toolkit's
-// message thread. Work that edits parameters always runs on the message
-// thread, or under the toolkit's message lock when the host calls from
-// elsewhere, so parameter objects are never edited by two threads at once.
-// process runs on the audio thread; it reads only atomics and the
-// processing objects' own lock-free queues, and never allocates, locks or
-// logs synchronously.
+// on a host thread, normally the GUI toolkit's message thread. Parameter work
+// runs on the message thread or under its lock, so parameter objects are
+// never edited by two threads at once. process runs on the audio thread; it
+// reads only atomics and the processing objects' lock-free queues, and never
+// allocates, locks or logs synchronously.
 class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public Steinberg::Vst::IMidiMapping,
                        public IBaseController,
@@ -167,7 +164,6 @@ public:
     Steinberg::tresult setControllerSideState(Steinberg::IBStream* state) override;
     Steinberg::tresult getControllerSideState(Steinberg::IBStream*) override { return Steinberg::kResultOk; }
     Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override;
-
     Steinberg::int32 PLUGIN_API getParameterCount() override;
     Steinberg::tresult PLUGIN_API getParameterInfo(Steinberg::int32 paramIndex,
                                                    Steinberg::Vst::ParameterInfo& info) override;
@@ -189,7 +185,6 @@ public:
                                                Steinberg::Vst::BusDirection dir, Steinberg::int32 busIndex,
                                                Steinberg::int32 channel,
                                                Steinberg::Vst::UnitID& unitId) override;
-
     Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool state) override;
     Steinberg::tresult PLUGIN_API setBusArrangements(Steinberg::Vst::SpeakerArrangement* inputs,
                                                      Steinberg::int32 numIns,
@@ -199,20 +194,16 @@ public:
     Steinberg::tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
     Steinberg::tresult PLUGIN_API setProcessing(Steinberg::TBool state) override;
     Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
-
     Steinberg::tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 busIndex,
                                                               Steinberg::int16 channel,
                                                               Steinberg::Vst::CtrlNumber midiControllerNumber,
                                                               Steinberg::Vst::ParamID& id) override;
-
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
     Steinberg::uint32 PLUGIN_API addRef() override { return SingleComponentEffect::addRef(); }
     Steinberg::uint32 PLUGIN_API release() override;
 
-    // --- description files (ControllerDescriptionFiles) --------------------
-    void SetXMLDescriptionFiles(const std::string& name) override { mDescriptionFiles.Locate(name); }
-
     // --- parameter set ----------------------------------------------------
+    void SetXMLDescriptionFiles(const std::string& name) override { mDescriptionFiles.Locate(name); }
     bool CreateAndAddAllParameters(std::uint32_t slot, std::int32_t instrumentIndex);
     void UpdateSlotParamLinks(std::uint32_t slot) { mParamLinks.UpdateSlotParamLinks(slot); }
     const std::unordered_multimap<std::uint32_t, ParamLink>& GetParamLinks() const;
@@ -248,7 +239,6 @@ public:
     bool HasReservedInternalParam(std::uint32_t index, std::uint32_t slot) const override;
     bool HasReservedVstParam(std::uint32_t index, std::uint32_t slot) const override;
     bool IsBusyLoading() const override;
-
     float GetParamValue(std::uint32_t paramId, bool* modified);
     void GetParamData(std::uint32_t paramId, std::uint32_t* size, const void** data, bool* modified);
 
@@ -257,13 +247,10 @@ public:
     void GetParamData(std::uint32_t id, std::int32_t& size, const void*& data) override;
     void GetParamData(std::uint32_t id, std::int32_t& size, const void*& data, bool& changed) override;
     bool IsSlotDisplayActive(std::uint32_t slot) override;
-
-    // --- processor hosting (HostingParamViews) --------------------------------
     IHostingParams& GetHostingParams() { return mHostingParams; }
     const IHostingParams& GetHostingParams() const { return mHostingParams; }
 
     // --- engine output (ProcessDataOwnerLink) ---------------------------------
-    // The process-data manager's tick; message thread.
     void OnProcessDataTimer();
     // The targets of id's links in force (ControllerParamLinks); any thread.
     void GetLinkedParamIds(std::uint32_t id, std::vector<std::uint32_t>& ids);
@@ -276,14 +263,11 @@ public:
     bool IsOptimizeSaveParam(const std::string& name, float* defaultValue) const override;
     bool IsResetOnLoadParam(const std::string& name) const override;
     bool PushParamToProcessor(std::uint32_t paramId, const ParamValue& value, bool changedOnly = false);
-
     void ParamChanged(std::uint32_t paramId, const ParamValue& value, std::int32_t source) override;
 
-    // --- NKS host (BaseControllerReactions.cpp) ------------------------------
+    // --- VST2 adapter and NKS host --------------------------------------------
     // The VST2 adapter's, set before initialize; null under VST3.
     void SetNKSHostNotifier(NKSHostNotifier* notifier) { mNKSHostNotifier = notifier; }
-
-    // --- VST2 adapter --------------------------------------------------------
     bool IsNksHost() const;
     void ShowHardwareDisplayText(const std::string& text);
     const SplitLearning& GetSplitLearning() const { return mSplitLearning; }
@@ -305,8 +289,6 @@ public:
     void SetPresetModified(bool modified) { mState.SetPresetModified(modified); }
     const JuceVelkaroLib::PresetDataId& GetCurrentPresetId() const { return mState.GetCurrentPresetId(); }
     bool WasPendingStateApplied() const override { return mPendingStateApplied; }
-
-    // --- host input ---------------------------------------------------------
     std::int64_t GetMidiCCHelperId(std::int32_t controller, std::int32_t channel) const;
     bool IsMidiCCHelperUnassigned(std::uint32_t helperId) const;
 
@@ -336,7 +318,6 @@ public:
     PresetManager* GetPresetManager() const { return mPresetManager.get(); }
     JuceVelkaroLib::IPresetManager* GetPresetManagerInterface() const;
     void SetLoadingPreset(bool loading) { mLoadingPreset.store(loading, std::memory_order_release); }
-    // Keeps a preset load's values for slot 0 from its engine while it lives.
     class EngineHoldsLoad;
     void SetReservedInternalValue(const std::string& name, std::uint32_t slot, float value);
     bool SetParamFromPreset(std::uint32_t id, ParamValue value, bool optimize);
@@ -401,6 +382,7 @@ public:
     // read-back): its writes leave the preset's modified mark alone. Message thread.
     void BeginUneditedFollowUp() { ++mUneditedFollowUps; }
     void EndUneditedFollowUp() { --mUneditedFollowUps; }
+
     // --- part slots (BaseControllerPreload.cpp) -------------------------------
     void PreloadEngine(std::uint32_t slot, std::int32_t instrumentId);
     // Binds the parameters of a slot (0: every used slot) to its engine and
@@ -429,7 +411,6 @@ public:
     void SetLastSelectedParameterId(std::uint32_t paramId, bool remove, bool toggleLearn);
     std::int32_t MIDICCAssignmentParamChanged();
     std::int32_t GetSelectedLearnParamId() { return MIDICCAssignmentParamChanged(); }
-    // --- MIDI assignment manager ---------------------------------------------
     // Controller numbers 128 and 129 of the assignment table.
     bool IsAfterTouchController(std::int32_t controller) const override { return controller == 128; }
     bool IsPitchBendController(std::int32_t controller) const override { return controller == 129; }
@@ -476,10 +457,8 @@ public:
     void BuildSlotGui(std::uint32_t slot) { mSlotGuis.BuildSlotGui(slot); }
     bool BuildGui(std::uint32_t slot, const std::string& instrumentName, bool check) override;
     void CloseSlotGui(std::uint32_t slot) override { mSlotGuis.CloseSlotGui(slot); }
-    void ShowSlotView(std::uint32_t slot) { mSlotGuis.ShowSlotView(slot); }
     const std::string& GetGuiInstrumentName(std::uint32_t slot) const;
     std::optional<int> GetSlotViewOffset(std::uint32_t slot) const;
-
     void RefreshSlotParameters(std::uint32_t slot, std::int32_t reason);
 
     // --- messages to the message thread (BaseControllerMessages.cpp) -------
@@ -491,7 +470,6 @@ public:
     PostedMessages& GetPostedMessages() noexcept { return mPostedMessages; }
     // Throws std::runtime_error when the GUI has no "MessagePopup".
     void ShowSampleRateWarning();
-    // The view the host destroys tells the object here.
     void EditorViewDestroyed(JucedBaseView* view) { mEditorGui.ForgetPlugView(view); }
     void ReleaseGui();
     JuceVelkaroLib::DeclarativeUI::UIBuilder* GetUIBuilder(std::uint32_t slot) const override;
@@ -503,6 +481,17 @@ public:
     static std::string MakeVersionMismatchMessage(const std::string& pluginVersion,
                                                   const std::string& resourcesVersion);
     JuceVelkaroLib::SampleMissingPopup* FindSampleMissingPopup() const { return mSamplesPopup.FindPopup(); }
+    void FillMidiControllerRecords(std::uint32_t slot, const std::string& name, bool found);
+    void SetStandaloneHost(JuceVelkaroLib::IStandaloneHost* host) override;
+    void OnStandaloneHostMessage(std::int32_t kind, const char* text) override;
+    RemoteController* GetRemoteController() const { return mRemoteController.get(); }
+
+    // What the editor's files, the parameter actions, the consoles and the
+    // check of whether the editor has settled reach of the object.
+    IEditorHost& GetEditorHost() { return mEditorHost; }
+    IParamActionHost& GetParamActionHost() { return mActionHost; }
+    IRemoteControlled& GetConsoleLink() { return mConsoleLink; }
+    IEditorSettlingHost& GetSettlingLink() { return mSettlingLink; }
 
     OBJ_METHODS(BaseController, SingleComponentEffect)
 
@@ -513,7 +502,6 @@ protected:
     // Exceptions are logged and answered false.
     static bool RunOnMessageThread(const std::function<void()>& fn);
     static bool HoldsMessageThread();
-
     virtual bool LoadContents();
     void SetEditorControlNames(EditorParamLabels::ControlNames names);
 
@@ -524,10 +512,8 @@ private:
         BasicToolsUser();
         ~BasicToolsUser();
     };
-    // The steps of one concern each: the making of the collaborators (Wiring),
-    // initialize and terminate, the factory programs, the messages, the
-    // editor and the audio blocks, each in its source file; those several
-    // files share in BaseControllerSteps.h.
+    // The steps of one concern each, in its source file or, shared by several,
+    // in BaseControllerSteps.h.
     struct Wiring;
     struct Lifecycle;
     struct PresetProgramSteps;
@@ -542,36 +528,16 @@ private:
     struct MessageSteps;
     struct ProcessingSteps;
 
-    void RegisterReservedListeners(bool add);
     void RemoveAllUnitsAndProgramLists();
 
-public:
-    void FillMidiControllerRecords(std::uint32_t slot, const std::string& name, bool found);
-    void SetStandaloneHost(JuceVelkaroLib::IStandaloneHost* host) override;
-    void OnStandaloneHostMessage(std::int32_t kind, const char* text) override;
-    RemoteController* GetRemoteController() const { return mRemoteController.get(); }
-
-    // What the editor's files reach of the object, handed to each of them.
-    IEditorHost& GetEditorHost() { return mEditorHost; }
-    // What the parameter actions reach of the object, handed to each action.
-    IParamActionHost& GetParamActionHost() { return mActionHost; }
-    // What the console reaches of the object, handed to every console.
-    IRemoteControlled& GetConsoleLink() { return mConsoleLink; }
-    // What the check of whether the editor has settled reads of the object.
-    IEditorSettlingHost& GetSettlingLink() { return mSettlingLink; }
-
-private:
     BasicToolsUser mBasicToolsUser;
     // What the editor's files and the actions reach of the object; they go last.
     EditorHostLink mEditorHost{*this};
     ParamActionHostLink mActionHost{*this};
-
     ControllerDescriptionFiles mDescriptionFiles;
-
     // Each slot's ids of its reserved parameters; slot 0's go to the collaborators below.
     ReservedParamRows mReservedRows;
     ReservedParamValues mReservedValues{{mDescProxy, mReservedRows, mActionHost, mHostParamTable}};
-
     // Read by the audio thread, written by the message thread.
     std::atomic<bool> mApplyingState{false};
     // The states applied, and the blocks that heard only part of one.
@@ -584,10 +550,8 @@ private:
     std::array<std::atomic<bool>, kSlotCount> mGuiVisible{};
     // Written by the host's initialising thread, read by the engine-output timer.
     std::atomic<bool> mEngineOutputOpen{false};
-
     ListenerIdSequence mListenerIds;
     ControllerParamLinks mParamLinks;
-    // Embedded companions, built with the object and living as long as it.
     ParamMappingMgr mParamMappingMgr{this, this, &mDescProxy};
     MidiConfigAssignments mMidiAssignments{*this};
     MappingReactions mMappingReactions{mParamMappingMgr, *this};
@@ -609,15 +573,12 @@ private:
     std::string mHostApplicationName;
     std::string mResourcesVersion;
     bool mPendingStateApplied{true};
-    bool mLoadedOnce{false};
-
     JuceVelkaroLib::PresetData mInitPresetData;
     HostProgramChanges mProgramChanges;
     // The host's states, with the identity and modified mark of the preset in force.
     ControllerState mState;
     HostProgramTelling mHostTelling;
     Vst2AdapterLink mVst2Link{*this, mState};
-
     MidiCCHelpers mMidiCCHelpers;
     // Before the processing objects, which hand it engine values: it goes after them.
     HardwareControllerOutput mHardwareOutput{*this, mDescProxy, mReservedRows, mProcessing};
@@ -626,16 +587,12 @@ private:
     StandaloneHostEntry mStandaloneEntry{*this};
     // The console a standalone host asked for; kept until the object goes.
     std::unique_ptr<RemoteController> mRemoteController;
-    // Created by initialize, released by terminate (the mixer first).
     ControllerProcessingObjects mProcessing;
-
     ControllerEditorGui mEditorGui;
     ControllerSlotGuis mSlotGuis;
     SamplesMissingPopupLink mSamplesPopup{mSlotActions, mEditorGui};
     EditorSettlingLink mSettlingLink{*this};
-
     PartControllerRecords mControllerRecords{mDescProxy};
-
     // Not owned: the VST2 adapter's, which outlives the object.
     NKSHostNotifier* mNKSHostNotifier{nullptr};
     SplitLearning mSplitLearning{mParamMappingMgr, mReservedRows, *this, mOutputHWDisplay, mPresetManager};
@@ -652,13 +609,11 @@ private:
     HostingParamViews mHostingParams{mDescProxy, mReservedRows, mMidiCCHelpers, mSlots};
     // Receives the object's messages on the message thread, from initialize to terminate.
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;
-
     HostParamTable mHostParamTable;
     // Host parameters that moved without the host, reported to it by the next block.
     ShownValueReports mShownValueReports{mHostParamTable.ById()};
     EngineReadouts mEngineReadouts{mDescProxy,  *this,          mHostingParams, mHostParamTable.ById(),
                                    mProcessing, mLoadingPreset, mGuiVisible};
-
     using BlockProgramChange = BlockProgramChanges::Change;
     EngineProgramMaker mProgramMaker;
     // A load's slot-0 values stay from the engine on the loading thread only (EngineHoldsLoad).

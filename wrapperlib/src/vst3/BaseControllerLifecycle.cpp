@@ -286,7 +286,7 @@ struct BaseController::Lifecycle
             { self.CreatePresetBrowserController(databasePath, std::move(names)); });
         // The main slot's parameters came before the preset manager.
         SlotParameterSteps::LoadSlotMappings(self, 0);
-        self.RegisterReservedListeners(true);
+        SlotParameterSteps::RegisterReservedListeners(self, true);
         LoadMidiPreferenceFiles(self);
         std::string controllerName = self.mHardwareOutput.LoadControllers(
             self.mDescriptionFiles.GetControllersMidiXML(), self.GetFunParamNameToId(0), self,
@@ -370,7 +370,7 @@ struct BaseController::Lifecycle
         PresetSideSteps::ReleasePresetSide(self);
         ProcessingSteps::ReleaseProcessing(self);
         self.mHardwareOutput.ReleaseListeners();
-        self.RegisterReservedListeners(false);
+        SlotParameterSteps::RegisterReservedListeners(self, false);
         self.mParamMappingMgr.Shutdown();
     }
 

@@ -290,29 +290,29 @@ void BaseController::SetSlotActive(std::uint32_t slotNumber, std::int32_t instru
     SetParamValue(InternalOrigin, static_cast<std::uint32_t>(first) + slotNumber - 1, value);
 }
 
-void BaseController::RegisterReservedListeners(bool add)
+void BaseController::SlotParameterSteps::RegisterReservedListeners(BaseController& self, bool add)
 {
-    const auto visit = [this, add](std::int32_t first, std::uint32_t range)
+    const auto visit = [&self, add](std::int32_t first, std::uint32_t range)
     {
         if (first == -1)
             return;
         for (std::uint32_t k = 0; k < range; ++k)
         {
-            BaseParameter* param = FindParameter(static_cast<std::uint32_t>(first) + k);
+            BaseParameter* param = self.FindParameter(static_cast<std::uint32_t>(first) + k);
             if (param == nullptr)
                 continue;
             if (add)
-                param->AddListener(this);
-            else if (param->HasListener(this))
-                param->RemoveListener(this);
+                param->AddListener(&self);
+            else if (param->HasListener(&self))
+                param->RemoveListener(&self);
         }
     };
     for (std::size_t i = 0; i < ReservedParamNames::kReservedCount; ++i)
-        visit(mReservedRows.Ids(0)[i], ReservedParamNames::RangeOfReserved(i));
+        visit(self.mReservedRows.Ids(0)[i], ReservedParamNames::RangeOfReserved(i));
     for (std::size_t i = 0; i < ReservedParamNames::kReservedVstCount; ++i)
-        visit(mReservedRows.VstIds(0)[i], ReservedParamNames::RangeOfReservedVst(i));
+        visit(self.mReservedRows.VstIds(0)[i], ReservedParamNames::RangeOfReservedVst(i));
     for (std::size_t i = 0; i < ReservedParamNames::kReservedInternalCount; ++i)
-        visit(mReservedRows.InternalIds(0)[i], ReservedParamNames::RangeOfReservedInternal(i));
+        visit(self.mReservedRows.InternalIds(0)[i], ReservedParamNames::RangeOfReservedInternal(i));
 }
 
 // ---------------------------------------------------------------------------

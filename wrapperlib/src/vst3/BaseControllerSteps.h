@@ -33,6 +33,7 @@ struct BaseController::SlotParameterSteps
     // it itself, nor under Ardour).
     static void TellHostEngineMovedValues(BaseController& self);
     static bool LoadSlotMappings(BaseController& self, std::uint32_t slot);
+    static void RegisterReservedListeners(BaseController& self, bool add);
     static bool ValidateValue(const ParamDescriptor& descriptor, std::uint32_t paramId, ParamValue& value);
 };
 
