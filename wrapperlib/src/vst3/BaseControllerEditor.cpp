@@ -339,8 +339,7 @@ JucedBaseView* BaseController::CreateEditorView()
         LogViewFailures(
             [this]
             {
-                const bool built =
-                    (mEditorGui.GetViewComp() != nullptr && GetUIBuilder(0) != nullptr) || LoadGui(false);
+                const bool built = (mEditorGui.GetViewComp() && GetUIBuilder(0)) || LoadGui(false);
                 mEditorGui.SetPlugView(MakeView(*this, built).release());
                 EditorSteps::RestoreGuiSize(*this);
                 RefreshSlotParameters(0, InternalOrigin);
