@@ -80,7 +80,7 @@ void CloseController(ZamController* controller)
 // The whole GUI painted in software, as a first picture.
 bool PaintWholeGui(ZamController& controller)
 {
-    auto* gui = controller.GetViewComp();
+    auto* gui = controller.GetEditorGui().GetViewComp();
     if (gui == nullptr || gui->getNumChildComponents() == 0)
         return false;
     juce::Image image(juce::Image::ARGB, gui->getWidth(), gui->getHeight(), true);

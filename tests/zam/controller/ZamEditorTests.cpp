@@ -85,7 +85,7 @@ protected:
         OnMessageThread(
             [&]
             {
-                auto* view = mController->GetViewComp();
+                auto* view = mController->GetEditorGui().GetViewComp();
                 ASSERT_NE(view, nullptr);
                 image = SnapshotComparison::PaintWithNothingHovered(*view, true);
             });
@@ -98,7 +98,7 @@ TEST_F(ZamEditor, BuildsTheGuiOnTheFirstViewAndSharesItWithTheNextOnes)
     IPlugView* first = mController->createView("editor");
     ASSERT_NE(first, nullptr);
     auto* builder = mController->GetUIBuilder(0);
-    auto* gui = mController->GetViewComp();
+    auto* gui = mController->GetEditorGui().GetViewComp();
     ASSERT_NE(builder, nullptr);
     ASSERT_NE(gui, nullptr);
     EXPECT_EQ(builder->GetLastError(), "");
@@ -118,7 +118,7 @@ TEST_F(ZamEditor, BuildsTheGuiOnTheFirstViewAndSharesItWithTheNextOnes)
         IPlugView* next = mController->createView(nullptr);
         ASSERT_NE(next, nullptr);
         EXPECT_EQ(mController->GetUIBuilder(0), builder) << "the GUI was built again";
-        EXPECT_EQ(mController->GetViewComp(), gui);
+        EXPECT_EQ(mController->GetEditorGui().GetViewComp(), gui);
         Steinberg::ViewRect size;
         EXPECT_EQ(next->getSize(&size), Steinberg::kResultOk);
         EXPECT_EQ(size.getWidth(), gui->getWidth());
@@ -191,7 +191,7 @@ TEST_F(ZamEditor, ReloadingTheGuiRebuildsTheOpenEditorAndRebindsTheBrowser)
     EXPECT_TRUE(mController->GetPresetManager()->GetPresetBrowserController().AreViewsAttached());
     Steinberg::ViewRect size;
     EXPECT_EQ(view->getSize(&size), Steinberg::kResultOk);
-    EXPECT_EQ(size.getWidth(), mController->GetViewComp()->getWidth());
+    EXPECT_EQ(size.getWidth(), mController->GetEditorGui().GetViewComp()->getWidth());
     view->release();
 }
 
@@ -282,7 +282,7 @@ TEST_F(ZamEditor, AViewOutlivingTerminateLeavesNothingDangling)
     IPlugView* view = mController->createView("editor");
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(mController->terminate(), Steinberg::kResultOk);
-    EXPECT_EQ(mController->GetViewComp(), nullptr);
+    EXPECT_EQ(mController->GetEditorGui().GetViewComp(), nullptr);
     Steinberg::ViewRect size;
     EXPECT_EQ(view->getSize(&size), Steinberg::kResultFalse);
     view->release();
@@ -441,7 +441,7 @@ TEST_F(ZamEditor, TheHostsContentScaleEnlargesTheWholeEditor)
         EXPECT_EQ(wanted.getWidth(), c.mWidth) << c.mScale;
     }
     // The GUI keeps its own size: the scale is the host's, not a resolution.
-    EXPECT_EQ(mController->GetViewComp()->getWidth(), 1300);
+    EXPECT_EQ(mController->GetEditorGui().GetViewComp()->getWidth(), 1300);
     scaling->release();
     view->release();
 }
@@ -505,7 +505,7 @@ TEST_F(ZamEditor, TheContentIsFittedToTheDisplayBelowIt)
         IPlugView* view = mController->createView("editor");
         ASSERT_NE(view, nullptr);
         std::unique_ptr<juce::Component> host = AttachToHostWindow(*view);
-        auto* comp = mController->GetViewComp();
+        auto* comp = mController->GetEditorGui().GetViewComp();
         ASSERT_NE(comp, nullptr);
         EXPECT_TRUE(Testing::WaitUntil(
             [&]
@@ -624,7 +624,7 @@ TEST_F(ZamEditor, TheSearchAndEscapeKeysAreTakenOnlyWithTheirOwnModifiers)
     OnMessageThread(
         [&]
         {
-            auto* comp = mController->GetViewComp();
+            auto* comp = mController->GetEditorGui().GetViewComp();
             ASSERT_NE(comp, nullptr);
             auto* content = comp->GetEditorContent();
             ASSERT_NE(content, nullptr);
@@ -793,7 +793,7 @@ TEST_P(ZamEditorResolution, PaintsAsTheStoredPicture)
     IPlugView* view = mController->createView("editor");
     ASSERT_NE(view, nullptr);
     OnMessageThread([&] { mController->GetUIBuilder(0)->SetResolution(c.mName); });
-    auto* gui = mController->GetViewComp();
+    auto* gui = mController->GetEditorGui().GetViewComp();
     EXPECT_EQ(gui->getWidth(), c.mWidth);
     EXPECT_EQ(gui->getHeight(), c.mHeight);
     Steinberg::ViewRect size;

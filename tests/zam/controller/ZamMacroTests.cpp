@@ -165,7 +165,7 @@ TEST_F(ZamMacroTest, TheAutomapSlotRestoresTheDefaultMappings)
     OnMessageThread(
         [&]
         {
-            WrapperLib::JucedViewComp* gui = mController->GetViewComp();
+            WrapperLib::JucedViewComp* gui = mController->GetEditorGui().GetViewComp();
             ASSERT_NE(gui, nullptr);
             JuceVelkaroLib::DeclarativeUI::SignalSlotEntry automap;
             ASSERT_TRUE(gui->GetSlot("Automap", automap));

@@ -164,7 +164,8 @@ protected:
 
 TEST_F(ZamPartSlotGui, APartsToolbarsAndSettingsMoveIntoTheMainGuiAndComeBackOnClose)
 {
-    const auto connections = [this] { return mController->GetViewComp()->GetConnections().size(); };
+    const auto connections = [this]
+    { return mController->GetEditorGui().GetViewComp()->GetConnections().size(); };
     const std::size_t before = connections();
     HoldParts(kFitting, 0);
     EditPart(1);

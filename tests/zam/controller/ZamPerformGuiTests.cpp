@@ -126,7 +126,7 @@ protected:
     // are visible (the editor is on no screen in the tests).
     bool ShownInEditor(const juce::Component& component)
     {
-        const juce::Component* root = mController->GetViewComp();
+        const juce::Component* root = mController->GetEditorGui().GetViewComp();
         for (const juce::Component* c = &component; c != root; c = c->getParentComponent())
             if (c == nullptr || !c->isVisible())
                 return false;
@@ -194,7 +194,7 @@ protected:
                 ASSERT_TRUE(list != nullptr && editor != nullptr);
                 ASSERT_TRUE(ShownInEditor(*editor));
                 ASSERT_TRUE(ShownInEditor(*list));
-                auto* root = mController->GetViewComp();
+                auto* root = mController->GetEditorGui().GetViewComp();
                 EXPECT_FALSE(root->getLocalArea(editor, editor->getLocalBounds())
                                  .intersects(root->getLocalArea(list, list->getLocalBounds())))
                     << "the editor lies beside the browser's list, not over it";

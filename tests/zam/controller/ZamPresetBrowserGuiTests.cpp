@@ -239,7 +239,7 @@ TEST_F(ZamPresetBrowserGui, TheBrowsersPresetStripStepsToTheNeighbouringPresetsA
             EXPECT_EQ(ids.count(firstSize) + ids.count(firstSize + 1), 2u) << "75% and 100%";
             toolbar->MakeSettingsMenuAnswer(banks)(firstSize);
             EXPECT_EQ(mController->GetUIBuilder(0)->GetShared().mCurrentResolution, "75%");
-            EXPECT_EQ(mController->GetViewComp()->getWidth(), 975);
+            EXPECT_EQ(mController->GetEditorGui().GetViewComp()->getWidth(), 975);
             EXPECT_TRUE(toolbar->isVisible());
         });
 
@@ -349,8 +349,9 @@ TEST_P(ZamPresetBrowserTools, TheSettingsMenuOpensTheSoundDesignToolOnlyWhereIts
     OnMessageThread(
         [&]
         {
-            ASSERT_NE(mController->GetViewComp(), nullptr);
-            EXPECT_TRUE(mController->GetViewComp()->isShowing()) << "the editor shows in the host's window";
+            ASSERT_NE(mController->GetEditorGui().GetViewComp(), nullptr);
+            EXPECT_TRUE(mController->GetEditorGui().GetViewComp()->isShowing())
+                << "the editor shows in the host's window";
             auto* toolbar = Find<BrowserToolbarPreset>("PresetBrowser_Toolbar");
             ASSERT_NE(toolbar, nullptr);
             GuiClick(*Find<SmartComponent>("ShowPresetBrowser"));
@@ -528,7 +529,7 @@ TEST_P(ZamPresetBrowserPicture, PaintsAsTheStoredPicture)
     OnMessageThread(
         [&]
         {
-            auto* view = mController->GetViewComp();
+            auto* view = mController->GetEditorGui().GetViewComp();
             ASSERT_NE(view, nullptr);
             image = SnapshotComparison::PaintWithNothingHovered(*view, true);
         });

@@ -65,7 +65,7 @@ protected:
         OnMessageThread(
             [&]
             {
-                mWindow = mController->GetViewComp()->getTopLevelComponent();
+                mWindow = mController->GetEditorGui().GetViewComp()->getTopLevelComponent();
                 // The X pointer is left alone: every test program on the
                 // server shares it, and where it lies over the window the
                 // pictures are painted with nothing hovered.
@@ -446,7 +446,7 @@ TEST_F(ZamTutorials, TheListAndARunningTourPaintAsTheStoredPictures)
         OnMessageThread(
             [&]
             {
-                juce::Component* view = mController->GetViewComp();
+                juce::Component* view = mController->GetEditorGui().GetViewComp();
                 ASSERT_NE(view->getPeer(), nullptr);
                 image = SnapshotComparison::PaintWithNothingHovered(*view, true);
             });

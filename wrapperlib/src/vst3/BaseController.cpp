@@ -111,6 +111,9 @@ BaseController::BasicToolsUser::~BasicToolsUser()
     basictools::Terminate("Last Destructor BaseController");
 }
 
+// The last release of an instance a host never terminated first stops
+// the engine's output timer, which calls into the object, so no tick can
+// run while its destructors do.
 Steinberg::uint32 PLUGIN_API BaseController::release()
 {
     if (getRefCount() == 1)
@@ -129,11 +132,16 @@ Steinberg::uint32 PLUGIN_API BaseController::release()
     return SingleComponentEffect::release();
 }
 
+// Runs fn where parameter work may run: at once on the message thread,
+// under the toolkit's message lock on any other thread. Exceptions are
+// logged and answered false.
 bool BaseController::RunOnMessageThread(const std::function<void()>& fn)
 {
     return Vst3::MessageThreadScope::runWithMessageLock(fn);
 }
 
+// True on the message thread or under its lock: RunOnMessageThread then
+// runs its function at once.
 bool BaseController::HoldsMessageThread()
 {
     auto* manager = juce::MessageManager::getInstanceWithoutCreating();
@@ -141,11 +149,15 @@ bool BaseController::HoldsMessageThread()
            manager->currentThreadHasLockedMessageManager() || Vst3::MessageThreadScope::isStandingIn();
 }
 
+// Asked anew at every call: behaviour keyed on the host reads it where it is needed.
 HostKind BaseController::DetectHostApplication()
 {
     return HostApplicationDetector::Detect();
 }
 
+// Ardour holds the lock its restartComponent waits for through its own
+// calls into the plug-in (a state, a program): told from inside one, it
+// never returns.
 bool BaseController::IsArdourHost() const
 {
     return GetHostKind() == HostKind::Ardour || mHostApplicationName.rfind("Ardour", 0) == 0;
@@ -170,6 +182,8 @@ void BaseController::RemoveAllUnitsAndProgramLists()
     programIndexMap.clear();
 }
 
+// With onlyCheck the host only asks whether there is one; otherwise the
+// open editor shows its about panel.
 tresult PLUGIN_API BaseController::openAboutBox(TBool onlyCheck)
 {
     if (onlyCheck)
@@ -179,6 +193,7 @@ tresult PLUGIN_API BaseController::openAboutBox(TBool onlyCheck)
     return kResultOk;
 }
 
+// The host is the maker's AAX wrapper program.
 bool BaseController::IsAAXWrapper() const
 {
     return mHostApplicationName == kAaxWrapperHostName;
@@ -225,6 +240,8 @@ tresult PLUGIN_API BaseController::queryInterface(const TUID iid, void** obj)
 namespace Velkaro::WrapperLib
 {
 
+// Reads the processor contents file into the descriptor tables of
+// instrument 0 (once per process) and maps slot 0 onto them.
 bool BaseController::LoadContents()
 {
     if (mDescriptionFiles.GetParamXML().empty())

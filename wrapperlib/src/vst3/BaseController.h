@@ -106,37 +106,27 @@ namespace Velkaro::WrapperLib
 
 class BaseParameter;
 class ISysexBankReader;
-class Preferences;
-class VstParam;
 class PresetManager;
 class BaseControllerMessageListener;
 class JucedBaseView;
 class JucedViewComp;
-class NKSColorUpdaterTimer;
 class PostMessageToMessageQueue;
-class IFeedbackStream;
 class PlugInHandler;
-class PlugInsManager;
 struct ReadoutRecord;
-class PlugInsMixer;
-class ProcessDataManager;
 class RemoteController;
 
 // The plug-in object a host creates for one instance of the instrument: the
 // VST3 audio processor and edit controller in one, the parameter manager of
-// the GUI and the actions, and the owner of every per-instance object.
-//
-// The instance's MIDI configurations are a base part of the object: the one
-// store every caller reaches as its IMidiAssignmentManager.
+// the GUI and the actions, and the owner of every per-instance object. Its
+// MIDI configurations are a base: the one store every caller reaches as its
+// IMidiAssignmentManager.
 //
 // Threads. initialize, terminate, the state calls and setParamNormalized run
-// on a host thread, normally the host's UI thread, which is the GUI toolkit's
-// message thread. Work that edits parameters always runs on the message
-// thread, or under the toolkit's message lock when the host calls from
-// elsewhere, so parameter objects are never edited by two threads at once.
-// process runs on the audio thread; it reads only atomics and the
-// processing objects' own lock-free queues, and never allocates, locks or
-// logs synchronously.
+// on a host thread, normally the GUI toolkit's message thread. Parameter work
+// runs on the message thread or under its lock, so parameter objects are
+// never edited by two threads at once. process runs on the audio thread; it
+// reads only atomics and the processing objects' lock-free queues, and never
+// allocates, locks or logs synchronously.
 class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public Steinberg::Vst::IMidiMapping,
                        public IBaseController,
@@ -168,17 +158,12 @@ public:
     Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
     Steinberg::tresult PLUGIN_API terminate() override;
 
-    // The state lives in its collaborator (ControllerState). The whole state
-    // is the component's (IComponent::getState and setState); the edit
-    // controller's is empty, so a host does not keep every value twice.
+    // The whole state is the component's; the edit controller's is empty.
     Steinberg::tresult setComponentSideState(Steinberg::IBStream* state) override;
     Steinberg::tresult getComponentSideState(Steinberg::IBStream* state) override;
     Steinberg::tresult setControllerSideState(Steinberg::IBStream* state) override;
     Steinberg::tresult getControllerSideState(Steinberg::IBStream*) override { return Steinberg::kResultOk; }
     Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override;
-
-    // The host's parameters are the controller's own objects, in the
-    // host's order, not the SDK container's.
     Steinberg::int32 PLUGIN_API getParameterCount() override;
     Steinberg::tresult PLUGIN_API getParameterInfo(Steinberg::int32 paramIndex,
                                                    Steinberg::Vst::ParameterInfo& info) override;
@@ -195,14 +180,11 @@ public:
     Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID tag) override;
     Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID tag,
                                                      Steinberg::Vst::ParamValue value) override;
-    // With onlyCheck the host only asks whether there is one; otherwise the
-    // open editor shows its about panel.
     Steinberg::tresult PLUGIN_API openAboutBox(Steinberg::TBool onlyCheck) override;
     Steinberg::tresult PLUGIN_API getUnitByBus(Steinberg::Vst::MediaType type,
                                                Steinberg::Vst::BusDirection dir, Steinberg::int32 busIndex,
                                                Steinberg::int32 channel,
                                                Steinberg::Vst::UnitID& unitId) override;
-
     Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool state) override;
     Steinberg::tresult PLUGIN_API setBusArrangements(Steinberg::Vst::SpeakerArrangement* inputs,
                                                      Steinberg::int32 numIns,
@@ -212,29 +194,17 @@ public:
     Steinberg::tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
     Steinberg::tresult PLUGIN_API setProcessing(Steinberg::TBool state) override;
     Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
-
-    // IMidiMapping: MIDI controllers reach the instrument as the helper
-    // parameter of their channel and number.
     Steinberg::tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 busIndex,
                                                               Steinberg::int16 channel,
                                                               Steinberg::Vst::CtrlNumber midiControllerNumber,
                                                               Steinberg::Vst::ParamID& id) override;
-
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
     Steinberg::uint32 PLUGIN_API addRef() override { return SingleComponentEffect::addRef(); }
-    // The last release of an instance a host never terminated first stops
-    // the engine's output timer, which calls into the object, so no tick can
-    // run while its destructors do.
     Steinberg::uint32 PLUGIN_API release() override;
 
-    // --- description files (ControllerDescriptionFiles) --------------------
-    void SetXMLDescriptionFiles(const std::string& name) override { mDescriptionFiles.Locate(name); }
-
     // --- parameter set ----------------------------------------------------
+    void SetXMLDescriptionFiles(const std::string& name) override { mDescriptionFiles.Locate(name); }
     bool CreateAndAddAllParameters(std::uint32_t slot, std::int32_t instrumentIndex);
-    // Once the preset manager exists: reads the mapping file (the first time)
-    // and builds the slot's macro rows; false when the file fails (logged).
-    bool LoadSlotMappings(std::uint32_t slot);
     void UpdateSlotParamLinks(std::uint32_t slot) { mParamLinks.UpdateSlotParamLinks(slot); }
     const std::unordered_multimap<std::uint32_t, ParamLink>& GetParamLinks() const;
     // Null (with a log line) for an id without a parameter object.
@@ -269,7 +239,6 @@ public:
     bool HasReservedInternalParam(std::uint32_t index, std::uint32_t slot) const override;
     bool HasReservedVstParam(std::uint32_t index, std::uint32_t slot) const override;
     bool IsBusyLoading() const override;
-
     float GetParamValue(std::uint32_t paramId, bool* modified);
     void GetParamData(std::uint32_t paramId, std::uint32_t* size, const void** data, bool* modified);
 
@@ -278,19 +247,13 @@ public:
     void GetParamData(std::uint32_t id, std::int32_t& size, const void*& data) override;
     void GetParamData(std::uint32_t id, std::int32_t& size, const void*& data, bool& changed) override;
     bool IsSlotDisplayActive(std::uint32_t slot) override;
-
-    // --- processor hosting (HostingParamViews) --------------------------------
     IHostingParams& GetHostingParams() { return mHostingParams; }
     const IHostingParams& GetHostingParams() const { return mHostingParams; }
 
     // --- engine output (ProcessDataOwnerLink) ---------------------------------
-    // The process-data manager's tick, message thread: host values waiting,
-    // the factory programs, the engine's read-backs.
     void OnProcessDataTimer();
     // The targets of id's links in force (ControllerParamLinks); any thread.
     void GetLinkedParamIds(std::uint32_t id, std::vector<std::uint32_t>& ids);
-    // Presses (velocity 100) or releases one note of the on-screen keyboard
-    // display; an unforced release of a key that is not sounding is skipped.
     static constexpr float kKeyboardPressVelocity = 100.0f / 127.0f;
     void SendKeyboardNote(std::uint32_t note, bool press, bool force);
     JuceVelkaroLib::MidiConfigManager* GetMidiConfigManager() { return this; }
@@ -299,23 +262,13 @@ public:
     bool IsSavedInPresetParam(const std::string& name, float* defaultValue) const override;
     bool IsOptimizeSaveParam(const std::string& name, float* defaultValue) const override;
     bool IsResetOnLoadParam(const std::string& name) const override;
-    // Queues a value for the engine of the parameter's slot; a state's
-    // (changedOnly) only when the engine was last sent another.
     bool PushParamToProcessor(std::uint32_t paramId, const ParamValue& value, bool changedOnly = false);
-
-    // IParamListener: the object's own reserved parameters (ReservedParamReactions);
-    // a failure is logged, nothing throws out of a reaction.
     void ParamChanged(std::uint32_t paramId, const ParamValue& value, std::int32_t source) override;
 
-    // --- NKS host (BaseControllerReactions.cpp) ------------------------------
-    // The VST2 adapter's notifier, handed over before initialize; null under
-    // VST3.
+    // --- VST2 adapter and NKS host --------------------------------------------
+    // The VST2 adapter's, set before initialize; null under VST3.
     void SetNKSHostNotifier(NKSHostNotifier* notifier) { mNKSHostNotifier = notifier; }
-
-    // --- VST2 adapter --------------------------------------------------------
-    // A notifier is set and its host takes the NKS callbacks.
     bool IsNksHost() const;
-    // Shows a text on the current hardware controller's display.
     void ShowHardwareDisplayText(const std::string& text);
     const SplitLearning& GetSplitLearning() const { return mSplitLearning; }
     const ControllerEditorGui& GetEditorGui() const { return mEditorGui; }
@@ -333,17 +286,10 @@ public:
     std::int32_t readState(Steinberg::IBStream* state, JuceVelkaroLib::PresetData& out);
     ControllerState& GetControllerState() { return mState; }
     virtual void OnGetState(JuceVelkaroLib::PresetData&) {}
-    // After a host state was applied: the hardware controller it names
-    // becomes the current one again, and "MIDI Controller" shows it.
-    void RestoreControllerFromState();
     void SetPresetModified(bool modified) { mState.SetPresetModified(modified); }
     const JuceVelkaroLib::PresetDataId& GetCurrentPresetId() const { return mState.GetCurrentPresetId(); }
     bool WasPendingStateApplied() const override { return mPendingStateApplied; }
-
-    // --- host input ---------------------------------------------------------
     std::int64_t GetMidiCCHelperId(std::int32_t controller, std::int32_t channel) const;
-    // A helper whose controller was taken over by an assigned parameter
-    // reads as unassigned; its host value stays inside 0..1.
     bool IsMidiCCHelperUnassigned(std::uint32_t helperId) const;
 
     // --- state flags --------------------------------------------------------
@@ -354,43 +300,29 @@ public:
     void ClearProcessStarted() override { mProcessStarted.store(false, std::memory_order_relaxed); }
     bool IsSampleRateSupported() const { return mSampleRateSupported.load(std::memory_order_relaxed); }
     const std::string& GetHostApplicationName() const { return mHostApplicationName; }
-    // Asked anew at every call: behaviour keyed on the host reads it where it is needed.
     static HostKind DetectHostApplication();
     // The host as behaviour keyed on it sees it: DetectHostApplication.
     virtual HostKind GetHostKind() const { return DetectHostApplication(); }
-    // Ardour holds the lock its restartComponent waits for through its own
-    // calls into the plug-in (a state, a program): told from inside one, it
-    // never returns.
+    // Its restartComponent never returns when told from inside its own calls.
     bool IsArdourHost() const;
     ControllerSlot& GetSlot(std::uint32_t slot) { return mSlots.at(slot); }
     bool IsBuildingSlotGui(std::uint32_t slot) { return GetSlot(slot).mBuildingGui; }
     ParamMappingMgr& GetParamMappingMgr() { return mParamMappingMgr; }
     OutputHWDisplay& GetOutputHWDisplay() { return mOutputHWDisplay; }
-    // The hardware controller output (HardwareControllerOutput): created by
-    // initialize (replacing a previous one), kept until the object goes.
+    // Created by initialize (replacing a previous one), kept until the object goes.
     OutputMidiManager* GetOutputMidiManager() const { return mHardwareOutput.Get(); }
     UndoSystem& GetUndoSystem() { return mUndoSystem; }
 
     // --- presets, undo recording and preferences ----------------------------
-    // The instance's preset manager: created by initialize, gone after
-    // terminate (null then).
+    // Created by initialize; null after terminate.
     PresetManager* GetPresetManager() const { return mPresetManager.get(); }
     JuceVelkaroLib::IPresetManager* GetPresetManagerInterface() const;
     void SetLoadingPreset(bool loading) { mLoadingPreset.store(loading, std::memory_order_release); }
-    // Keeps a preset load's values for slot 0 from its engine while it
-    // lives (EngineHoldsLoad.h).
     class EngineHoldsLoad;
-    // Sets a reserved internal parameter by name (nothing when the slot has
-    // none of that name).
     void SetReservedInternalValue(const std::string& name, std::uint32_t slot, float value);
-    // Gives a parameter a value a preset holds: validated, stored, told to
-    // its listeners and queued for the engine. With optimize, an unchanged
-    // value is left alone.
     bool SetParamFromPreset(std::uint32_t id, ParamValue value, bool optimize);
-    // After a load through the preset manager: the host re-reads values.
     virtual void OnPresetLoaded(std::int32_t slot);
-    // The reader of a system-exclusive bank file; null when the product
-    // reads no such banks (this framework reads none).
+    // Null when the product reads no such banks.
     virtual std::unique_ptr<ISysexBankReader> CreateSysexBankReader(const std::string& /*path*/);
     void ApplyParamChange(std::int32_t controllerId, std::uint32_t paramId, const ParamValue& newValue,
                           bool force);
@@ -407,37 +339,27 @@ public:
     const PlugInHandler* GetEngineHandler(std::uint32_t slot) const;
     // The processing objects, null before initialize and after terminate.
     const ControllerProcessingObjects& GetProcessingObjects() const { return mProcessing; }
-    // Any thread: work has been queued for the message thread's
-    // engine-output tick; `now` when it cannot wait for the next tick.
+    // Any thread; `now` when it cannot wait for the next tick.
     void WakeEngineOutputTick(bool now = false) noexcept;
     virtual void OnInitializeDone() {}
-    // The host is the maker's AAX wrapper program.
     virtual bool IsAAXWrapper() const;
-    // Whether an incoming controller may be learned now; the product may
-    // refuse some.
+    // Whether an incoming controller may be learned now; the product may refuse some.
     virtual bool CanLearnController() { return true; }
     // The preset manager's notifications reach the product through here.
     void ForwardPresetManagerEvent() { OnPresetManagerEvent(); }
-    // IPresetManager::IListener: a changed current preset is the event the
-    // product hears; the manager's other notifications mean nothing here.
+    // IPresetManager::IListener: only a changed current preset reaches the product.
     void PresetManagerChanged() override {}
     void CurrentPresetChanged() override { ForwardPresetManagerEvent(); }
     virtual void OnPresetManagerEvent() {}
     // The last operation of the parameter-manager group; nothing here.
     virtual void ParamManagerHook() {}
-    // The GUI parameter controllers' calls after a gesture ends (1), when
-    // one begins (2) and after an edit that notifies (3): handed unchanged
-    // to the open editor view, nothing without one.
     void NotifyViewHook1(std::uint32_t paramId, JuceVelkaroLib::DeclarativeUI::SmartComponent* widget);
     void NotifyViewHook2(std::uint32_t paramId, JuceVelkaroLib::DeclarativeUI::SmartComponent* widget);
     void NotifyViewHook3(std::uint32_t paramId, JuceVelkaroLib::DeclarativeUI::SmartComponent* widget);
-    // A slot's preference-file parameters written and saved (ControllerPreferences).
     bool StoreParamInPreferences(std::uint32_t slot, std::int32_t id);
 
     // --- parameter actions (BaseControllerActions.cpp) ----------------------
-    // Builds one slot's actions from its actions file (slot 0: the file found
-    // beside the contents; slots 1 and 2: name + "_actions.xml"). A failure is
-    // logged with the file's path and passed on; what was built stays.
+    // Slot 0: the file beside the contents; slots 1 and 2: name + "_actions.xml".
     void CreateAndAddAllParamActions(std::uint32_t slot, const std::string& name);
     // Builds the actions of node's children (an XML element) into the slot.
     virtual void BuildActionsNode(std::uint32_t slot, const void* node,
@@ -449,31 +371,19 @@ public:
                                                             const ParamNameToId& nameToId);
     ParamNameToId GetFunParamNameToId(std::uint32_t slot) const;
     SlotActions& GetSlotActions(std::uint32_t slot) { return mSlotActions.at(slot); }
-    // Destroys a slot's actions, the last first, while its parameters exist,
-    // then its samples manager (the voice limiter stays).
     void DestroyParamActions(std::uint32_t slot);
     const PresetBundleSamples& GetPresetBundleSamples() const { return mBundleSamples; }
-    // After a preset has been applied to a slot: every preset parameter lock
-    // of the slot, in list order, writes its locked values back.
     void RestoreLockedPresetValues(std::uint32_t slot);
-    // Whether the user has locked values of the slot against preset loads.
-    bool HasLockedPresetValues(std::uint32_t slot);
-    // The instrument whose voice limits apply in a slot (0: none).
-    void SelectVoiceLimiterInstrument(std::uint32_t slot, std::uint32_t instrumentId);
-    // A change origin of its own for a listener that must recognise its
-    // writes: 10, 12, ... never 0 to 10 again after a wrap.
     std::int32_t TakeChangeOrigin();
     // Null, silently, for an id without a parameter object.
     BaseParameter* FindParameter(std::uint32_t id);
     bool IsLoadingPreset() const { return mLoadingPreset.load(std::memory_order_acquire); }
-    // Around what follows a change nobody edited (a load's samples, the
-    // engine's read-back): its writes leave the preset's modified mark alone.
-    // Message thread.
+    // Around what follows a change nobody edited (a load's samples, the engine's
+    // read-back): its writes leave the preset's modified mark alone. Message thread.
     void BeginUneditedFollowUp() { ++mUneditedFollowUps; }
     void EndUneditedFollowUp() { --mUneditedFollowUps; }
+
     // --- part slots (BaseControllerPreload.cpp) -------------------------------
-    // Puts an instrument (0: none) into part slot 1 or 2 before a multi
-    // preset's values are applied (PartEnginePreload).
     void PreloadEngine(std::uint32_t slot, std::int32_t instrumentId);
     // Binds the parameters of a slot (0: every used slot) to its engine and
     // silences its notes; the caller holds the slot's lock. true without
@@ -486,29 +396,15 @@ public:
     const MidiControllerParam& GetMidiControllerParam(std::uint32_t slot, std::size_t index) const;
 
     // --- services for the GUI and actions (BaseControllerServices.cpp) -------
-    // A host-visible parameter's list marker (1: a list), item count and
-    // name; false for an id without a parameter. An internal id is a caller's
-    // fault: reported as a failed assertion, then false.
     bool GetParamInfo(std::int32_t id, std::uint8_t& listMarker, std::uint32_t& count,
                       std::string& name) override;
-    // Writes the slot's parameter names ("[VST] " then "[Internal] " lines)
-    // to <instrument>_ParamNames.txt in the desktop folder. False only for a
-    // slot that does not exist.
     bool DumpParamNames(std::uint32_t slot) override;
-    // Sets "Mono", "MonoInput" and "MonoOutput" of slot 0 where they exist;
-    // false when none does.
     bool SetMonoState(bool monoInput, bool monoOutput) override;
-    // "MIDI Controller" back to its first item; throws std::out_of_range
-    // without that parameter.
+    // Throws std::out_of_range without "MIDI Controller".
     bool ResetMidiControllerSelection() override;
-    // Every macro of "Macro Edited"'s list maps something (true without one).
     bool AreAllMacrosMapped() override;
-    // The macro mapping manager's generation of default macros, and its
-    // re-application of a slot's mappings (only macro macroIndex's defaults
-    // when hasMacro).
     bool GenerateMacros(std::int32_t mode, std::uint32_t macroIndex, bool single) override;
     void RefreshMacroMappings(std::int32_t slot, std::uint32_t macroIndex, bool hasMacro) override;
-    // The preset with the present values; an empty one without a manager.
     JuceVelkaroLib::PresetData GetCurrentPresetData(std::uint32_t slot) override;
 
     // --- MIDI learn (ControllerMidiMapping) ----------------------------------
@@ -516,10 +412,8 @@ public:
     std::int32_t MIDICCAssignmentParamChanged();
     std::int32_t GetSelectedLearnParamId() { return MIDICCAssignmentParamChanged(); }
     // Controller numbers 128 and 129 of the assignment table.
-    // --- MIDI assignment manager ---------------------------------------------
     bool IsAfterTouchController(std::int32_t controller) const override { return controller == 128; }
     bool IsPitchBendController(std::int32_t controller) const override { return controller == 129; }
-    // The table's shape: 16 channels of 130 controllers.
     static bool CheckAssignmentLimits(std::int32_t channels, std::int32_t controllersPerChannel);
     bool IsAssignmentLayoutSupported(std::int32_t channels,
                                      std::int32_t controllersPerChannel) const override;
@@ -528,11 +422,9 @@ public:
     std::int32_t GetMidiLearnOnParamId() override;
     std::int32_t GetAssignmentDataParamId() override;
     std::string GetParamNameForId(std::uint32_t paramId) override;
-    // Asked of the preset manager's parameter wrapper once there is one.
     std::vector<std::uint32_t> GetMidiAssignableParamIds(std::int32_t part) override;
     std::int32_t DeleteConfig(const std::string& name) override { return mMidiMapping.DeleteConfig(name); }
-    // Ids of "MIDI Assign" and "ParamIdMidiAssignmentChanged"; throw
-    // std::out_of_range when slot 0 has none.
+    // Throw std::out_of_range when slot 0 has none.
     std::uint32_t GetMidiAssignParamId();
     std::uint32_t GetAssignmentChangedParamId();
     std::int32_t GetParamAssignedToController(std::int32_t controller, std::int32_t channel,
@@ -546,200 +438,106 @@ public:
                            bool controllerConfiguration, bool notifyHost = true) override;
 
     // --- editor -------------------------------------------------------------
-    // The host's editor: a new view around the GUI, which is built from the
-    // GUI XML on the first call and kept for the next views. Null (with a
-    // log line) when no view could be made; nothing throws into the host.
+    // Null (logged) when no view could be made.
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
     virtual JucedBaseView* CreateEditorView();
-    // Builds the main GUI from the GUI XML into a new view component.
     bool LoadGui(bool check) override;
-    // Rebuilds the GUI of the open editor; false without one.
     bool ReloadGui() override;
     // Returns the previous flag of slot 0.
     bool SetGuiVisible(bool visible);
-    // The SDK's editor callbacks: a destroyed editor is forgotten (the view
-    // object is not deleted here); attached and removed editors set the
-    // GUI-visible state.
     void editorDestroyed(Steinberg::Vst::EditorView* view) override;
     void editorAttached(Steinberg::Vst::EditorView* view) override;
     void editorRemoved(Steinberg::Vst::EditorView* view) override;
     virtual void CreateViewComp();
-    // Installs a new preset browser controller in the preset manager (the
-    // previous one goes), initialises it and starts filling its database.
     virtual void CreatePresetBrowserController(const std::string& databasePath,
                                                std::vector<std::string> instrumentNames);
-    // The UI builder of a slot, replacing (and destroying) the previous one.
-    // The product's controller makes its own builder.
     virtual void CreateUIBuilder(std::uint32_t slot, const std::string& instrumentName,
                                  JuceVelkaroLib::DeclarativeUI::SmartComponent* hostComponent);
     // --- part-slot GUIs (ControllerSlotGuis) ---------------------------------
     void BuildSlotGui(std::uint32_t slot) { mSlotGuis.BuildSlotGui(slot); }
     bool BuildGui(std::uint32_t slot, const std::string& instrumentName, bool check) override;
     void CloseSlotGui(std::uint32_t slot) override { mSlotGuis.CloseSlotGui(slot); }
-    void ShowSlotView(std::uint32_t slot) { mSlotGuis.ShowSlotView(slot); }
     const std::string& GetGuiInstrumentName(std::uint32_t slot) const;
     std::optional<int> GetSlotViewOffset(std::uint32_t slot) const;
-
-    // Every parameter of the slot that the reason concerns tells its
-    // listeners its current value, with the reason as the change's origin
-    // (after a preset load only what presets carry).
     void RefreshSlotParameters(std::uint32_t slot, std::int32_t reason);
 
     // --- messages to the message thread (BaseControllerMessages.cpp) -------
-    // Off the message thread the work is posted and the call returns at once;
-    // on it (or without a toolkit) it is done before the call returns. False
-    // when the message was dropped: before initialize or after terminate.
+    // Done at once on the message thread, posted from others; false when dropped.
     bool PostControllerMessage(std::int32_t kind, std::int32_t value, float number);
-    // Marks the slot (slot 0: every slot) changed and has its parameters
-    // refreshed on the message thread; reason 4 after a preset load.
     bool NotifySlotChanged(std::int32_t reason, std::uint32_t slot);
     void HandleControllerMessage(const PostMessageToMessageQueue& message);
-    // The messages posted and not yet handled: the listener marks each one
-    // done (handled or dropped), whatever the handler did.
+    // Posted and not yet handled; the listener marks each one done, whatever the handler did.
     PostedMessages& GetPostedMessages() noexcept { return mPostedMessages; }
-    // Reads the default preset of the "Mono" pack (value up to 0.5) or the
-    // "Stereo" pack (above) and applies it as the state of slot 0; false,
-    // with the state untouched, when there is none or it cannot be read.
-    bool LoadMonoStereoDefaultPreset(float value);
-    // Warns in the GUI's message popup that the engine does not support the
-    // host's sample rate, and asks the host to read the latency again.
     // Throws std::runtime_error when the GUI has no "MessagePopup".
     void ShowSampleRateWarning();
-    // The view the host destroys tells the object here.
     void EditorViewDestroyed(JucedBaseView* view) { mEditorGui.ForgetPlugView(view); }
-    // Releases the editor's GUI: the view component and every builder.
     void ReleaseGui();
-    JucedViewComp* GetViewComp() const { return mEditorGui.GetViewComp(); }
     JuceVelkaroLib::DeclarativeUI::UIBuilder* GetUIBuilder(std::uint32_t slot) const override;
     JuceVelkaroLib::DeclarativeUI::UIBuilder* GetSlot0UIBuilder() const override { return GetUIBuilder(0); }
-    // The element registry every builder of this object's GUIs dispatches
-    // on: filled when the first builder is made (RegisterGuiElements), kept
-    // until the object goes. Message thread.
+    // Message thread.
     JuceVelkaroLib::DeclarativeUI::GuiElementRegistry& GetGuiElementRegistry();
     bool IsGuiVisible(std::uint32_t slot) const { return slot < kSlotCount && mGuiVisible[slot].load(); }
-    // The plug-in's version, compared with the resources' when the GUI loads.
     static std::string GetPluginVersion();
-    // The message shown when the plug-in and its resources disagree.
     static std::string MakeVersionMismatchMessage(const std::string& pluginVersion,
                                                   const std::string& resourcesVersion);
-    // The folder under which the user's own content (samples) lies.
-    std::string GetUserContentFolder() const;
     JuceVelkaroLib::SampleMissingPopup* FindSampleMissingPopup() const { return mSamplesPopup.FindPopup(); }
+    void FillMidiControllerRecords(std::uint32_t slot, const std::string& name, bool found);
+    void SetStandaloneHost(JuceVelkaroLib::IStandaloneHost* host) override;
+    void OnStandaloneHostMessage(std::int32_t kind, const char* text) override;
+    RemoteController* GetRemoteController() const { return mRemoteController.get(); }
+
+    // What the editor's files, the parameter actions, the consoles and the
+    // check of whether the editor has settled reach of the object.
+    IEditorHost& GetEditorHost() { return mEditorHost; }
+    IParamActionHost& GetParamActionHost() { return mActionHost; }
+    IRemoteControlled& GetConsoleLink() { return mConsoleLink; }
+    IEditorSettlingHost& GetSettlingLink() { return mSettlingLink; }
 
     OBJ_METHODS(BaseController, SingleComponentEffect)
 
 protected:
     void SetUIBuilder(std::uint32_t slot, std::unique_ptr<JuceVelkaroLib::DeclarativeUI::UIBuilder> builder);
-    // Fills the element registry: the GUI library's elements, then the
-    // framework's; the product's controller adds its own after these.
+    // The product's controller adds its own elements after these.
     virtual void RegisterGuiElements(JuceVelkaroLib::DeclarativeUI::GuiElementRegistry& registry);
-    void CreateMessageListener();
-    void ReleaseMessageListener();
-    // Runs fn where parameter work may run: at once on the message thread,
-    // under the toolkit's message lock on any other thread. Exceptions are
-    // logged and answered false.
+    // Exceptions are logged and answered false.
     static bool RunOnMessageThread(const std::function<void()>& fn);
-    // True on the message thread or under its lock: RunOnMessageThread then
-    // runs its function at once.
     static bool HoldsMessageThread();
-
-    // Reads the processor contents file into the descriptor tables of
-    // instrument 0 (once per process) and maps slot 0 onto them.
     virtual bool LoadContents();
-    // The names the product's controls give in code to the parameters they
-    // show: the history's lines, the macro destinations and the remote
-    // console name them so.
     void SetEditorControlNames(EditorParamLabels::ControlNames names);
 
 private:
-    // Keeps the utility library (and so the logger) in use for as long as
-    // the object exists: declared first, destroyed last, so every member's
-    // destructor may still log.
+    // Keeps the logger in use: declared first, destroyed last, so every destructor may log.
     struct BasicToolsUser
     {
         BasicToolsUser();
         ~BasicToolsUser();
     };
-    // Makes the collaborators with what each is handed
-    // (BaseControllerWiring.cpp).
+    // The steps of one concern each, in its source file or, shared by several,
+    // in BaseControllerSteps.h.
     struct Wiring;
-    // The steps of initialize and terminate (BaseControllerLifecycle.cpp).
     struct Lifecycle;
-    // The factory programs made for the engine (BaseControllerPresets.cpp).
     struct PresetProgramSteps;
-    // The delivery of the object's messages (BaseControllerMessages.cpp).
-    struct MessageSteps;
-    // The steps of opening the editor (BaseControllerEditor.cpp).
     struct EditorSteps;
-    // The steps of making a slot's parameters (BaseControllerParameters.cpp).
-    struct SlotParameterSteps;
-    // The block-by-block steps of the audio processor (BaseControllerProcessing.cpp).
     struct BlockRendering;
+    struct StateSteps;
+    struct SlotParameterSteps;
+    struct PresetSideSteps;
+    struct ProgramChangeSteps;
+    struct SlotGuiSteps;
+    struct ActionSteps;
+    struct MessageSteps;
+    struct ProcessingSteps;
 
-    // What the part GUIs ask of the object (BaseControllerSlotGui.cpp): a
-    // slot's samples manager, and its GUI-visible state and "GuiVisible"
-    // parameter (left alone when hidden while the object terminates).
-    JuceVelkaroLib::ISamplesManager* SlotGuiSamplesManager(std::uint32_t slot);
-    void SlotGuiShown(std::uint32_t slot, bool shown);
-
-    // The preset manager and the preference stores: made by initialize once
-    // the parameters exist, saved and released by terminate.
-    void CreatePresetSide();
-    void ReleasePresetSide();
-    bool ValidateValue(const ParamDescriptor& descriptor, std::uint32_t paramId, ParamValue& value) const;
-    void RegisterReservedListeners(bool add);
     void RemoveAllUnitsAndProgramLists();
-    bool InitProcessing();
-
-public:
-    void FillMidiControllerRecords(std::uint32_t slot, const std::string& name, bool found);
-    // A standalone host attaches: it is told the MIDI port of the current
-    // hardware controller.
-    void SetStandaloneHost(JuceVelkaroLib::IStandaloneHost* host) override;
-    // Kind 0 with a port name: the controller described for that port
-    // becomes current; kind 1: a new remote console; kind 2: the host asks
-    // whether the editor has settled, and is told at once, as notification
-    // kind 3, what has not (DescribeUnsettledEditor; empty when settled).
-    void OnStandaloneHostMessage(std::int32_t kind, const char* text) override;
-    RemoteController* GetRemoteController() const { return mRemoteController.get(); }
-
-    // What the editor's files reach of the object, handed to each of them.
-    IEditorHost& GetEditorHost() { return mEditorHost; }
-    // What the parameter actions reach of the object, handed to each action.
-    IParamActionHost& GetParamActionHost() { return mActionHost; }
-    // What the console reaches of the object, handed to every console.
-    IRemoteControlled& GetConsoleLink() { return mConsoleLink; }
-    // What the check of whether the editor has settled reads of the object.
-    IEditorSettlingHost& GetSettlingLink() { return mSettlingLink; }
-
-private:
-    void ReleaseProcessing();
-    // What the state asks of the object (BaseControllerState.cpp): a state's
-    // value given to a slot-0 parameter saved in states or presets, a hint
-    // that one will be soon, the engine's preset-loading marker, the host's
-    // re-reading of every value, and a host's state applied to slot 0.
-    void StateApplyValue(std::uint32_t id, ParamValue value);
-    void StatePrefetchValue(std::uint32_t id) const noexcept;
-    void StatePulsePresetLoading();
-    void StateRestartHost();
-    std::int32_t StateApply(JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag);
-    // Silent engine blocks outside the host's processing (no host block
-    // runs meanwhile); a non-realtime block waits for the engine's loaders.
-    void PrimeEngine(int blocks, Steinberg::int32 processMode);
 
     BasicToolsUser mBasicToolsUser;
-    // What the editor's files and the parameter actions reach of the object:
-    // they share its reference count and go last.
+    // What the editor's files and the actions reach of the object; they go last.
     EditorHostLink mEditorHost{*this};
     ParamActionHostLink mActionHost{*this};
-
     ControllerDescriptionFiles mDescriptionFiles;
-
-    // Each slot's ids of its reserved parameters; slot 0's rows are handed
-    // to the collaborators below.
+    // Each slot's ids of its reserved parameters; slot 0's go to the collaborators below.
     ReservedParamRows mReservedRows;
     ReservedParamValues mReservedValues{{mDescProxy, mReservedRows, mActionHost, mHostParamTable}};
-
     // Read by the audio thread, written by the message thread.
     std::atomic<bool> mApplyingState{false};
     // The states applied, and the blocks that heard only part of one.
@@ -750,20 +548,16 @@ private:
     std::atomic<bool> mSampleRateSupported{true};
     std::atomic<bool> mMultiCoreEnabled{false};
     std::array<std::atomic<bool>, kSlotCount> mGuiVisible{};
-    // Written by the host's initialising thread, read by the message
-    // thread's engine-output timer.
+    // Written by the host's initialising thread, read by the engine-output timer.
     std::atomic<bool> mEngineOutputOpen{false};
-
     ListenerIdSequence mListenerIds;
     ControllerParamLinks mParamLinks;
-    // Embedded companions, built with the object and living as long as it.
     ParamMappingMgr mParamMappingMgr{this, this, &mDescProxy};
     MidiConfigAssignments mMidiAssignments{*this};
     MappingReactions mMappingReactions{mParamMappingMgr, *this};
     OutputHWDisplay mOutputHWDisplay{this};
     UndoSystem mUndoSystem;
-    // After the undo system: its preset changes refer to the manager, so
-    // the manager must be gone first (the history is cleared before).
+    // After the undo system, whose preset changes refer to the manager: it goes first.
     ControllerPresetSide mPresetSide;
     // The preset manager's owner, as every part of the object reaches it.
     const std::unique_ptr<PresetManager>& mPresetManager{mPresetSide.Owner()};
@@ -779,36 +573,26 @@ private:
     std::string mHostApplicationName;
     std::string mResourcesVersion;
     bool mPendingStateApplied{true};
-    bool mLoadedOnce{false};
-
     JuceVelkaroLib::PresetData mInitPresetData;
     HostProgramChanges mProgramChanges;
-    // The host's states with the identity and modified mark of the preset
-    // in force.
+    // The host's states, with the identity and modified mark of the preset in force.
     ControllerState mState;
     HostProgramTelling mHostTelling;
     Vst2AdapterLink mVst2Link{*this, mState};
-
     MidiCCHelpers mMidiCCHelpers;
-    // Declared before the processing objects, which hand it engine values:
-    // it goes after them.
+    // Before the processing objects, which hand it engine values: it goes after them.
     HardwareControllerOutput mHardwareOutput{*this, mDescProxy, mReservedRows, mProcessing};
     // What the consoles reach of the object: it outlives them.
     RemoteConsoleLink mConsoleLink{*this, mConsoleParams};
     StandaloneHostEntry mStandaloneEntry{*this};
     // The console a standalone host asked for; kept until the object goes.
     std::unique_ptr<RemoteController> mRemoteController;
-    // The processing objects: created by initialize, released by terminate
-    // (the mixer first: it runs over the other two).
     ControllerProcessingObjects mProcessing;
-
     ControllerEditorGui mEditorGui;
     ControllerSlotGuis mSlotGuis;
     SamplesMissingPopupLink mSamplesPopup{mSlotActions, mEditorGui};
     EditorSettlingLink mSettlingLink{*this};
-
     PartControllerRecords mControllerRecords{mDescProxy};
-
     // Not owned: the VST2 adapter's, which outlives the object.
     NKSHostNotifier* mNKSHostNotifier{nullptr};
     SplitLearning mSplitLearning{mParamMappingMgr, mReservedRows, *this, mOutputHWDisplay, mPresetManager};
@@ -823,67 +607,31 @@ private:
     PartEnginePreload mPartPreload;
     ConsoleParamNames mConsoleParams{mDescProxy};
     HostingParamViews mHostingParams{mDescProxy, mReservedRows, mMidiCCHelpers, mSlots};
-    // Receives the object's messages on the message thread; from initialize
-    // to terminate.
+    // Receives the object's messages on the message thread, from initialize to terminate.
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;
-
     HostParamTable mHostParamTable;
-    VstParam* FindHostParam(std::uint32_t id) const noexcept { return mHostParamTable.Find(id); }
-    // The host parameters that moved without the host, waiting for the next
-    // block to report them to it.
+    // Host parameters that moved without the host, reported to it by the next block.
     ShownValueReports mShownValueReports{mHostParamTable.ById()};
     EngineReadouts mEngineReadouts{mDescProxy,  *this,          mHostingParams, mHostParamTable.ById(),
                                    mProcessing, mLoadingPreset, mGuiVisible};
-
     using BlockProgramChange = BlockProgramChanges::Change;
-    // Hands a block's program change to the message thread; the count of
-    // requests it reaches. Audio thread.
-    // `applied`: the block handed the engine the program itself.
-    std::uint64_t RequestBlockProgramChange(const BlockProgramChange& change, bool applied = false) noexcept;
-    // Message thread, at the engine-output tick: prepares the next factory
-    // programs for the audio thread and tells it what it needs to choose
-    // them. True when programs are left to prepare.
-    bool PrepareFactoryPrograms();
     EngineProgramMaker mProgramMaker;
-    // A preset load's values for slot 0 stay away from the engine
-    // (EngineHoldsLoad), on the thread that loads: another thread's values
-    // (a host's) reach the engine meanwhile.
+    // A load's slot-0 values stay from the engine on the loading thread only (EngineHoldsLoad).
     std::atomic<bool> mEngineHoldsLoad{false};
     std::atomic<std::thread::id> mEngineHoldsLoadThread{};
     // A load that follows a program the engine holds is under way.
     std::atomic<bool> mLoadFollowsEngine{false};
     BlockProgramChanges mBlockPrograms{mProgramChanges};
-    // A program the controller side told the blocks, which no block has
-    // taken, is loaded by the message thread instead: the host asks for the
-    // state before the next block.
-    void LoadToldProgram();
-    // An offline block waits (bounded) until the message thread has loaded
-    // the program it asked for: the engine takes the new program's values
-    // before it renders the block's notes.
-    void AwaitProgramChange(std::uint64_t request) noexcept;
     PostedMessages mPostedMessages{&BaseController::HoldsMessageThread};
     HostValueApplier mHostValues;
     EditFollowUps mEditFollowUps;
     ProcessDataOwnerLink mProcessDataLink{{*this, mHostValues, mMidiAssignments, mEngineOutputOpen}};
     ParamValueWriter mValueWriter;
     HostParamInput mHostInput;
-    // The blocks' program changes (and one the audio thread told the
-    // controller) loaded on the process's program worker while no message
-    // loop runs: what the message thread's tick does for them, done there
-    // with the worker standing in for the loop, and the preparation of the
-    // factory programs its tick would do. True when work is left.
     bool ServeProgramsWithoutLoop();
     ProgramLoadWorker::Client mProgramWorker{[this] { return ServeProgramsWithoutLoop(); }};
-    // A real-time block plays silence while a program change the host sent
-    // waits for its load (one told the controller off the message thread,
-    // or a block's that chose another program, up to its request), never
-    // the program it replaces. Audio thread.
-    bool ProgramChangeWaits() const noexcept;
     std::atomic<std::uint64_t> mSilentUntilServed{0};
-    // Wakes the worker for a program change that waits (any thread).
-    void WakeProgramWorker() noexcept { ProgramLoadWorker::Instance().Wake(mProgramWorker); }
-    // Set by the first block: the worker prepares the factory programs in
-    // the tick's place when no message loop runs to tick.
+    // Set by the first block: without a message loop the worker prepares the factory programs.
     std::atomic<bool> mPrepareWithoutLoop{false};
     // Set once the host activates the instance: its factory programs are made.
     std::atomic<bool> mProgramsWanted{false};

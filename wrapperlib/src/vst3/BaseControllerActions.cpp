@@ -3,6 +3,7 @@
 
 #include "jucevelkarolib/src/dialogs/UserSampleImport.h"
 #include "wrapperlib/src/vst3/BaseController.h"
+#include "wrapperlib/src/vst3/BaseControllerSteps.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
 #include "wrapperlib/src/actions/PolyLimiter.h"
@@ -33,6 +34,8 @@ ParamNameToId BaseController::GetFunParamNameToId(std::uint32_t slot) const
     };
 }
 
+// A change origin of its own for a listener that must recognise its
+// writes: 10, 12, ... never 0 to 10 again after a wrap.
 std::int32_t BaseController::TakeChangeOrigin()
 {
     return static_cast<std::int32_t>(mListenerIds.Take());
@@ -50,17 +53,21 @@ BaseParameter* BaseController::FindParameter(std::uint32_t id)
         return index < list.size() ? list[index].get() : nullptr;
     }
     if (slot == 0)
-        return FindHostParam(id);
+        return mHostParamTable.Find(id);
     auto& list = mSlots[slot].mVstParameters;
     return index < list.size() ? list[index].get() : nullptr;
 }
 
-void BaseController::SelectVoiceLimiterInstrument(std::uint32_t slot, std::uint32_t instrumentId)
+// The instrument whose voice limits apply in a slot (0: none).
+void BaseController::ActionSteps::SelectVoiceLimiterInstrument(BaseController& self, std::uint32_t slot,
+                                                               std::uint32_t instrumentId)
 {
-    if (slot < kSlotCount && mSlotActions[slot].mPolyLimiter != nullptr)
-        mSlotActions[slot].mPolyLimiter->SetInstrument(instrumentId);
+    if (slot < kSlotCount && self.mSlotActions[slot].mPolyLimiter != nullptr)
+        self.mSlotActions[slot].mPolyLimiter->SetInstrument(instrumentId);
 }
 
+// After a preset has been applied to a slot: every preset parameter lock
+// of the slot, in list order, writes its locked values back.
 void BaseController::RestoreLockedPresetValues(std::uint32_t slot)
 {
     if (slot >= kSlotCount)
@@ -70,17 +77,20 @@ void BaseController::RestoreLockedPresetValues(std::uint32_t slot)
             lock->RestoreLockedValues();
 }
 
-bool BaseController::HasLockedPresetValues(std::uint32_t slot)
+// Whether the user has locked values of the slot against preset loads.
+bool BaseController::ActionSteps::HasLockedPresetValues(BaseController& self, std::uint32_t slot)
 {
     if (slot >= kSlotCount)
         return false;
-    for (auto& action : mSlotActions[slot].mParamActions)
+    for (auto& action : self.mSlotActions[slot].mParamActions)
         if (auto* lock = dynamic_cast<PresetParametersLock*>(action.get());
             lock != nullptr && lock->IsLocked())
             return true;
     return false;
 }
 
+// Destroys a slot's actions, the last first, while its parameters exist,
+// then its samples manager (the voice limiter stays).
 void BaseController::DestroyParamActions(std::uint32_t slot)
 {
     if (slot >= kSlotCount)
@@ -91,7 +101,8 @@ void BaseController::DestroyParamActions(std::uint32_t slot)
     mSamplesPopup.ReleaseSamplesManager(slot);
 }
 
-std::string BaseController::GetUserContentFolder() const
+// The folder under which the user's own content (samples) lies.
+std::string BaseController::ActionSteps::GetUserContentFolder()
 {
     // The user's own samples live beside the user's documents, under the
     // maker's name: "<Documents>/Velkaro/Samples/<instrument>".
@@ -111,6 +122,9 @@ std::unique_ptr<IParamAction> BaseController::CreateParamAction(std::uint32_t,
     return nullptr;
 }
 
+// Builds one slot's actions from its actions file (slot 0: the file found
+// beside the contents; slots 1 and 2: name + "_actions.xml"). A failure is
+// logged with the file's path and passed on; what was built stays.
 void BaseController::CreateAndAddAllParamActions(std::uint32_t slot, const std::string& name)
 {
     mActionsReader.ReadSlotFile(slot, name);

@@ -157,7 +157,7 @@ void LogViewFailures(const std::function<void()>& make)
 // 0 by 0); built tells whether the GUI was built.
 std::unique_ptr<JucedBaseView> MakeView(BaseController& controller, bool built)
 {
-    const JucedViewComp* viewComp = controller.GetViewComp();
+    const JucedViewComp* viewComp = controller.GetEditorGui().GetViewComp();
     const int width = viewComp != nullptr ? viewComp->getWidth() : 0;
     const int height = viewComp != nullptr ? viewComp->getHeight() : 0;
     return std::make_unique<JucedBaseView>(controller.GetEditorHost(), width, height, built);
@@ -227,11 +227,13 @@ ChoiceSignalOf(JuceVelkaroLib::PresetLoaderComponent& loader)
 
 } // namespace
 
+// The plug-in's version, compared with the resources' when the GUI loads.
 std::string BaseController::GetPluginVersion()
 {
     return PluginVersion;
 }
 
+// The message shown when the plug-in and its resources disagree.
 std::string BaseController::MakeVersionMismatchMessage(const std::string& pluginVersion,
                                                        const std::string& resourcesVersion)
 {
@@ -274,6 +276,8 @@ void BaseController::CreateViewComp()
     mEditorGui.SetViewComp(std::move(view));
 }
 
+// Fills the element registry: the GUI library's elements, then the
+// framework's; the product's controller adds its own after these.
 void BaseController::RegisterGuiElements(JuceVelkaroLib::DeclarativeUI::GuiElementRegistry& registry)
 {
     JuceVelkaroLib::DeclarativeUI::RegisterLibraryComponentFactories(registry.mComponents);
@@ -281,6 +285,8 @@ void BaseController::RegisterGuiElements(JuceVelkaroLib::DeclarativeUI::GuiEleme
     RegisterPluginComponentFactories(registry.mComponents);
 }
 
+// The UI builder of a slot, replacing (and destroying) the previous one.
+// The product's controller makes its own builder.
 void BaseController::CreateUIBuilder(std::uint32_t slot, const std::string&,
                                      JuceVelkaroLib::DeclarativeUI::SmartComponent* hostComponent)
 {
@@ -290,6 +296,7 @@ void BaseController::CreateUIBuilder(std::uint32_t slot, const std::string&,
                                                         static_cast<std::int32_t>(slot)));
 }
 
+// Releases the editor's GUI: the view component and every builder.
 void BaseController::ReleaseGui()
 {
     // The parts' GUIs go first, with what they lent the main GUI.
@@ -305,6 +312,9 @@ void BaseController::ReleaseGui()
         slot.mBuildingGui = false;
 }
 
+// The host's editor: a new view around the GUI, which is built from the
+// GUI XML on the first call and kept for the next views. Null (with a
+// log line) when no view could be made; nothing throws into the host.
 IPlugView* PLUGIN_API BaseController::createView(FIDString)
 {
     // The toolkit would otherwise connect to ":0.0", someone else's display.
@@ -329,7 +339,7 @@ JucedBaseView* BaseController::CreateEditorView()
         LogViewFailures(
             [this]
             {
-                const bool built = (GetViewComp() != nullptr && GetUIBuilder(0) != nullptr) || LoadGui(false);
+                const bool built = (mEditorGui.GetViewComp() && GetUIBuilder(0)) || LoadGui(false);
                 mEditorGui.SetPlugView(MakeView(*this, built).release());
                 EditorSteps::RestoreGuiSize(*this);
                 RefreshSlotParameters(0, InternalOrigin);
@@ -375,10 +385,11 @@ void BaseController::EditorSteps::RestoreGuiSize(BaseController& self)
         builder->SelectResolutionForScreen();
 }
 
+// Builds the main GUI from the GUI XML into a new view component.
 bool BaseController::LoadGui(bool check)
 {
     CreateViewComp();
-    CreateUIBuilder(0, std::string(), GetViewComp());
+    CreateUIBuilder(0, std::string(), mEditorGui.GetViewComp());
     auto* builder = GetUIBuilder(0);
     if (builder == nullptr)
         return false;
@@ -398,7 +409,7 @@ bool BaseController::LoadGui(bool check)
     const bool valid = ok && (!check || builder->CheckTutorialsAreValid());
     mPresetSide.RefreshPresetBrowserAfterGuiLoad();
 
-    TellGuiLoaded(mEditorGui.GetPlugView(), GetViewComp());
+    TellGuiLoaded(mEditorGui.GetPlugView(), mEditorGui.GetViewComp());
     mSamplesPopup.RegisterSamplesManagers();
     mPresetSide.SetBrowserBlockingPopups(builder);
     EditorSteps::ConnectPresetLoaders(*this, *builder);
@@ -432,6 +443,7 @@ void BaseController::EditorSteps::ConnectPresetLoaders(
     }
 }
 
+// Rebuilds the GUI of the open editor; false without one.
 bool BaseController::ReloadGui()
 {
     if (mEditorGui.GetPlugView() == nullptr)
@@ -469,6 +481,9 @@ bool BaseController::SetGuiVisible(bool visible)
     return previous;
 }
 
+// The GUI parameter controllers' calls after a gesture ends (1), when
+// one begins (2) and after an edit that notifies (3): handed unchanged
+// to the open editor view, nothing without one.
 void BaseController::NotifyViewHook1(std::uint32_t paramId,
                                      JuceVelkaroLib::DeclarativeUI::SmartComponent* widget)
 {
@@ -490,6 +505,9 @@ void BaseController::NotifyViewHook3(std::uint32_t paramId,
         view->NotifyViewHook3(paramId, widget);
 }
 
+// The SDK's editor callbacks: a destroyed editor is forgotten (the view
+// object is not deleted here); attached and removed editors set the
+// GUI-visible state.
 void BaseController::editorDestroyed(Steinberg::Vst::EditorView* view)
 {
     GetLogger().Log("exit", CLog::Debug, "In : ", "BaseControllerEditor", ":", __LINE__, " [ ",
@@ -505,8 +523,8 @@ void BaseController::editorDestroyed(Steinberg::Vst::EditorView* view)
         GetLogger().Log("gui", CLog::Warning,
                         "mPlugView != null but inView == null -> we delete mPlugView anyway");
     mEditorGui.SetPlugView(nullptr);
-    if (GetViewComp() != nullptr)
-        RunOnMessageThread([this] { GetViewComp()->SetBaseView(nullptr); });
+    if (mEditorGui.GetViewComp() != nullptr)
+        RunOnMessageThread([this] { mEditorGui.GetViewComp()->SetBaseView(nullptr); });
     GetLogger().Log("exit", CLog::Debug, "Out : ", "BaseControllerEditor", ":", __LINE__, " [ ",
                     "editorDestroyed", " ] ");
 }
@@ -530,6 +548,9 @@ JuceVelkaroLib::DeclarativeUI::UIBuilder* BaseController::GetUIBuilder(std::uint
     return mEditorGui.GetUIBuilder(slot);
 }
 
+// The element registry every builder of this object's GUIs dispatches
+// on: filled when the first builder is made (RegisterGuiElements), kept
+// until the object goes. Message thread.
 JuceVelkaroLib::DeclarativeUI::GuiElementRegistry& BaseController::GetGuiElementRegistry()
 {
     return mEditorGui.GetRegistry();

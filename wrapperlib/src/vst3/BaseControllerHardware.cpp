@@ -33,7 +33,7 @@ std::string DescribeUnsettledAfterPainting(BaseController& controller)
         [&]
         {
             unsettled = DescribeUnsettledEditor(controller.GetSettlingLink());
-            if (auto* view = controller.GetViewComp(); unsettled.empty() && view != nullptr)
+            if (auto* view = controller.GetEditorGui().GetViewComp(); unsettled.empty() && view != nullptr)
                 if (auto* peer = view->getPeer())
                     peer->performAnyPendingRepaintsNow();
         });
@@ -47,6 +47,8 @@ JuceVelkaroLib::IPresetManager* BaseController::GetPresetManagerInterface() cons
     return mPresetManager.get();
 }
 
+// A standalone host attaches: it is told the MIDI port of the current
+// hardware controller.
 void BaseController::SetStandaloneHost(JuceVelkaroLib::IStandaloneHost* host)
 {
     StandaloneHostNotifier::SetStandaloneHost(host);
@@ -55,6 +57,10 @@ void BaseController::SetStandaloneHost(JuceVelkaroLib::IStandaloneHost* host)
         Notify(1, port.c_str());
 }
 
+// Kind 0 with a port name: the controller described for that port
+// becomes current; kind 1: a new remote console; kind 2: the host asks
+// whether the editor has settled, and is told at once, as notification
+// kind 3, what has not (DescribeUnsettledEditor; empty when settled).
 void BaseController::OnStandaloneHostMessage(std::int32_t kind, const char* text)
 {
     try

@@ -2,6 +2,7 @@
 // controllers arriving as their helper parameters go on to
 // HostControllerInput), and the program changes of its blocks.
 #include "wrapperlib/src/vst3/BaseController.h"
+#include "wrapperlib/src/vst3/BaseControllerSteps.h"
 
 #include "wrapperlib/src/params/ParameterIds.h"
 #include "wrapperlib/src/velkaroprocessor/ProcessDataManager.h"
@@ -23,6 +24,8 @@ namespace Velkaro::WrapperLib
 {
 using namespace Steinberg;
 
+// The host's parameters are the controller's own objects, in the
+// host's order, not the SDK container's.
 int32 PLUGIN_API BaseController::getParameterCount()
 {
     return static_cast<int32>(mHostParamTable.InHostOrder().size());
@@ -39,7 +42,7 @@ tresult PLUGIN_API BaseController::getParameterInfo(int32 paramIndex, Vst::Param
 tresult PLUGIN_API BaseController::getParamStringByValue(Vst::ParamID tag, Vst::ParamValue valueNormalized,
                                                          Vst::String128 string)
 {
-    const VstParam* param = FindHostParam(tag);
+    const VstParam* param = mHostParamTable.Find(tag);
     if (param == nullptr)
         return kResultFalse;
     param->toString(valueNormalized, string);
@@ -49,21 +52,21 @@ tresult PLUGIN_API BaseController::getParamStringByValue(Vst::ParamID tag, Vst::
 tresult PLUGIN_API BaseController::getParamValueByString(Vst::ParamID tag, Vst::TChar* string,
                                                          Vst::ParamValue& valueNormalized)
 {
-    const VstParam* param = FindHostParam(tag);
+    const VstParam* param = mHostParamTable.Find(tag);
     return param != nullptr && param->fromString(string, valueNormalized) ? kResultTrue : kResultFalse;
 }
 
 Vst::ParamValue PLUGIN_API BaseController::normalizedParamToPlain(Vst::ParamID tag,
                                                                   Vst::ParamValue valueNormalized)
 {
-    const VstParam* param = FindHostParam(tag);
+    const VstParam* param = mHostParamTable.Find(tag);
     return param != nullptr ? param->toPlain(valueNormalized) : valueNormalized;
 }
 
 Vst::ParamValue PLUGIN_API BaseController::plainParamToNormalized(Vst::ParamID tag,
                                                                   Vst::ParamValue plainValue)
 {
-    const VstParam* param = FindHostParam(tag);
+    const VstParam* param = mHostParamTable.Find(tag);
     return param != nullptr ? param->toNormalized(plainValue) : plainValue;
 }
 
@@ -76,7 +79,7 @@ Vst::ParamValue PLUGIN_API BaseController::getParamNormalized(Vst::ParamID tag)
     }
     // Published atomically by the parameter: safe from any host thread, and
     // always inside 0..1.
-    auto* param = FindHostParam(tag);
+    auto* param = mHostParamTable.Find(tag);
     // A program change a block took reads as chosen at once, before the
     // message thread's load has followed it.
     float requested = 0.0f;
@@ -91,35 +94,48 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID tag, Vst::Par
     return mHostInput.Set(tag, value);
 }
 
-std::uint64_t BaseController::RequestBlockProgramChange(const BlockProgramChange& change,
-                                                        bool applied) noexcept
+// Hands a block's program change to the message thread; the count of
+// requests it reaches. Audio thread.
+// `applied`: the block handed the engine the program self.it
+std::uint64_t BaseController::ProgramChangeSteps::RequestBlockProgramChange(BaseController& self,
+                                                                            const BlockProgramChange& change,
+                                                                            bool applied) noexcept
 {
     if (!change)
         return 0;
-    const bool changes = mProgramChanges.ChangesProgram(change.mTag, change.mValue);
+    const bool changes = self.mProgramChanges.ChangesProgram(change.mTag, change.mValue);
     // A program the message thread's road loads is told by the parameter
     // once loaded.
     if (!applied && changes)
-        mProgramChanges.ForgetProgramHandedOver();
-    const std::uint64_t request = mProgramChanges.RequestFromAudio(
-        change.mTag, change.mValue, change.mHeld ? change.mStamp : mHostValues.QueueStamp(), applied);
+        self.mProgramChanges.ForgetProgramHandedOver();
+    const std::uint64_t request = self.mProgramChanges.RequestFromAudio(
+        change.mTag, change.mValue, change.mHeld ? change.mStamp : self.mHostValues.QueueStamp(), applied);
     // A program the block handed the engine plays on through its load,
     // and over the loads of the message thread's road it replaces.
     if (applied)
-        mSilentUntilServed.store(0, std::memory_order_release);
+        self.mSilentUntilServed.store(0, std::memory_order_release);
     else if (changes)
-        mSilentUntilServed.store(request, std::memory_order_release);
-    WakeEngineOutputTick(true);
-    WakeProgramWorker();
+        self.mSilentUntilServed.store(request, std::memory_order_release);
+    self.WakeEngineOutputTick(true);
+    ProgramChangeSteps::WakeProgramWorker(self);
     return request;
 }
 
-bool BaseController::ProgramChangeWaits() const noexcept
+// A real-time block plays silence while a program change the host sent
+// waits for its load (one told the controller off the message thread,
+// or a block's that chose another program, up to its request), never
+// the program it replaces. Audio thread.
+bool BaseController::ProgramChangeSteps::ProgramChangeWaits(const BaseController& self) noexcept
 {
-    return mProgramChanges.PendingWaitsForLoad() ||
-           mProgramChanges.ServedCount() < mSilentUntilServed.load(std::memory_order_acquire);
+    return self.mProgramChanges.PendingWaitsForLoad() ||
+           self.mProgramChanges.ServedCount() < self.mSilentUntilServed.load(std::memory_order_acquire);
 }
 
+// The blocks' program changes (and one the audio thread told the
+// controller) loaded on the process's program worker while no message
+// loop runs: what the message thread's tick does for them, done there
+// with the worker standing in for the loop, and the preparation of the
+// factory programs its tick would do. True when work is left.
 bool BaseController::ServeProgramsWithoutLoop()
 {
     const auto waiting = [this]
@@ -143,12 +159,14 @@ bool BaseController::ServeProgramsWithoutLoop()
         return true;
     // All at once, as the tick does; what cannot be made now takes the
     // message thread's road when it is asked for.
-    if (preparing() && !PrepareFactoryPrograms())
+    if (preparing() && !PresetSideSteps::PrepareFactoryPrograms(*this))
         mPrepareWithoutLoop.store(false, std::memory_order_release);
     mHostValues.ApplyQueued();
     return waiting() || preparing();
 }
 
+// Any thread: work has been queued for the message thread's
+// engine-output tick; `now` when it cannot wait for the next tick.
 void BaseController::WakeEngineOutputTick(bool now) noexcept
 {
     // The engine-output tick takes what waits for the message thread: a
@@ -163,13 +181,17 @@ void BaseController::WakeEngineOutputTick(bool now) noexcept
     }
 }
 
-void BaseController::AwaitProgramChange(std::uint64_t request) noexcept
+// An offline block waits (bounded) until the message thread has loaded
+// the program it asked for: the engine takes the new program's values
+// before it renders the block's notes.
+void BaseController::ProgramChangeSteps::AwaitProgramChange(BaseController& self,
+                                                            std::uint64_t request) noexcept
 {
     if (HoldsMessageThread())
     {
         try
         {
-            mHostValues.ApplyQueued();
+            self.mHostValues.ApplyQueued();
         }
         catch (...)
         {
@@ -178,9 +200,9 @@ void BaseController::AwaitProgramChange(std::uint64_t request) noexcept
     }
     // A message thread that does not come leaves the block with the
     // program it had.
-    mProgramChanges.SetAudioWaiting(true);
-    AwaitMessageThread([&] { return mProgramChanges.ServedCount() >= request; });
-    mProgramChanges.SetAudioWaiting(false);
+    self.mProgramChanges.SetAudioWaiting(true);
+    AwaitMessageThread([&] { return self.mProgramChanges.ServedCount() >= request; });
+    self.mProgramChanges.SetAudioWaiting(false);
 }
 
 std::int64_t BaseController::GetMidiCCHelperId(std::int32_t controller, std::int32_t channel) const
@@ -188,6 +210,8 @@ std::int64_t BaseController::GetMidiCCHelperId(std::int32_t controller, std::int
     return mMidiCCHelpers.GetMidiCCHelperId(controller, channel);
 }
 
+// A helper whose controller was taken over by an assigned parameter
+// reads as unassigned; its host value stays inside 0..1.
 bool BaseController::IsMidiCCHelperUnassigned(std::uint32_t helperId) const
 {
     return mMidiCCHelpers.IsMidiCCHelperUnassigned(helperId);

@@ -1,6 +1,7 @@
 // Initialisation, termination and destruction of the plug-in object, step
 // by step.
 #include "wrapperlib/src/vst3/BaseController.h"
+#include "wrapperlib/src/vst3/BaseControllerSteps.h"
 
 #include "wrapperlib/src/params/ConvertUtf8ToUtf16.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInsMixer.h"
@@ -217,7 +218,7 @@ struct BaseController::Lifecycle
     static bool BuildInstrument(BaseController& self, FUnknown* context)
     {
         self.mIsTerminating.store(false, std::memory_order_release);
-        self.CreateMessageListener();
+        MessageSteps::CreateMessageListener(self);
         self.mHardwareOutput.CreateOutputMidiManager(self.mPreferences.GetPreferences(0));
 
         const std::string resourcesFolder = GetParentFolder(self.mDescriptionFiles.GetParamXML());
@@ -241,8 +242,8 @@ struct BaseController::Lifecycle
 
         self.addAudioOutput(STR16("Stereo Out"), Vst::SpeakerArr::kStereo);
         self.addEventInput(STR16("Midi In"), 16);
-        self.InitProcessing();
-        self.SelectVoiceLimiterInstrument(0, static_cast<std::uint32_t>(kThisInstrumentId));
+        ProcessingSteps::InitProcessing(self);
+        ActionSteps::SelectVoiceLimiterInstrument(self, 0, static_cast<std::uint32_t>(kThisInstrumentId));
         return true;
     }
 
@@ -261,9 +262,9 @@ struct BaseController::Lifecycle
         // before the host reads any value.
         if (self.mProcessing.GetPlugInsMixer())
         {
-            self.PrimeEngine(1, Vst::kRealtime);
+            ProcessingSteps::PrimeEngine(self, 1, Vst::kRealtime);
             self.mProcessing.GetPlugInsMixer()->ReadBackOnNextBlock();
-            self.PrimeEngine(1, Vst::kRealtime);
+            ProcessingSteps::PrimeEngine(self, 1, Vst::kRealtime);
             RunOnMessageThread(
                 [&self]
                 {
@@ -278,14 +279,14 @@ struct BaseController::Lifecycle
     // current controller's name.
     static std::string ConnectPresetSide(BaseController& self)
     {
-        self.CreatePresetSide();
+        PresetSideSteps::CreatePresetSide(self);
         self.mPresetSide.CreatePresetBrowser(
             self.mDescriptionFiles.GetGUIXML(), kThisInstrumentId,
             [&self](const std::string& databasePath, std::vector<std::string> names)
             { self.CreatePresetBrowserController(databasePath, std::move(names)); });
         // The main slot's parameters came before the preset manager.
-        self.LoadSlotMappings(0);
-        self.RegisterReservedListeners(true);
+        SlotParameterSteps::LoadSlotMappings(self, 0);
+        SlotParameterSteps::RegisterReservedListeners(self, true);
         LoadMidiPreferenceFiles(self);
         std::string controllerName = self.mHardwareOutput.LoadControllers(
             self.mDescriptionFiles.GetControllersMidiXML(), self.GetFunParamNameToId(0), self,
@@ -366,10 +367,10 @@ struct BaseController::Lifecycle
                 self.mOutputHWDisplay.StopRefresh();
                 self.ReleaseGui();
             });
-        self.ReleasePresetSide();
-        self.ReleaseProcessing();
+        PresetSideSteps::ReleasePresetSide(self);
+        ProcessingSteps::ReleaseProcessing(self);
         self.mHardwareOutput.ReleaseListeners();
-        self.RegisterReservedListeners(false);
+        SlotParameterSteps::RegisterReservedListeners(self, false);
         self.mParamMappingMgr.Shutdown();
     }
 
@@ -381,7 +382,7 @@ struct BaseController::Lifecycle
         for (std::uint32_t s = 0; s < kSlotCount; ++s)
         {
             self.DestroyParamActions(s);
-            self.SelectVoiceLimiterInstrument(s, 0);
+            ActionSteps::SelectVoiceLimiterInstrument(self, s, 0);
         }
         for (std::uint32_t s = 0; s < kSlotCount; ++s)
         {
@@ -433,7 +434,7 @@ struct BaseController::Lifecycle
         // No program loads on the worker once the teardown starts.
         ProgramLoadWorker::Instance().Detach(self.mProgramWorker);
         // Work still queued for the object is dropped from here on.
-        self.ReleaseMessageListener();
+        MessageSteps::ReleaseMessageListener(self);
         ReleaseEditorAndEngine(self);
         ReleaseSlots(self);
         GetLogger().Log("exit", CLog::Debug, "Out : ", "BaseController", ":", __LINE__, " [ ", "terminate",
@@ -457,7 +458,7 @@ struct BaseController::Lifecycle
         // managers it was built over.
         try
         {
-            self.ReleaseProcessing();
+            ProcessingSteps::ReleaseProcessing(self);
         }
         catch (...)
         {
@@ -474,8 +475,8 @@ struct BaseController::Lifecycle
         // message thread and read the preferences: the preset side goes as
         // terminate lets it go, before the members it reads.
         if (self.mPresetManager)
-            self.ReleasePresetSide();
-        self.ReleaseMessageListener();
+            PresetSideSteps::ReleasePresetSide(self);
+        MessageSteps::ReleaseMessageListener(self);
         // The actions listen to parameters: without terminate they are still
         // here, and go while the parameters they stop listening to still are.
         for (SlotActions& slot : self.mSlotActions)

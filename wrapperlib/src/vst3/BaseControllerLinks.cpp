@@ -8,6 +8,8 @@
 namespace Velkaro::WrapperLib
 {
 
+// Presses (velocity 100) or releases one note of the on-screen keyboard
+// display; an unforced release of a key that is not sounding is skipped.
 void BaseController::SendKeyboardNote(std::uint32_t note, bool press, bool force)
 {
     const std::int32_t first = mReservedRows.Ids(0)[ReservedParamNames::kKeyboardNote1];

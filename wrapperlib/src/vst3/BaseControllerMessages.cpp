@@ -1,6 +1,7 @@
 // Work carried to the message thread: slot events, loaded states and
 // parameter changes posted from other threads.
 #include "wrapperlib/src/vst3/BaseController.h"
+#include "wrapperlib/src/vst3/BaseControllerSteps.h"
 
 #include "platform/vst3/src/MessageThreadScope.h"
 
@@ -26,13 +27,6 @@
 namespace Velkaro::WrapperLib
 {
 
-// The plug-in object's steps only this file takes.
-struct BaseController::MessageSteps
-{
-    static bool DeliverControllerMessage(BaseController& self, std::int32_t kind, std::int32_t value,
-                                         std::int32_t slot, ParamValue paramValue);
-    static void HandleSlotChanged(BaseController& self, std::int32_t reason, std::int32_t slot);
-};
 namespace
 {
 
@@ -90,22 +84,22 @@ bool IsRefreshedFor(std::int32_t reason, const ParamDescriptor& descriptor, cons
 
 } // namespace
 
-void BaseController::CreateMessageListener()
+void BaseController::MessageSteps::CreateMessageListener(BaseController& self)
 {
     RunOnMessageThread(
-        [this]
+        [&self]
         {
-            mPostedMessages.Reset();
-            mMessageListener = std::make_unique<BaseControllerMessageListener>(*this);
+            self.mPostedMessages.Reset();
+            self.mMessageListener = std::make_unique<BaseControllerMessageListener>(self);
         });
 }
 
-void BaseController::ReleaseMessageListener()
+void BaseController::MessageSteps::ReleaseMessageListener(BaseController& self)
 {
-    if (mMessageListener == nullptr)
+    if (self.mMessageListener == nullptr)
         return;
-    mMessageListener->Detach();
-    RunOnMessageThread([this] { mMessageListener.reset(); });
+    self.mMessageListener->Detach();
+    RunOnMessageThread([&self] { self.mMessageListener.reset(); });
 }
 
 bool BaseController::MessageSteps::DeliverControllerMessage(BaseController& self, std::int32_t kind,
@@ -133,6 +127,9 @@ bool BaseController::MessageSteps::DeliverControllerMessage(BaseController& self
     return true;
 }
 
+// Off the message thread the work is posted and the call returns at once;
+// on it (or without a toolkit) it is done before the call returns. False
+// when the message was dropped: before initialize or after terminate.
 bool BaseController::PostControllerMessage(std::int32_t kind, std::int32_t value, float number)
 {
     if (kind == eSlotChanged)
@@ -140,6 +137,8 @@ bool BaseController::PostControllerMessage(std::int32_t kind, std::int32_t value
     return MessageSteps::DeliverControllerMessage(*this, kind, value, -1, ParamValue(number));
 }
 
+// Marks the slot (slot 0: every slot) changed and has its parameters
+// refreshed on the message thread; reason 4 after a preset load.
 bool BaseController::NotifySlotChanged(std::int32_t reason, std::uint32_t slot)
 {
     if (slot >= kSlotCount)
@@ -176,7 +175,7 @@ void BaseController::HandleControllerMessage(const PostMessageToMessageQueue& me
         MessageSteps::HandleSlotChanged(*this, message.mValue, message.mSlot);
         break;
     case eLoadMonoStereoDefaultPreset:
-        LoadMonoStereoDefaultPreset(message.mParamValue.GetFloat());
+        MessageSteps::LoadMonoStereoDefaultPreset(*this, message.mParamValue.GetFloat());
         break;
     default:
         GetLogger().Log("internal", CLog::Warning, "Unknown controller message kind ", message.mKind);
@@ -216,17 +215,23 @@ void BaseController::MessageSteps::HandleSlotChanged(BaseController& self, std::
         FollowLoadInBrowser(*self.mPresetManager, slot);
 }
 
-bool BaseController::LoadMonoStereoDefaultPreset(float value)
+// Reads the default preset of the "Mono" pack (value up to 0.5) or the
+// "Stereo" pack (above) and applies it as the state of slot 0; false,
+// with the state untouched, when there is none or it cannot be read.
+bool BaseController::MessageSteps::LoadMonoStereoDefaultPreset(BaseController& self, float value)
 {
     const std::string pack = value > 0.5f ? "Stereo" : "Mono";
     // A pack without a default preset is logged by the load; slot 0 keeps
     // what it plays.
-    if (!LoadDefaultPreset(pack))
+    if (!self.LoadDefaultPreset(pack))
         return false;
-    JuceVelkaroLib::PresetData preset = GetDefaultPresetRecord();
-    return setStateFromPresetData(preset, false) == 0;
+    JuceVelkaroLib::PresetData preset = self.GetDefaultPresetRecord();
+    return self.setStateFromPresetData(preset, false) == 0;
 }
 
+// Every parameter of the slot that the reason concerns tells its
+// listeners its current value, with the reason as the change's origin
+// (after a preset load only what presets carry).
 void BaseController::RefreshSlotParameters(std::uint32_t slot, std::int32_t reason)
 {
     if (slot >= kSlotCount)
@@ -251,6 +256,9 @@ void BaseController::RefreshSlotParameters(std::uint32_t slot, std::int32_t reas
     }
 }
 
+// Warns in the GUI's message popup that the engine does not support the
+// host's sample rate, and asks the host to read the latency again.
+// Throws std::runtime_error when the GUI has no "MessagePopup".
 void BaseController::ShowSampleRateWarning()
 {
     mSampleRateSupported.store(false, std::memory_order_relaxed);

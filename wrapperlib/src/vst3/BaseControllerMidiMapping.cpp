@@ -16,6 +16,8 @@ using namespace Steinberg;
 
 } // namespace
 
+// IMidiMapping: MIDI controllers reach the instrument as the helper
+// parameter of their channel and number.
 tresult PLUGIN_API BaseController::getMidiControllerAssignment(int32 busIndex, int16 channel,
                                                                Vst::CtrlNumber midiControllerNumber,
                                                                Vst::ParamID& id)
@@ -23,6 +25,8 @@ tresult PLUGIN_API BaseController::getMidiControllerAssignment(int32 busIndex, i
     return mHostControllerRouting.GetMidiControllerAssignment(busIndex, channel, midiControllerNumber, id);
 }
 
+// Ids of "MIDI Assign" and "ParamIdMidiAssignmentChanged"; throw
+// std::out_of_range when slot 0 has none.
 std::uint32_t BaseController::GetMidiAssignParamId()
 {
     return GetReservedInternalParamInterface(ReservedParamNames::kMidiAssign, 0).GetId();
@@ -58,6 +62,7 @@ std::int32_t BaseController::MIDICCAssignmentParamChanged()
     return mMidiMapping.MIDICCAssignmentParamChanged();
 }
 
+// The table's shape: 16 channels of 130 controllers.
 bool BaseController::CheckAssignmentLimits(std::int32_t channels, std::int32_t controllersPerChannel)
 {
     return channels == 16 && controllersPerChannel == 130;

@@ -1,6 +1,7 @@
 // The parameter set of the plug-in object: creation from the descriptors,
 // id resolution, reserved parameters, and the road of every value change.
 #include "wrapperlib/src/vst3/BaseController.h"
+#include "wrapperlib/src/vst3/BaseControllerSteps.h"
 
 #include "wrapperlib/src/params/ParameterDescription.h"
 #include "wrapperlib/src/params/ParameterIds.h"
@@ -22,18 +23,6 @@
 namespace Velkaro::WrapperLib
 {
 
-// The plug-in object's steps only this file takes.
-struct BaseController::SlotParameterSteps
-{
-    // Slot 0's map-assignable parameters named "Part" + slot go back to their
-    // defaults (origin: a preset load) when that slot's parameters are made.
-    static void ResetPartMacroTargets(BaseController& self, std::uint32_t slot);
-    static void ResolveReservedRows(BaseController& self, std::uint32_t slot);
-    // The engine's read-backs moved values the host may write: the host reads
-    // every value again (not while a preset or state is applied, which tells
-    // it itself, nor under Ardour).
-    static void TellHostEngineMovedValues(BaseController& self);
-};
 namespace
 {
 
@@ -117,7 +106,7 @@ bool BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
     SlotParameterSteps::ResolveReservedRows(*this, slot);
     if (slot == 0)
         FollowSlot0Rows(mProgramChanges, mHostValues, mDescProxy);
-    return LoadSlotMappings(slot);
+    return SlotParameterSteps::LoadSlotMappings(*this, slot);
 }
 
 void BaseController::SlotParameterSteps::ResetPartMacroTargets(BaseController& self, std::uint32_t slot)
@@ -135,16 +124,18 @@ void BaseController::SlotParameterSteps::ResetPartMacroTargets(BaseController& s
         if (!descriptor.mMappable || descriptor.mNbMapping != 1 || !descriptor.mMapAssignable ||
             descriptor.mName.compare(0, 5, prefix, 0, 5) != 0)
             continue;
-        if (VstParam* param = self.FindHostParam(j))
+        if (VstParam* param = self.mHostParamTable.Find(j))
             param->Update(descriptor.mDefaultValue, PresetLoadOrigin, BaseParameter::NotifyMode::kAlways);
     }
 }
 
-bool BaseController::LoadSlotMappings(std::uint32_t slot)
+// Once the preset manager exists: reads the mapping file (the first time)
+// and builds the slot's macro rows; false when the file fails (logged).
+bool BaseController::SlotParameterSteps::LoadSlotMappings(BaseController& self, std::uint32_t slot)
 {
-    if (!mPresetManager)
+    if (!self.mPresetManager)
         return true;
-    const std::int32_t instrument = mSlots[slot].mInstrumentId;
+    const std::int32_t instrument = self.mSlots[slot].mInstrumentId;
     const std::uint32_t id =
         instrument > 0 && instrument < static_cast<std::int32_t>(ParamMappingMgr::kInstrumentCount)
             ? static_cast<std::uint32_t>(instrument)
@@ -153,13 +144,13 @@ bool BaseController::LoadSlotMappings(std::uint32_t slot)
     // the instrument down with it.
     try
     {
-        const bool loaded = mParamMappingMgr.LoadConfig(
-            mPresetManager.get(), static_cast<std::uint32_t>(mSlots[0].mInstrumentId),
+        const bool loaded = self.mParamMappingMgr.LoadConfig(
+            self.mPresetManager.get(), static_cast<std::uint32_t>(self.mSlots[0].mInstrumentId),
             CSingleton<Resources>::GetInstance()->GetResourcesFolder());
         // An inconsistent macro description is logged by the manager; the
         // slot still plays.
-        mParamMappingMgr.InitializeSlot(slot, slot == 0 ? 0 : id);
-        mParamMappingMgr.SelectSlot(slot, slot == 0 ? 0 : id);
+        self.mParamMappingMgr.InitializeSlot(slot, slot == 0 ? 0 : id);
+        self.mParamMappingMgr.SelectSlot(slot, slot == 0 ? 0 : id);
         return loaded;
     }
     catch (const std::exception& error)
@@ -299,36 +290,36 @@ void BaseController::SetSlotActive(std::uint32_t slotNumber, std::int32_t instru
     SetParamValue(InternalOrigin, static_cast<std::uint32_t>(first) + slotNumber - 1, value);
 }
 
-void BaseController::RegisterReservedListeners(bool add)
+void BaseController::SlotParameterSteps::RegisterReservedListeners(BaseController& self, bool add)
 {
-    const auto visit = [this, add](std::int32_t first, std::uint32_t range)
+    const auto visit = [&self, add](std::int32_t first, std::uint32_t range)
     {
         if (first == -1)
             return;
         for (std::uint32_t k = 0; k < range; ++k)
         {
-            BaseParameter* param = FindParameter(static_cast<std::uint32_t>(first) + k);
+            BaseParameter* param = self.FindParameter(static_cast<std::uint32_t>(first) + k);
             if (param == nullptr)
                 continue;
             if (add)
-                param->AddListener(this);
-            else if (param->HasListener(this))
-                param->RemoveListener(this);
+                param->AddListener(&self);
+            else if (param->HasListener(&self))
+                param->RemoveListener(&self);
         }
     };
     for (std::size_t i = 0; i < ReservedParamNames::kReservedCount; ++i)
-        visit(mReservedRows.Ids(0)[i], ReservedParamNames::RangeOfReserved(i));
+        visit(self.mReservedRows.Ids(0)[i], ReservedParamNames::RangeOfReserved(i));
     for (std::size_t i = 0; i < ReservedParamNames::kReservedVstCount; ++i)
-        visit(mReservedRows.VstIds(0)[i], ReservedParamNames::RangeOfReservedVst(i));
+        visit(self.mReservedRows.VstIds(0)[i], ReservedParamNames::RangeOfReservedVst(i));
     for (std::size_t i = 0; i < ReservedParamNames::kReservedInternalCount; ++i)
-        visit(mReservedRows.InternalIds(0)[i], ReservedParamNames::RangeOfReservedInternal(i));
+        visit(self.mReservedRows.InternalIds(0)[i], ReservedParamNames::RangeOfReservedInternal(i));
 }
 
 // ---------------------------------------------------------------------------
 // Values and edits
 
-bool BaseController::ValidateValue(const ParamDescriptor& descriptor, std::uint32_t paramId,
-                                   ParamValue& value) const
+bool BaseController::SlotParameterSteps::ValidateValue(const ParamDescriptor& descriptor,
+                                                       std::uint32_t paramId, ParamValue& value)
 {
     if (descriptor.mDefaultValue.IsFloat() != value.IsFloat())
         return false;
@@ -414,11 +405,13 @@ void BaseController::ApplyEngineOutputValue(const PlugInHandler& handler, std::u
     mEngineReadouts.ApplyValue(handler, slot, record);
 }
 
+// The process-data manager's tick, message thread: host values waiting,
+// the factory programs, the engine's read-backs.
 void BaseController::OnProcessDataTimer()
 {
     mHostValues.ApplyQueued();
     // The tick comes again soon while programs are left to prepare.
-    if (PrepareFactoryPrograms())
+    if (PresetSideSteps::PrepareFactoryPrograms(*this))
         WakeEngineOutputTick();
     // Lists walked at an earlier tick are not walked again: an engine at
     // rest reads nothing new back, and each idle instance would otherwise

@@ -5,6 +5,8 @@
 namespace Velkaro::WrapperLib
 {
 
+// Puts an instrument (0: none) into part slot 1 or 2 before a multi
+// preset's values are applied (PartEnginePreload).
 void BaseController::PreloadEngine(std::uint32_t slot, std::int32_t instrumentId)
 {
     mPartPreload.Preload(slot, instrumentId);

@@ -3,6 +3,7 @@
 // where the per-slot preference stores (ControllerPreferences) lie in the
 // user's configuration folder.
 #include "wrapperlib/src/vst3/BaseController.h"
+#include "wrapperlib/src/vst3/BaseControllerSteps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,6 +47,8 @@ struct BaseController::PresetProgramSteps
                                                                   const std::string& path);
 };
 
+// Sets a reserved internal parameter by name (nothing when the slot has
+// none of that name).
 void BaseController::SetReservedInternalValue(const std::string& name, std::uint32_t slot, float value)
 {
     if (slot >= kSlotCount || !mDescProxy.IsSlotMapped(slot))
@@ -57,6 +60,7 @@ void BaseController::SetReservedInternalValue(const std::string& name, std::uint
     SetParamValue(InternalOrigin, id, number);
 }
 
+// Asked of the preset manager's parameter wrapper once there is one.
 std::vector<std::uint32_t> BaseController::GetMidiAssignableParamIds(std::int32_t part)
 {
     if (mPresetManager && mPresetManager->GetPresetParamWrapper() != nullptr)
@@ -64,6 +68,9 @@ std::vector<std::uint32_t> BaseController::GetMidiAssignableParamIds(std::int32_
     return mMidiMapping.GetMidiAssignableParamIds(part);
 }
 
+// Gives a parameter a value a preset holds: validated, stored, told to
+// its listeners and queued for the engine. With optimize, an unchanged
+// value is left alone.
 bool BaseController::SetParamFromPreset(std::uint32_t id, ParamValue value, bool optimize)
 {
     const std::uint32_t slot = ParameterIds::GetSlot(id);
@@ -71,7 +78,7 @@ bool BaseController::SetParamFromPreset(std::uint32_t id, ParamValue value, bool
         return false;
     const ParamDescriptor& descriptor = mDescProxy.GetDescriptor(id);
     BaseParameter* param = GetParameterById(id);
-    if (param == nullptr || !ValidateValue(descriptor, id, value))
+    if (param == nullptr || !SlotParameterSteps::ValidateValue(descriptor, id, value))
         return false;
     if (optimize && ParameterUndoableChange::AreSameValues(param->GetValue(), value))
         return true;
@@ -83,6 +90,7 @@ bool BaseController::SetParamFromPreset(std::uint32_t id, ParamValue value, bool
     return true;
 }
 
+// After a load through the preset manager: the host re-reads values.
 void BaseController::OnPresetLoaded(std::int32_t)
 {
     // The engine took the load's values already (or holds its program): the
@@ -108,21 +116,25 @@ void BaseController::OnPresetLoaded(std::int32_t)
     }
 }
 
-void BaseController::CreatePresetSide()
+// The preset manager and the preference stores: made by initialize once
+// the parameters exist, saved and released by terminate.
+void BaseController::PresetSideSteps::CreatePresetSide(BaseController& self)
 {
-    mPresetSide.Open(std::make_unique<PresetManager>(this), *this, mState.GetCurrentPresetId(),
-                     kThisInstrumentId, mHostApplicationName, PluginVersion);
+    self.mPresetSide.Open(std::make_unique<PresetManager>(&self), self, self.mState.GetCurrentPresetId(),
+                          kThisInstrumentId, self.mHostApplicationName, PluginVersion);
     // The samples managers follow the preset manager's loads.
-    for (SlotActions& actions : mSlotActions)
+    for (SlotActions& actions : self.mSlotActions)
         if (actions.mSamplesManager)
-            actions.mSamplesManager->SetPresetManager(mPresetManager.get());
+            actions.mSamplesManager->SetPresetManager(self.mPresetManager.get());
     // Preferences live in the user's own configuration folder.
     const std::string base = GetUserConfigFolder() + "Tavorin/";
-    mPreferences.PlaceFiles(base);
+    self.mPreferences.PlaceFiles(base);
     for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)
-        mPreferences.LoadSlotPreferences(slot);
+        self.mPreferences.LoadSlotPreferences(slot);
 }
 
+// Installs a new preset browser controller in the preset manager (the
+// previous one goes), initialises it and starts filling its database.
 void BaseController::CreatePresetBrowserController(const std::string& databasePath,
                                                    std::vector<std::string> instrumentNames)
 {
@@ -137,12 +149,12 @@ void BaseController::CreatePresetBrowserController(const std::string& databasePa
     mPresetManager->SetPresetBrowserController(std::move(browser));
 }
 
-void BaseController::ReleasePresetSide()
+void BaseController::PresetSideSteps::ReleasePresetSide(BaseController& self)
 {
     // The history's preset changes refer to the manager. A walk resumed on
     // the message thread may be running one of them: the clear waits for it.
-    RunOnMessageThread([this] { mUndoSystem.ClearHistory(); });
-    for (SlotActions& actions : mSlotActions)
+    RunOnMessageThread([&self] { self.mUndoSystem.ClearHistory(); });
+    for (SlotActions& actions : self.mSlotActions)
         if (actions.mSamplesManager)
             actions.mSamplesManager->SetPresetManager(nullptr);
     // The browser's timers fire on the message thread and write preferences
@@ -151,23 +163,26 @@ void BaseController::ReleasePresetSide()
     // manager is freed there, so no timer callback can still be changing
     // what is saved or reading what is freed.
     RunOnMessageThread(
-        [this]
+        [&self]
         {
-            mPresetSide.Close(*this,
-                              [this]
-                              {
-                                  for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)
-                                      if (mDescProxy.IsSlotMapped(slot))
-                                          mPreferences.SavePreferences(slot);
-                              });
+            self.mPresetSide.Close(self,
+                                   [&self]
+                                   {
+                                       for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)
+                                           if (self.mDescProxy.IsSlotMapped(slot))
+                                               self.mPreferences.SavePreferences(slot);
+                                   });
         });
 }
 
+// The reader of a system-exclusive bank file; null when the product
+// reads no such banks (this framework reads none).
 std::unique_ptr<ISysexBankReader> BaseController::CreateSysexBankReader(const std::string& /*path*/)
 {
     return nullptr;
 }
 
+// A slot's preference-file parameters written and saved (ControllerPreferences).
 bool BaseController::StoreParamInPreferences(std::uint32_t slot, std::int32_t id)
 {
     return mPreferences.StoreParamInPreferences(slot, id);
@@ -179,28 +194,31 @@ BaseController::PresetProgramSteps::MakeEngineProgram(BaseController& self, cons
     return self.mProgramMaker.Make(path);
 }
 
-bool BaseController::PrepareFactoryPrograms()
+// Message thread, at the engine-output tick: prepares the next factory
+// programs for the audio thread and tells it what it needs to choose
+// them. True when programs are left to prepare.
+bool BaseController::PresetSideSteps::PrepareFactoryPrograms(BaseController& self)
 {
     // Only an instance that plays needs them: one a host only scans reads
     // no program files (activation or the first block asks for them).
-    if (!GetPresetManager() || !mProcessing.GetProcessDataManager() || !mProcessing.GetPlugInsManager() ||
-        !IsInitialized() || IsApplyingState() ||
-        !(IsProcessStarted() || mProgramsWanted.load(std::memory_order_acquire)))
+    if (!self.GetPresetManager() || !self.mProcessing.GetProcessDataManager() ||
+        !self.mProcessing.GetPlugInsManager() || !self.IsInitialized() || self.IsApplyingState() ||
+        !(self.IsProcessStarted() || self.mProgramsWanted.load(std::memory_order_acquire)))
         return false;
-    mProgramChanges.PublishAudioChoice(mHostControllers.MidiChannelFilterIndex());
-    PreparedPrograms& prepared = mProgramChanges.Prepared();
+    self.mProgramChanges.PublishAudioChoice(self.mHostControllers.MidiChannelFilterIndex());
+    PreparedPrograms& prepared = self.mProgramChanges.Prepared();
     if (!prepared.IsListed())
     {
         std::vector<std::string> paths;
-        for (const FactoryProgram& program : mProgramChanges.GetPrograms())
+        for (const FactoryProgram& program : self.mProgramChanges.GetPrograms())
             paths.push_back(program.mPath);
         prepared.List(paths, GetDyLibFullPath());
     }
     // All at once: the first program change may come soon after the start.
     // Another instance's programs are taken as they are.
-    return prepared.MakeSome([this](const std::string& path)
-                             { return PresetProgramSteps::MakeEngineProgram(*this, path); },
-                             mProgramChanges.GetPrograms().size());
+    return prepared.MakeSome([&self](const std::string& path)
+                             { return PresetProgramSteps::MakeEngineProgram(self, path); },
+                             self.mProgramChanges.GetPrograms().size());
 }
 
 } // namespace Velkaro::WrapperLib

@@ -1,6 +1,7 @@
 // The audio-processor face of the plug-in object: set-up, buses, latency and
 // the per-block hand-off to the processing objects.
 #include "wrapperlib/src/vst3/BaseController.h"
+#include "wrapperlib/src/vst3/BaseControllerSteps.h"
 
 #include "wrapperlib/src/params/ParameterIds.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInHandler.h"
@@ -116,22 +117,25 @@ tresult PLUGIN_API BaseController::setActive(TBool state)
         // block, so its notes sound at the same frames in every instance.
         if (state != 0)
         {
-            PrimeEngine(1, Vst::kOffline);
+            ProcessingSteps::PrimeEngine(*this, 1, Vst::kOffline);
             mProcessing.GetPlugInsMixer()->RestartStream();
         }
     }
     return kResultOk;
 }
 
-void BaseController::LoadToldProgram()
+// A program the controller side told the blocks, which no block has
+// taken, is loaded by the message thread instead: the host asks for the
+// state before the next block.
+void BaseController::ProgramChangeSteps::LoadToldProgram(BaseController& self)
 {
-    const BlockProgramChange told = mBlockPrograms.TakeToldBack();
+    const BlockProgramChange told = self.mBlockPrograms.TakeToldBack();
     if (!told)
         return;
-    mProgramChanges.ForgetToldChoice();
-    mProgramChanges.Defer(told.mValue, told.mStamp);
-    WakeEngineOutputTick(true);
-    WakeProgramWorker();
+    self.mProgramChanges.ForgetToldChoice();
+    self.mProgramChanges.Defer(told.mValue, told.mStamp);
+    self.WakeEngineOutputTick(true);
+    ProgramChangeSteps::WakeProgramWorker(self);
 }
 
 void BaseController::BlockRendering::PrepareProgramsBeforeProcessing(BaseController& self)
@@ -147,10 +151,12 @@ void BaseController::BlockRendering::PrepareProgramsBeforeProcessing(BaseControl
     if (self.IsArdourHost() && !self.HoldsMessageThread())
         return;
     self.mProgramsWanted.store(true, std::memory_order_release);
-    self.RunOnMessageThread([&self] { self.PrepareFactoryPrograms(); });
+    self.RunOnMessageThread([&self] { PresetSideSteps::PrepareFactoryPrograms(self); });
 }
 
-void BaseController::PrimeEngine(int blocks, int32 processMode)
+// Silent engine blocks outside the host's processing (no host block
+// runs meanwhile); a non-realtime block waits for the engine's loaders.
+void BaseController::ProcessingSteps::PrimeEngine(BaseController& self, int blocks, int32 processMode)
 {
     constexpr int32 kPrimeFrames = 256;
     std::vector<float> left(kPrimeFrames);
@@ -166,7 +172,7 @@ void BaseController::PrimeEngine(int blocks, int32 processMode)
     data.numOutputs = 1;
     data.outputs = &bus;
     for (int block = 0; block < blocks; ++block)
-        mProcessing.GetPlugInsMixer()->Process(data, false);
+        self.mProcessing.GetPlugInsMixer()->Process(data, false);
 }
 
 tresult PLUGIN_API BaseController::setProcessing(TBool)
@@ -256,29 +262,29 @@ bool QueueToEngine(ProcessDataManager& processData, PlugInsManager& slots, std::
 
 } // namespace
 
-bool BaseController::InitProcessing()
+bool BaseController::ProcessingSteps::InitProcessing(BaseController& self)
 {
-    ReleaseProcessing();
+    ProcessingSteps::ReleaseProcessing(self);
     RunOnMessageThread(
         [&]
         {
             // The process-data manager's timer runs on the message thread: it is
             // made (and later destroyed) there, never while its callback runs.
-            mProcessing.Make();
-            mProcessing.GetPlugInsManager()->SetHostingParams(&mHostingParams);
-            mProcessing.GetProcessDataManager()->SetHostingParams(&mHostingParams);
-            mProcessing.GetProcessDataManager()->SetUp(&mProcessDataLink);
-            mProcessing.GetProcessDataManager()->SetOutputMidiManager(mHardwareOutput.Get());
+            self.mProcessing.Make();
+            self.mProcessing.GetPlugInsManager()->SetHostingParams(&self.mHostingParams);
+            self.mProcessing.GetProcessDataManager()->SetHostingParams(&self.mHostingParams);
+            self.mProcessing.GetProcessDataManager()->SetUp(&self.mProcessDataLink);
+            self.mProcessing.GetProcessDataManager()->SetOutputMidiManager(self.mHardwareOutput.Get());
         });
 
-    const bool ok = StartEngines(*mProcessing.GetPlugInsManager(), this);
-    mProcessing.GetProcessDataManager()->InitSlotParameterCache(0);
+    const bool ok = StartEngines(*self.mProcessing.GetPlugInsManager(), &self);
+    self.mProcessing.GetProcessDataManager()->InitSlotParameterCache(0);
     // The mixer reports its load through "CPU": an instrument without one
     // cannot be played (initialize refuses it).
-    mProcessing.GetPlugInsMixer()->SetCpuLoadParameterId(
-        GetReservedInternalParamInterface(ReservedParamNames::kCpu, 0).GetId());
-    mProcessing.GetPlugInsMixer()->SetUpProcessing(static_cast<float>(processSetup.sampleRate));
-    BlockRendering::AddEngineBuses(*this);
+    self.mProcessing.GetPlugInsMixer()->SetCpuLoadParameterId(
+        self.GetReservedInternalParamInterface(ReservedParamNames::kCpu, 0).GetId());
+    self.mProcessing.GetPlugInsMixer()->SetUpProcessing(static_cast<float>(self.processSetup.sampleRate));
+    BlockRendering::AddEngineBuses(self);
     return ok;
 }
 
@@ -327,13 +333,13 @@ bool BaseController::BindSlotParameters(std::uint32_t slot)
     return ok;
 }
 
-void BaseController::ReleaseProcessing()
+void BaseController::ProcessingSteps::ReleaseProcessing(BaseController& self)
 {
-    if (mProcessing.IsEmpty())
+    if (self.mProcessing.IsEmpty())
         return;
     // The mixer runs over the process-data manager and the slots: it goes
     // first. The slots manager unloads the engine libraries last.
-    RunOnMessageThread([&] { mProcessing.Release(); });
+    RunOnMessageThread([&] { self.mProcessing.Release(); });
 }
 
 namespace
@@ -379,6 +385,8 @@ void BaseController::BlockRendering::SetUpEngineRate(BaseController& self, doubl
                                { self.ResizeFeedbackStreams(slot, streams, rate); });
 }
 
+// Queues a value for the engine of the parameter's slot; a state's
+// (changedOnly) only when the engine was last sent another.
 bool BaseController::PushParamToProcessor(std::uint32_t paramId, const ParamValue& value, bool changedOnly)
 {
     if (!mProcessing.GetPlugInsManager() || !mProcessing.GetProcessDataManager())
@@ -472,7 +480,7 @@ void BaseController::BlockRendering::NoteHostBlock(BaseController& self, const V
     {
         self.WakeEngineOutputTick();
         self.mPrepareWithoutLoop.store(true, std::memory_order_release);
-        self.WakeProgramWorker();
+        ProgramChangeSteps::WakeProgramWorker(self);
     }
     NoteHostTransport(self, TransportRuns(data, offline));
     // What the message thread still has to do for the sound (a preset's
@@ -497,9 +505,10 @@ void BaseController::BlockRendering::FlushParameterChanges(BaseController& self,
     if (change && !offline)
         self.mBlockPrograms.KeepHostValuesAfterProgramChange(data.inputParameterChanges, change.mFrame,
                                                              self.mProgramChanges.RequestedCount() + 1);
-    if (const std::uint64_t program = self.RequestBlockProgramChange(change); program != 0 && offline)
+    if (const std::uint64_t program = ProgramChangeSteps::RequestBlockProgramChange(self, change);
+        program != 0 && offline)
     {
-        self.AwaitProgramChange(program);
+        ProgramChangeSteps::AwaitProgramChange(self, program);
         self.mPostedMessages.Await();
     }
     // No audio, but the changes must reach the engine, and its notes sound
@@ -516,7 +525,7 @@ bool BaseController::BlockRendering::RenderAudibleBlock(BaseController& self, Vs
     PlugInsMixer* mixer = self.mProcessing.GetPlugInsMixer();
     if (mixer == nullptr || !self.mProcessing.GetPlugInsManager())
     {
-        self.RequestBlockProgramChange(change);
+        ProgramChangeSteps::RequestBlockProgramChange(self, change);
         return false;
     }
     const std::uint32_t restores = self.mPartStates.BlockStarts();
@@ -537,7 +546,7 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
         const BlockProgramChange change = mBlockPrograms.TakeForBlock(data.inputParameterChanges);
         // The block plays its frames before a change of its own; one that
         // came before it and is not loaded yet leaves it silent.
-        const bool programWaits = !offline && ProgramChangeWaits();
+        const bool programWaits = !offline && ProgramChangeSteps::ProgramChangeWaits(*this);
         mBlockPrograms.KeepHostValuesWhileAProgramWaits(data, change);
         // Every block that does not render leaves silence, never whatever
         // the host's buffers held before.
@@ -591,7 +600,8 @@ bool BaseController::BlockRendering::RenderBlock(BaseController& self, Vst::Proc
     return RenderAroundProgramLoad(mixer, data, change.mFrame, multiCore,
                                    [&]
                                    {
-                                       self.AwaitProgramChange(self.RequestBlockProgramChange(change));
+                                       ProgramChangeSteps::AwaitProgramChange(
+                                           self, ProgramChangeSteps::RequestBlockProgramChange(self, change));
                                        self.mPostedMessages.Await();
                                    });
 }
@@ -623,7 +633,7 @@ bool BaseController::BlockRendering::RenderRealTimeProgramChange(BaseController&
     // may follow the request at once.
     self.mBlockPrograms.KeepHostValuesAfterProgramChange(data.inputParameterChanges, change.mFrame,
                                                          self.mProgramChanges.RequestedCount() + 1);
-    self.RequestBlockProgramChange(change, playing);
+    ProgramChangeSteps::RequestBlockProgramChange(self, change, playing);
     return processed;
 }
 
@@ -664,7 +674,7 @@ bool BaseController::BlockRendering::RenderPreparedProgramChange(BaseController&
         if (self.mBlockPrograms.HasCarriedHostValues())
             mixer.ProcessParameterChanges(&self.mBlockPrograms.CarriedHostValues());
     }
-    self.RequestBlockProgramChange(change, applied);
+    ProgramChangeSteps::RequestBlockProgramChange(self, change, applied);
     // The host values before the change are the program's now: the rest
     // takes only those from the change's frame on.
     if (frame < data.numSamples)

@@ -14,16 +14,20 @@
 namespace Velkaro::WrapperLib
 {
 
+// A notifier is set and its host takes the NKS callbacks.
 bool BaseController::IsNksHost() const
 {
     return mNKSHostNotifier != nullptr && mNKSHostNotifier->HostSupportsNKSCallbacks();
 }
 
+// Shows a text on the current hardware controller's display.
 void BaseController::ShowHardwareDisplayText(const std::string& text)
 {
     mOutputHWDisplay.SendDisplayText(text);
 }
 
+// IParamListener: the object's own reserved parameters (ReservedParamReactions);
+// a failure is logged, nothing throws out of a reaction.
 void BaseController::ParamChanged(std::uint32_t paramId, const ParamValue& value, std::int32_t origin)
 {
     // The change came from whoever set the parameter; a failing reaction

@@ -46,6 +46,9 @@ void WriteParamNames(std::ostream& out, const ControllerSlot& record,
 
 } // namespace
 
+// A host-visible parameter's list marker (1: a list), item count and
+// name; false for an id without a parameter. An internal id is a caller's
+// fault: reported as a failed assertion, then false.
 bool BaseController::GetParamInfo(std::int32_t id, std::uint8_t& listMarker, std::uint32_t& count,
                                   std::string& name)
 {
@@ -64,6 +67,9 @@ bool BaseController::GetParamInfo(std::int32_t id, std::uint8_t& listMarker, std
     return true;
 }
 
+// Writes the slot's parameter names ("[VST] " then "[Internal] " lines)
+// to <instrument>_ParamNames.txt in the desktop folder. False only for a
+// slot that does not exist.
 bool BaseController::DumpParamNames(std::uint32_t slot)
 {
     if (slot >= kSlotCount)
@@ -88,6 +94,8 @@ bool BaseController::DumpParamNames(std::uint32_t slot)
     return true;
 }
 
+// Sets "Mono", "MonoInput" and "MonoOutput" of slot 0 where they exist;
+// false when none does.
 bool BaseController::SetMonoState(bool monoInput, bool monoOutput)
 {
     bool any = false;
@@ -106,6 +114,8 @@ bool BaseController::SetMonoState(bool monoInput, bool monoOutput)
     return any;
 }
 
+// "MIDI Controller" back to its first item; throws std::out_of_range
+// without that parameter.
 bool BaseController::ResetMidiControllerSelection()
 {
     BaseParameter& controller = GetReservedInternalParamInterface(ReservedParamNames::kMidiController, 0);
@@ -113,6 +123,7 @@ bool BaseController::ResetMidiControllerSelection()
     return SetParamValue(InternalOrigin, controller.GetId(), value);
 }
 
+// Every macro of "Macro Edited"'s list maps something (true without one).
 bool BaseController::AreAllMacrosMapped()
 {
     BaseParameter* edited = GetReservedParamInterface(kMacroEditedRow, 0);
@@ -125,6 +136,9 @@ bool BaseController::AreAllMacrosMapped()
     return true;
 }
 
+// The macro mapping manager's generation of default macros, and its
+// re-application of a slot's mappings (only macro macroIndex's defaults
+// when hasMacro).
 bool BaseController::GenerateMacros(std::int32_t mode, std::uint32_t macroIndex, bool single)
 {
     return mParamMappingMgr.InitMacroNames(mode, macroIndex, single);
@@ -137,6 +151,7 @@ void BaseController::RefreshMacroMappings(std::int32_t slot, std::uint32_t macro
         hasMacro ? std::optional<std::int32_t>(static_cast<std::int32_t>(macroIndex)) : std::nullopt);
 }
 
+// The preset with the present values; an empty one without a manager.
 JuceVelkaroLib::PresetData BaseController::GetCurrentPresetData(std::uint32_t slot)
 {
     if (mPresetManager == nullptr)

@@ -1,27 +1,31 @@
 // What the part GUIs (ControllerSlotGuis) ask of the plug-in object: a slot's
 // samples manager and its GUI-visible state.
 #include "wrapperlib/src/vst3/BaseController.h"
+#include "wrapperlib/src/vst3/BaseControllerSteps.h"
 
 #include "wrapperlib/src/actions/SamplesManager.h"
 
 namespace Velkaro::WrapperLib
 {
 
-JuceVelkaroLib::ISamplesManager* BaseController::SlotGuiSamplesManager(std::uint32_t slot)
+JuceVelkaroLib::ISamplesManager* BaseController::SlotGuiSteps::SlotGuiSamplesManager(BaseController& self,
+                                                                                     std::uint32_t slot)
 {
-    return mSlotActions[slot].mSamplesManager.get();
+    return self.mSlotActions[slot].mSamplesManager.get();
 }
 
-void BaseController::SlotGuiShown(std::uint32_t slot, bool shown)
+// A slot's GUI-visible state and its "GuiVisible" parameter.
+void BaseController::SlotGuiSteps::SlotGuiShown(BaseController& self, std::uint32_t slot, bool shown)
 {
-    mGuiVisible[slot].exchange(shown);
+    self.mGuiVisible[slot].exchange(shown);
     std::int32_t visibleId = -1;
     // A GUI closed while the object terminates leaves the parameter alone.
-    if (GetReservedInternalParamId(ReservedParamNames::kGuiVisible, &visibleId, slot) && visibleId != -1 &&
-        (shown || !IsTerminating()) && FindParameter(static_cast<std::uint32_t>(visibleId)) != nullptr)
+    if (self.GetReservedInternalParamId(ReservedParamNames::kGuiVisible, &visibleId, slot) &&
+        visibleId != -1 && (shown || !self.IsTerminating()) &&
+        self.FindParameter(static_cast<std::uint32_t>(visibleId)) != nullptr)
     {
         ParamValue value(shown ? 1.0f : 0.0f);
-        SetParamValue(InternalOrigin, static_cast<std::uint32_t>(visibleId), value);
+        self.SetParamValue(InternalOrigin, static_cast<std::uint32_t>(visibleId), value);
     }
 }
 

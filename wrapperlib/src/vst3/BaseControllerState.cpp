@@ -2,6 +2,7 @@
 // parameters a state sets, the engine's preset-loading marker, and the
 // hardware controller a restored state names.
 #include "wrapperlib/src/vst3/BaseController.h"
+#include "wrapperlib/src/vst3/BaseControllerSteps.h"
 
 #include "wrapperlib/src/actions/SamplesManager.h"
 #include "wrapperlib/src/params/BaseParameter.h"
@@ -21,23 +22,27 @@ namespace Velkaro::WrapperLib
 
 using namespace Steinberg;
 
-std::int32_t BaseController::StateApply(JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag)
+// A host's state applied to slot 0.
+std::int32_t BaseController::StateSteps::StateApply(BaseController& self, JuceVelkaroLib::PresetData& preset,
+                                                    bool applyModifiedFlag)
 {
-    mInHostSetState = true;
-    const std::int32_t result = setStateFromPresetData(preset, applyModifiedFlag);
-    mInHostSetState = false;
+    self.mInHostSetState = true;
+    const std::int32_t result = self.setStateFromPresetData(preset, applyModifiedFlag);
+    self.mInHostSetState = false;
     return result;
 }
 
-void BaseController::StateApplyValue(std::uint32_t id, ParamValue value)
+// A state's value is given only to a slot-0 parameter saved in states or
+// presets.
+void BaseController::StateSteps::StateApplyValue(BaseController& self, std::uint32_t id, ParamValue value)
 {
     if (ParameterIds::GetSlot(id) != 0)
         return;
-    const ParamDescriptor& descriptor = mDescProxy.GetDescriptor(id);
+    const ParamDescriptor& descriptor = self.mDescProxy.GetDescriptor(id);
     if (!descriptor.mSavedInState && !descriptor.mSavedInPreset)
         return;
-    BaseParameter* param = GetParameterById(id);
-    if (param == nullptr || !ValidateValue(descriptor, id, value))
+    BaseParameter* param = self.GetParameterById(id);
+    if (param == nullptr || !SlotParameterSteps::ValidateValue(descriptor, id, value))
         return;
     param->StoreValue(value);
     param->SetValue(value, PresetLoadOrigin);
@@ -46,20 +51,21 @@ void BaseController::StateApplyValue(std::uint32_t id, ParamValue value)
     // takes it from here.
     if (HostingParamViews::IsShownOnly(id, descriptor))
         return;
-    mParamLinks.NoteLinkCondition(id);
+    self.mParamLinks.NoteLinkCondition(id);
     param->NotifyListeners(value, PresetLoadOrigin);
     // A single-component plug-in has no host round trip for values it
     // sets itself: the engine gets them from here, those the state changes.
-    PushParamToProcessor(id, value, true);
+    self.PushParamToProcessor(id, value, true);
 }
 
-void BaseController::StatePrefetchValue(std::uint32_t id) const noexcept
+// A hint that a state's value for id will be given soon.
+void BaseController::StateSteps::StatePrefetchValue(const BaseController& self, std::uint32_t id) noexcept
 {
-    if (ParameterIds::GetSlot(id) != 0 || !mDescProxy.IsSlotMapped(0))
+    if (ParameterIds::GetSlot(id) != 0 || !self.mDescProxy.IsSlotMapped(0))
         return;
     const std::uint32_t index = ParameterIds::GetIndex(id);
     const bool internal = ParameterIds::IsInternal(id);
-    if (index >= (internal ? mDescProxy.GetInternalParamCount(0) : mDescProxy.GetVstParamCount(0)))
+    if (index >= (internal ? self.mDescProxy.GetInternalParamCount(0) : self.mDescProxy.GetVstParamCount(0)))
         return;
     // A value's set reads the first lines of both objects; a prefetch past an
     // object's end is harmless.
@@ -68,76 +74,83 @@ void BaseController::StatePrefetchValue(std::uint32_t id) const noexcept
         for (int line = 0; line < lines; ++line)
             __builtin_prefetch(static_cast<const char*>(object) + 64 * line);
     };
-    ahead(&mDescProxy.GetDescriptor(id), 4);
+    ahead(&self.mDescProxy.GetDescriptor(id), 4);
     const BaseParameter* param = nullptr;
     if (internal)
     {
-        const auto& list = mSlots[0].mInternalParameters;
+        const auto& list = self.mSlots[0].mInternalParameters;
         param = index < list.size() ? list[index].get() : nullptr;
     }
     else
     {
-        param = FindHostParam(id);
+        param = self.mHostParamTable.Find(id);
     }
     if (param != nullptr)
         ahead(param, 3);
 }
 
-void BaseController::StatePulsePresetLoading()
+// The engine's preset-loading marker.
+void BaseController::StateSteps::StatePulsePresetLoading(BaseController& self)
 {
     // Raised and lowered in the engine's queue: the records an engine module
     // derives from others are derived again instead of standing as they were
     // saved. The id is an internal one (its top bit set): only -1 means none.
     // The engine's read-backs so far predate these values: they wait until
     // the engine has read back its own after them.
-    mEngineReadouts.DropReadoutsBeforeState();
-    const std::int32_t loadingMarker = mReservedRows.Ids(0)[ReservedParamNames::kPresetLoading];
+    self.mEngineReadouts.DropReadoutsBeforeState();
+    const std::int32_t loadingMarker = self.mReservedRows.Ids(0)[ReservedParamNames::kPresetLoading];
     if (loadingMarker != -1)
         for (const float marker : {1.0f, 0.0f})
-            PushParamToProcessor(static_cast<std::uint32_t>(loadingMarker), ParamValue(marker));
+            self.PushParamToProcessor(static_cast<std::uint32_t>(loadingMarker), ParamValue(marker));
 }
 
-void BaseController::StateRestartHost()
+// The host re-reads every value.
+void BaseController::StateSteps::StateRestartHost(BaseController& self)
 {
-    if (componentHandler == nullptr || !IsInitialized())
+    if (self.componentHandler == nullptr || !self.IsInitialized())
         return;
     // Ardour, loading a preset file, holds through setState the lock its
     // restartComponent waits for, from whichever thread it comes: told from
     // inside its own call, it never returns. It reads the values again
     // itself once the state is set; other hosts (a preset-file load of the
     // toolkit's hosts among them) learn the new values only from this call.
-    if (mInHostSetState && IsArdourHost())
+    if (self.mInHostSetState && self.IsArdourHost())
         return;
-    componentHandler->restartComponent(Vst::kParamValuesChanged);
+    self.componentHandler->restartComponent(Vst::kParamValuesChanged);
 }
 
-void BaseController::RestoreControllerFromState()
+// After a host state was applied: the hardware controller it names
+// becomes the current one again, and "MIDI Controller" shows it.
+void BaseController::StateSteps::RestoreControllerFromState(BaseController& self)
 {
-    const std::int32_t nameId = mReservedRows.InternalIds(0)[ReservedParamNames::kMidiControllerName];
+    const std::int32_t nameId = self.mReservedRows.InternalIds(0)[ReservedParamNames::kMidiControllerName];
     if (nameId == -1)
         return;
     std::uint32_t size = 0;
     const void* data = nullptr;
-    GetParamData(static_cast<std::uint32_t>(nameId), &size, &data);
+    self.GetParamData(static_cast<std::uint32_t>(nameId), &size, &data);
     std::string name = data != nullptr ? std::string(static_cast<const char*>(data), size) : std::string();
     // The name fills its data parameter padded with zero bytes.
     name = name.substr(0, name.find('\0'));
-    SetControllerName(name);
-    mHardwareOutput.SetCurrentControllerByName(name);
+    self.SetControllerName(name);
+    self.mHardwareOutput.SetCurrentControllerByName(name);
     GetLogger().Log("state", CLog::Notice, "Reset the midi controller config to ", name,
                     " for state except for standalone");
-    const std::int32_t selection = mReservedRows.InternalIds(0)[ReservedParamNames::kMidiController];
+    const std::int32_t selection = self.mReservedRows.InternalIds(0)[ReservedParamNames::kMidiController];
     if (selection == -1)
         return;
-    const auto& items = mDescProxy.GetDescriptor(static_cast<std::uint32_t>(selection)).GetItemNames();
+    const auto& items = self.mDescProxy.GetDescriptor(static_cast<std::uint32_t>(selection)).GetItemNames();
     const auto found = std::find(items.begin(), items.end(), name);
     if (found == items.end())
         return;
     const auto index = static_cast<float>(found - items.begin());
     ParamValue position(items.size() == 1 ? 0.0f : index / static_cast<float>(items.size() - 1));
-    SetParamValue(InternalOrigin, static_cast<std::uint32_t>(selection), position);
+    self.SetParamValue(InternalOrigin, static_cast<std::uint32_t>(selection), position);
 }
 
+// The state lives in its collaborator (ControllerState). The whole state
+// is the component's (IComponent::getState and setState); the edit
+// controller's is empty, so a host does not keep every value twice.
 Steinberg::tresult BaseController::setComponentSideState(Steinberg::IBStream* state)
 {
     return mState.setState(state);

@@ -41,6 +41,9 @@ void BaseController::OnStateRestoredForPresets(const JuceVelkaroLib::PresetData&
     mUndoRecording.OnStateRestoredForPresets(preset);
 }
 
+// The names the product's controls give in code to the parameters they
+// show: the history's lines, the macro destinations and the remote
+// console name them so.
 void BaseController::SetEditorControlNames(EditorParamLabels::ControlNames names)
 {
     mEditorControlNames = std::move(names);

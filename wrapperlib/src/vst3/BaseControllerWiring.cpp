@@ -1,6 +1,7 @@
 // The plug-in object's construction: each collaborator made with the objects
 // it works on and the calls only the object can make.
 #include "wrapperlib/src/vst3/BaseController.h"
+#include "wrapperlib/src/vst3/BaseControllerSteps.h"
 
 #include "wrapperlib/src/remote/RemoteController.h"
 #include "wrapperlib/src/vst3/BaseControllerMessageListener.h"
@@ -56,7 +57,7 @@ struct BaseController::Wiring
             {self.mActionHost, self.mSlotActions, self.mSlots, self.mSamplesPopup, self.mPresetManager,
              self.mDescriptionFiles},
             {.nameToId = [&self](std::uint32_t slot) { return self.GetFunParamNameToId(slot); },
-             .userContentFolder = [&self] { return self.GetUserContentFolder(); },
+             .userContentFolder = [] { return ActionSteps::GetUserContentFolder(); },
              .createParamAction = [&self](std::uint32_t slot, const rapidxml::xml_node<char>& node,
                                           ActionsFileReader::Shared& shared, const ParamNameToId& nameToId)
              { return self.CreateParamAction(slot, node, shared, nameToId); },
@@ -99,7 +100,7 @@ struct BaseController::Wiring
              .applyQueuedHostValues =
                  [&self]
              {
-                 self.LoadToldProgram();
+                 ProgramChangeSteps::LoadToldProgram(self);
                  self.mHostValues.ApplyQueued();
              },
              .dropProgramChanges =
@@ -116,9 +117,10 @@ struct BaseController::Wiring
              .engineReadoutsPending = [&self]
              { return self.IsProcessStarted() && self.mEngineReadouts.AwaitsReadoutsAfterState(); },
              .awaitEngineReadouts = [&self] { self.mEngineReadouts.AwaitReadoutsAfterState(); },
-             .applyValue = [&self](std::uint32_t id, ParamValue value) { self.StateApplyValue(id, value); },
-             .prefetchValue = [&self](std::uint32_t id) { self.StatePrefetchValue(id); },
-             .pulsePresetLoading = [&self] { self.StatePulsePresetLoading(); },
+             .applyValue = [&self](std::uint32_t id, ParamValue value)
+             { StateSteps::StateApplyValue(self, id, value); },
+             .prefetchValue = [&self](std::uint32_t id) { StateSteps::StatePrefetchValue(self, id); },
+             .pulsePresetLoading = [&self] { StateSteps::StatePulsePresetLoading(self); },
              // The program-change parameters read as a restored factory
              // program before the host is told to read the values again.
              .restored =
@@ -127,12 +129,12 @@ struct BaseController::Wiring
                  self.mProgramChanges.ShowProgramOfRestoredPreset(preset.mId);
                  self.OnStateRestoredForPresets(preset);
              },
-             .restartHost = [&self] { self.StateRestartHost(); },
+             .restartHost = [&self] { StateSteps::StateRestartHost(self); },
              .written = [&self](JuceVelkaroLib::PresetData& data) { self.OnGetState(data); },
              .sentTwice = [&self] { return self.IsAAXWrapper(); },
              .apply = [&self](JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag)
-             { return self.StateApply(preset, applyModifiedFlag); },
-             .restoreController = [&self] { self.RestoreControllerFromState(); },
+             { return StateSteps::StateApply(self, preset, applyModifiedFlag); },
+             .restoreController = [&self] { StateSteps::RestoreControllerFromState(self); },
              .hostKind = [&self] { return self.GetHostKind(); }});
     }
 
@@ -150,9 +152,9 @@ struct BaseController::Wiring
             [&self](std::uint32_t slot, const std::string& instrumentName,
                     JuceVelkaroLib::DeclarativeUI::SmartComponent* hostComponent)
             { self.CreateUIBuilder(slot, instrumentName, hostComponent); },
-            [&self](std::uint32_t slot) { return self.SlotGuiSamplesManager(slot); },
+            [&self](std::uint32_t slot) { return SlotGuiSteps::SlotGuiSamplesManager(self, slot); },
             [&self](std::uint32_t slot) { self.RefreshSlotParameters(slot, 2); },
-            [&self](std::uint32_t slot, bool shown) { self.SlotGuiShown(slot, shown); },
+            [&self](std::uint32_t slot, bool shown) { SlotGuiSteps::SlotGuiShown(self, slot, shown); },
             [&self](std::uint32_t slot, const std::string& instrumentName, bool check)
             { return self.BuildGui(slot, instrumentName, check); },
             [&self](std::uint32_t slot) { self.CloseSlotGui(slot); });
@@ -189,7 +191,7 @@ struct BaseController::Wiring
             self.mProgramChanges, self.mPresetManager, self.mHardwareOutput.Owner(), self.mHardwareBrowsing,
             self.mEditorGui, self.mOutputHWDisplay,
             {.onMessageThread = [](const std::function<void()>& fn) { return RunOnMessageThread(fn); },
-             .findHostParam = [&self](std::uint32_t id) { return self.FindHostParam(id); },
+             .findHostParam = [&self](std::uint32_t id) { return self.mHostParamTable.Find(id); },
              .findParameter = [&self](std::uint32_t id) { return self.GetParameterById(id); },
              .reservedItemIndex = [&self](std::int32_t id) { return self.mReservedValues.ItemIndex(id); },
              .canLearn = [&self] { return self.CanLearnController(); },
@@ -264,7 +266,7 @@ struct BaseController::Wiring
              .createActions = [&self](std::uint32_t slot, const std::string& name)
              { self.CreateAndAddAllParamActions(slot, name); },
              .selectVoiceLimiter = [&self](std::uint32_t slot, std::uint32_t instrument)
-             { self.SelectVoiceLimiterInstrument(slot, instrument); }});
+             { ActionSteps::SelectVoiceLimiterInstrument(self, slot, instrument); }});
     }
 
     static HostValueApplier MakeHostValues(BaseController& self)
@@ -295,8 +297,8 @@ struct BaseController::Wiring
     {
         return EngineProgramMaker(
             {self.mPresetManager, self.mProcessing, self.mDescProxy, self.mSlotActions[0].mSamplesManager},
-            {.validate = [&self](const ParamDescriptor& descriptor, std::uint32_t id, ParamValue& value)
-             { return self.ValidateValue(descriptor, id, value); }});
+            {.validate = [](const ParamDescriptor& descriptor, std::uint32_t id, ParamValue& value)
+             { return SlotParameterSteps::ValidateValue(descriptor, id, value); }});
     }
 
     static ParamValueWriter MakeValueWriter(BaseController& self)
@@ -305,8 +307,8 @@ struct BaseController::Wiring
             {self.mDescProxy, self.mMidiCCHelpers, self.mState, self.mPresetManager, self.mParamLinks,
              self.mMappingReactions, self.mHostValues, self.mPreferences},
             {.findParameter = [&self](std::uint32_t id) { return self.GetParameterById(id); },
-             .validate = [&self](const ParamDescriptor& descriptor, std::uint32_t id, ParamValue& value)
-             { return self.ValidateValue(descriptor, id, value); },
+             .validate = [](const ParamDescriptor& descriptor, std::uint32_t id, ParamValue& value)
+             { return SlotParameterSteps::ValidateValue(descriptor, id, value); },
              .busy = [&self]
              { return self.IsBusyLoading() || self.IsApplyingState() || self.mUneditedFollowUps != 0; },
              .live = [&self] { return self.IsInitialized() && !self.IsTerminating(); },
@@ -328,7 +330,7 @@ struct BaseController::Wiring
              .written =
                  [&self](std::uint32_t p)
              {
-                 if (const VstParam* shown = self.FindHostParam(p);
+                 if (const VstParam* shown = self.mHostParamTable.Find(p);
                      shown != nullptr &&
                      (shown->GetFlags() & Steinberg::Vst::ParameterInfo::kIsReadOnly) != 0)
                      self.mShownValueReports.Note(p);
@@ -343,11 +345,11 @@ struct BaseController::Wiring
             {.busyLoading = [&self] { return self.IsBusyLoading(); },
              .ardourHost = [&self] { return self.IsArdourHost(); },
              .applyingState = [&self] { return self.IsApplyingState(); },
-             .lockedPresetValues = [&self] { return self.HasLockedPresetValues(0); },
+             .lockedPresetValues = [&self] { return ActionSteps::HasLockedPresetValues(self, 0); },
              .holdsMessageThread = [] { return HoldsMessageThread(); },
              .onMessageThread = [](const std::function<void()>& fn) { return RunOnMessageThread(fn); },
              .wakeTick = [&self](bool now) { self.WakeEngineOutputTick(now); },
-             .wakeProgramWorker = [&self] { self.WakeProgramWorker(); }});
+             .wakeProgramWorker = [&self] { ProgramChangeSteps::WakeProgramWorker(self); }});
     }
 };
 

@@ -32,7 +32,7 @@ void EditorHostLink::EditorViewDestroyed(JucedBaseView* view)
 
 JucedViewComp* EditorHostLink::GetViewComp() const
 {
-    return mController.GetViewComp();
+    return mController.GetEditorGui().GetViewComp();
 }
 
 JuceVelkaroLib::DeclarativeUI::UIBuilder* EditorHostLink::GetUIBuilder(std::uint32_t slot) const

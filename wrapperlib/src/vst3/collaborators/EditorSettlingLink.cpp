@@ -27,7 +27,7 @@ UndoSystem& EditorSettlingLink::GetUndoSystem()
 
 JucedViewComp* EditorSettlingLink::GetViewComp() const
 {
-    return mController.GetViewComp();
+    return mController.GetEditorGui().GetViewComp();
 }
 
 JuceVelkaroLib::DeclarativeUI::UIBuilder* EditorSettlingLink::GetUIBuilder(std::uint32_t slot) const
