@@ -119,6 +119,22 @@ public:
         return done;
     }
 
+    // One frame of the root's OpenGL pass over a grey of level `clear`
+    // (0 black), read back into pixels; false when no frame came.
+    bool RenderRoot(std::vector<juce::uint8>& pixels, float clear = 0.0f)
+    {
+        return RenderFrame(
+            [&]
+            {
+                using namespace juce::gl;
+                glDisable(GL_SCISSOR_TEST);
+                glClearColor(clear, clear, clear, 1.0f);
+                glClear(GL_COLOR_BUFFER_BIT);
+                SmartComponent::RenderOpenGLFrame(root);
+                pixels = ReadPixels();
+            });
+    }
+
     // Runs a job with the context current while this (message) thread waits.
     void RunOnGL(const std::function<void()>& job)
     {

@@ -431,21 +431,6 @@ MultiModeBiquadScreen* PlaceGreenOnBlueScreen(opengl_test::OpenGLHost& host, Wid
     return view;
 }
 
-// One frame of the host's root on the given colour, read back whole.
-bool RenderRootFrame(opengl_test::OpenGLHost& host, std::vector<juce::uint8>& pixels, float clear = 0.0f)
-{
-    return host.RenderFrame(
-        [&]
-        {
-            using namespace juce::gl;
-            glDisable(GL_SCISSOR_TEST);
-            glClearColor(clear, clear, clear, 1.0f);
-            glClear(GL_COLOR_BUFFER_BIT);
-            SmartComponent::RenderOpenGLFrame(host.root);
-            pixels = opengl_test::OpenGLHost::ReadPixels();
-        });
-}
-
 TEST(FilterScreenOpenGLTest, TheZeroDecibelLineIsDrawnAfterTheGlowPasses)
 {
     juce::ScopedJuceInitialiser_GUI toolkit;
@@ -459,7 +444,7 @@ TEST(FilterScreenOpenGLTest, TheZeroDecibelLineIsDrawnAfterTheGlowPasses)
         GTEST_SKIP() << "no OpenGL context here";
     MultiModeBiquadScreen* view = PlaceGreenOnBlueScreen(host, generator, {8, 8, 40, 28});
     std::vector<juce::uint8> pixels;
-    ASSERT_TRUE(RenderRootFrame(host, pixels));
+    ASSERT_TRUE(host.RenderRoot(pixels));
     EXPECT_FALSE(view->IsCurveDirty());
     // The screen spans x 8..47 and, from the bottom, rows 28..55; 0 dB sits
     // 16 of its 28 rows up (-80 .. 60 dB), so the line fills row 28 + 15.
@@ -491,7 +476,7 @@ TEST(FilterScreenOpenGLTest, TheGlowSpreadsTheCurveByABlur)
     MultiModeBiquadScreen* view = PlaceGreenOnBlueScreen(host, generator, {0, 0, 64, 64});
     ASSERT_TRUE(view->GetDrawGlow());
     std::vector<juce::uint8> pixels;
-    ASSERT_TRUE(RenderRootFrame(host, pixels));
+    ASSERT_TRUE(host.RenderRoot(pixels));
     const auto green = [&](int x, int row) { return opengl_test::OpenGLHost::At(pixels, x, row).getGreen(); };
     int tested = 0;
     for (int x = 16; x < 48; x += 4)
@@ -532,7 +517,7 @@ TEST(FilterScreenOpenGLTest, TheTintUnderTheCurveFadesOutAboveTheBottom)
     ASSERT_NE(view, nullptr);
     generator.Notify(500);
     std::vector<juce::uint8> pixels;
-    ASSERT_TRUE(RenderRootFrame(host, pixels));
+    ASSERT_TRUE(host.RenderRoot(pixels));
     // A 20 kHz low-pass lies on 0 dB, row 36, far from its cutoff; the
     // rows below it up to 30 hold only the tint.
     const float h = 64.0f;
@@ -566,7 +551,7 @@ TEST(FilterScreenOpenGLTest, TheEdgeShadowsDarkenThirtyPixelBands)
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(view->GetDrawShadows());
     std::vector<juce::uint8> pixels;
-    ASSERT_TRUE(RenderRootFrame(host, pixels, 1.0f));
+    ASSERT_TRUE(host.RenderRoot(pixels, 1.0f));
     struct Case
     {
         int x;

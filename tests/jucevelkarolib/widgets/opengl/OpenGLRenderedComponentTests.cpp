@@ -255,16 +255,7 @@ TEST_F(OpenGLRenderedTest, APopupUnderAnotherKeepsItsWholePicture)
     lower->OpenGLContextCreated();
     upper->OpenGLContextCreated();
     std::vector<juce::uint8> pixels;
-    ASSERT_TRUE(host.RenderFrame(
-        [&]
-        {
-            using namespace juce::gl;
-            glDisable(GL_SCISSOR_TEST);
-            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-            glClear(GL_COLOR_BUFFER_BIT);
-            SmartComponent::RenderOpenGLFrame(host.root);
-            pixels = opengl_test::OpenGLHost::ReadPixels();
-        }));
+    ASSERT_TRUE(host.RenderRoot(pixels));
     // Rows 40..55 counted from the bottom; x 8..23 the lower popup alone,
     // 24..39 under the upper one.
     for (const int x : {12, 28, 36})

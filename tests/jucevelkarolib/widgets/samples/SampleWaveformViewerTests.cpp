@@ -262,16 +262,7 @@ TEST_F(WaveformViewerTest, TheCurveSwingsFourTenthsOfTheHeightAndGlowsBeyondIt)
     ASSERT_FALSE(viewer->IsPointMode());
     ASSERT_EQ(viewer->GetFadeFactor(), 1.0f);
     std::vector<juce::uint8> pixels;
-    ASSERT_TRUE(host.RenderFrame(
-        [&]
-        {
-            using namespace juce::gl;
-            glDisable(GL_SCISSOR_TEST);
-            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-            glClear(GL_COLOR_BUFFER_BIT);
-            UI::SmartComponent::RenderOpenGLFrame(host.root);
-            pixels = opengl_test::OpenGLHost::ReadPixels();
-        }));
+    ASSERT_TRUE(host.RenderRoot(pixels));
     // Rows counted down from the top edge.
     const auto at = [&](int x, int rowFromTop)
     { return opengl_test::OpenGLHost::At(pixels, x, 63 - rowFromTop); };

@@ -108,16 +108,7 @@ protected:
         widget->SetRenderContext(&host.context);
         widget->UpdateChildBounds();
         std::vector<juce::uint8> pixels;
-        const bool rendered = host.RenderFrame(
-            [&]
-            {
-                using namespace juce::gl;
-                glDisable(GL_SCISSOR_TEST);
-                glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-                glClear(GL_COLOR_BUFFER_BIT);
-                SmartComponent::RenderOpenGLFrame(host.root);
-                pixels = opengl_test::OpenGLHost::ReadPixels();
-            });
+        const bool rendered = host.RenderRoot(pixels);
         host.RunOnGL([&] { widget->OpenGLContextClosing(); });
         host.root.RemoveAllAttachedComponents();
         if (!rendered)

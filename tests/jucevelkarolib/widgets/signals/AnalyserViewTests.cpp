@@ -476,16 +476,7 @@ TEST(SpectrumOpenGLTest, DbLinesStartAfterTheLabelsAndStayClearOfTheTop)
             view->mouseDown(MouseAt(*view, 5.0f, 5.0f));
         const float fp = view->GetFontSize();
         std::vector<juce::uint8> pixels;
-        ASSERT_TRUE(host.RenderFrame(
-            [&]
-            {
-                using namespace juce::gl;
-                glDisable(GL_SCISSOR_TEST);
-                glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-                glClear(GL_COLOR_BUFFER_BIT);
-                SmartComponent::RenderOpenGLFrame(host.root);
-                pixels = opengl_test::OpenGLHost::ReadPixels();
-            }));
+        ASSERT_TRUE(host.RenderRoot(pixels));
         const auto lit = [&](int x, int row)
         { return opengl_test::OpenGLHost::At(pixels, x, row).getRed() > 128; };
         // Levels every 12 dB down from hi over 64 rows from the bottom: the
