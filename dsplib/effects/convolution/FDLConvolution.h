@@ -1,13 +1,15 @@
 #pragma once
 
-#include "dsplib/effects/convolution/AlignedFloatBuffer.h"
 #include "dsplib/effects/convolution/RealFFT.h"
+#include "platform/ipp/AlignedFloatBuffer.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace Velkaro::dsp
 {
+
+using Platform::AlignedFloatBuffer;
 
 // One channel of uniformly partitioned overlap-save convolution with a
 // frequency-domain delay line: P partitions of N impulse samples each, taken

@@ -312,9 +312,9 @@ void SpectrumAnalysis::AnalyseFrame(Stream& stream)
         const float c = mSmoothing;
         if (sum != 0.0f)
         {
-            mFftInput.CopyIn(frame, n, 0);
-            mFft.Forward(mFftInput.At(0), mFftOutput.At(0));
-            const float* spectrum = mFftOutput.At(0);
+            mFftInput.CopyFrom(frame, n, 0);
+            mFft.Forward(mFftInput.Data(), mFftOutput.Data());
+            const float* spectrum = mFftOutput.Data();
             for (std::size_t k = 0; k <= mBinCount; ++k)
                 mMagnitudes[k] =
                     std::sqrt(spectrum[2 * k] * spectrum[2 * k] + spectrum[2 * k + 1] * spectrum[2 * k + 1]);

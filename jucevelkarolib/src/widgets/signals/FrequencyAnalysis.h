@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ipp/IppFloatBuffer.h"
+#include "platform/ipp/AlignedFloatBuffer.h"
 #include "platform/ipp/RealFftPlan.h"
 #include "wrapperlib/interfaces/IFeedbackStream.h"
 
@@ -112,9 +112,9 @@ private:
     float mWindowGain = 1.0f;
     float mSmoothing = 0.0f;
     Platform::RealFftPlan mFft;
-    Platform::IppFloatBuffer mFftInput;
+    Platform::AlignedFloatBuffer mFftInput;
     // N + 4 floats: the N + 2 of the spectrum and a tail that stays 0.
-    Platform::IppFloatBuffer mFftOutput;
+    Platform::AlignedFloatBuffer mFftOutput;
     std::vector<float> mOverlap;
     std::vector<float> mCentres;
     std::vector<float> mEdges;

@@ -4,11 +4,11 @@
 
 #include <cstddef>
 
-namespace Velkaro::dsp
+namespace Velkaro::Platform
 {
 
-// An owned, 64-byte-aligned run of floats for the convolution's spectra and
-// block buffers. Creating or resizing to a new length allocates and
+// An owned, 64-byte-aligned run of floats for spectra and block buffers (the
+// convolution's, the spectrum view's). Creating or resizing to a new length allocates and
 // zero-fills (off the audio thread); the element operations are noexcept and
 // allocation-free. A length of 0 holds no memory.
 class AlignedFloatBuffer
@@ -38,8 +38,8 @@ public:
     std::size_t GetLength() const noexcept { return mLength; }
 
 private:
-    Platform::AlignedFloatPtr mData;
+    AlignedFloatPtr mData;
     std::size_t mLength = 0;
 };
 
-} // namespace Velkaro::dsp
+} // namespace Velkaro::Platform

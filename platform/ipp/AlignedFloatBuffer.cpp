@@ -1,21 +1,20 @@
-#include "dsplib/effects/convolution/AlignedFloatBuffer.h"
+#include "platform/ipp/AlignedFloatBuffer.h"
 
 #include "platform/ipp/VectorOps.h"
 
 #include <utility>
 
-namespace Velkaro::dsp
+namespace Velkaro::Platform
 {
 
-AlignedFloatBuffer::AlignedFloatBuffer(std::size_t length)
-    : mData(Platform::MakeAlignedFloats(length)), mLength(length)
+AlignedFloatBuffer::AlignedFloatBuffer(std::size_t length) : mData(MakeAlignedFloats(length)), mLength(length)
 {
 }
 
 AlignedFloatBuffer::AlignedFloatBuffer(const AlignedFloatBuffer& other)
-    : mData(Platform::MakeAlignedFloats(other.mLength)), mLength(other.mLength)
+    : mData(MakeAlignedFloats(other.mLength)), mLength(other.mLength)
 {
-    Platform::CopyFloats(other.mData.get(), mData.get(), mLength);
+    CopyFloats(other.mData.get(), mData.get(), mLength);
 }
 
 AlignedFloatBuffer& AlignedFloatBuffer::operator=(const AlignedFloatBuffer& other)
@@ -44,7 +43,7 @@ void AlignedFloatBuffer::Resize(std::size_t length)
 {
     if (length == mLength)
         return;
-    mData = Platform::MakeAlignedFloats(length);
+    mData = MakeAlignedFloats(length);
     mLength = length;
 }
 
@@ -54,17 +53,17 @@ void AlignedFloatBuffer::CopyFrom(const float* source, std::size_t count, std::s
         return;
     if (count > mLength - index)
         count = mLength - index;
-    Platform::CopyFloats(source, mData.get() + index, count);
+    CopyFloats(source, mData.get() + index, count);
 }
 
 void AlignedFloatBuffer::Fill(float value) noexcept
 {
-    Platform::FillFloats(value, mData.get(), mLength);
+    FillFloats(value, mData.get(), mLength);
 }
 
 void AlignedFloatBuffer::Zero() noexcept
 {
-    Platform::ZeroFloats(mData.get(), mLength);
+    ZeroFloats(mData.get(), mLength);
 }
 
-} // namespace Velkaro::dsp
+} // namespace Velkaro::Platform

@@ -1,4 +1,4 @@
-#include "platform/ipp/IppFloatBuffer.h"
+#include "platform/ipp/AlignedFloatBuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@ namespace Platform = Velkaro::Platform;
 namespace
 {
 
-TEST(IppFloatBuffer, KeepsItsContentsOnlyWhileTheLengthStays)
+TEST(AlignedFloatBuffer, KeepsItsContentsOnlyWhileTheLengthStays)
 {
     struct Case
     {
@@ -26,33 +26,33 @@ TEST(IppFloatBuffer, KeepsItsContentsOnlyWhileTheLengthStays)
     };
     for (const Case& c : cases)
     {
-        Platform::IppFloatBuffer buffer;
+        Platform::AlignedFloatBuffer buffer;
         buffer.Resize(c.first);
         for (std::size_t i = 0; i < c.first; ++i)
-            *buffer.At(i) = 1.0f + static_cast<float>(i);
+            *buffer.Data(i) = 1.0f + static_cast<float>(i);
         buffer.Resize(c.second);
         ASSERT_EQ(buffer.GetLength(), c.second) << c.name;
-        EXPECT_TRUE(Platform::IsAligned(buffer.At(0))) << c.name;
+        EXPECT_TRUE(Platform::IsAligned(buffer.Data(0))) << c.name;
         for (std::size_t i = 0; i < c.second; ++i)
-            ASSERT_EQ(*buffer.At(i), c.kept ? 1.0f + static_cast<float>(i) : 0.0f)
+            ASSERT_EQ(*buffer.Data(i), c.kept ? 1.0f + static_cast<float>(i) : 0.0f)
                 << c.name << " element " << i;
     }
 }
 
-TEST(IppFloatBuffer, EmptyHoldsNothingAndCopyInLandsAtTheIndex)
+TEST(AlignedFloatBuffer, EmptyHoldsNothingAndCopyFromLandsAtTheIndex)
 {
-    Platform::IppFloatBuffer buffer;
+    Platform::AlignedFloatBuffer buffer;
     EXPECT_EQ(buffer.GetLength(), 0u);
-    EXPECT_EQ(buffer.At(0), nullptr);
+    EXPECT_EQ(buffer.Data(0), nullptr);
     buffer.Resize(6);
     const std::vector<float> source{7.0f, 8.0f, 9.0f};
-    buffer.CopyIn(source.data(), source.size(), 2);
+    buffer.CopyFrom(source.data(), source.size(), 2);
     const std::vector<float> expected{0.0f, 0.0f, 7.0f, 8.0f, 9.0f, 0.0f};
     for (std::size_t i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(*buffer.At(i), expected[i]) << "element " << i;
+        EXPECT_EQ(*buffer.Data(i), expected[i]) << "element " << i;
     buffer.Resize(0);
     EXPECT_EQ(buffer.GetLength(), 0u);
-    EXPECT_EQ(buffer.At(0), nullptr);
+    EXPECT_EQ(buffer.Data(0), nullptr);
 }
 
 } // namespace
