@@ -411,10 +411,8 @@ constexpr uint32_t kZoneLfoToVca = 13;
 constexpr uint8_t kRepeatNote = 69;
 constexpr double kRepeatSeconds = 0.15;
 
-// Offline: the same note struck four times on the looped tone with both
-// random sources on; the sample arrives in the first block. The frames
-// where the notes start.
-std::vector<std::size_t> PlayRandomisedRepeats(EngineSession& session, const std::string& path)
+// Offline, zone 1 with both random sources on and its sample handed over.
+bool SetUpRandomisedZone(EngineSession& session, const std::string& path)
 {
     using namespace Flat;
     session.SetOffline(true);
@@ -422,8 +420,16 @@ std::vector<std::size_t> PlayRandomisedRepeats(EngineSession& session, const std
     session.Set(Zone(1, kZoneRandomStart), 1.0f);
     session.Set(Zone(1, kZoneLfoVariation), 1.0f);
     session.Set(Zone(1, kZoneLfoToVca), 0.8f);
+    return session.SetSamplePath(1, path);
+}
+
+// Offline: the same note struck four times on the looped tone with both
+// random sources on; the sample arrives in the first block. The frames
+// where the notes start.
+std::vector<std::size_t> PlayRandomisedRepeats(EngineSession& session, const std::string& path)
+{
     std::vector<std::size_t> starts;
-    if (!session.SetSamplePath(1, path))
+    if (!SetUpRandomisedZone(session, path))
         return starts;
     for (int i = 0; i < 4; ++i)
     {
@@ -492,14 +498,8 @@ namespace
 // offline run of one note. The frame where that run starts.
 std::size_t PlayAnOfflineRunAfter(EngineSession& session, const std::string& path, int history)
 {
-    using namespace Flat;
-    session.SetOffline(true);
-    SetUpZoneOne(session, 1.0f);
-    session.Set(Zone(1, kZonePolyphony), 1.0f);
-    session.Set(Zone(1, kZoneRandomStart), 1.0f);
-    session.Set(Zone(1, kZoneLfoVariation), 1.0f);
-    session.Set(Zone(1, kZoneLfoToVca), 0.8f);
-    if (!session.SetSamplePath(1, path))
+    session.Set(Flat::Zone(1, Flat::kZonePolyphony), 1.0f);
+    if (!SetUpRandomisedZone(session, path))
         return 0;
     session.Block();
     session.SetOffline(false);
