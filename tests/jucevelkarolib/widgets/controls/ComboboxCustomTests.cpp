@@ -343,6 +343,13 @@ TEST_F(ComboboxCustomTest, OpeningRefreshesThePanelAndItsButtons)
     boost::any_cast<UI::SlotFunctionOf<UI::e_void_string>>(entry.value)("ignored");
     EXPECT_TRUE(combo->GetCustomComp()->isVisible());
     EXPECT_TRUE(combo->IsOpen());
+
+    mRoot->RemoveAllAttachedComponents();
+    combo = BuildCustom("");
+    ASSERT_NE(combo, nullptr) << mLastError;
+    Open(*combo);
+    EXPECT_EQ(Widget<Button>("panel_Item2")->GetText(), "") << "item texts only with set-item-text";
+    EXPECT_EQ(combo->GetCustomComp()->GetText(), "") << "no panel text without custom-comp-text";
 }
 
 // A press on a disabled custom combo box opens nothing and says why.
