@@ -355,6 +355,56 @@ TEST_F(TextBoxControlledTest, DiscreteValuesShowWithTheirOffsetAndClampedEntries
     ExpectBalancedGestures(mTable.log);
 }
 
+TEST_F(TextBoxControlledTest, HexBoxesShowAndTakeItemsInHexadecimal)
+{
+    mTable.parameters[8] = WidgetParam{"Octave", {"1", "2", "3", "4", "5", "6", "7", "8"}};
+    ASSERT_TRUE(
+        Build(R"(<textbox title="oct" param="8" data-type="hex" editable="1" x="0" y="0" w="60" h="20"/>)"))
+        << mBuilder->GetLastError();
+    auto* box = Widget<TextBoxControlled>("oct");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetValue(), "0x0");
+    struct Step
+    {
+        const char* typed;
+        float value;
+        const char* shown;
+    };
+    for (const Step& step : {Step{"1f", 1.0f, "0x7"}, Step{"0x3", 3.0f / 7.0f, "0x3"}, Step{"a", 1.0f, "0x7"},
+                             Step{"6", 6.0f / 7.0f, "0x6"}})
+    {
+        box->GetEditor().setText(step.typed, false);
+        box->CommitText();
+        EXPECT_FLOAT_EQ(mTable.parameters[8].value, step.value) << step.typed;
+        EXPECT_EQ(box->GetValue(), step.shown) << step.typed;
+    }
+    box->textEditorReturnKeyPressed(box->GetEditor());
+    ExpectBalancedGestures(mTable.log);
+}
+
+// A number box given no number writes four zero bytes and says so.
+TEST_F(TextBoxControlledTest, ANumberBoxGivenNoNumberWritesZeroBytes)
+{
+    WidgetParam data{"Serial"};
+    data.isData = true;
+    data.data = {0x05, 0x00, 0x00, 0x00};
+    mTable.parameters[9] = data;
+    ASSERT_TRUE(
+        Build(R"(<textbox title="num" param="9" data-type="hex" editable="1" x="0" y="0" w="60" h="20"/>)"))
+        << mBuilder->GetLastError();
+    auto* number = Widget<TextBoxControlled>("num");
+    EXPECT_EQ(number->GetValue(), "0x5");
+    Velkaro::Testing::LogCapture log(mResources, "LogInRelease 1\ngui debug\n");
+    number->GetEditor().setText("zz", false);
+    number->CommitText();
+    EXPECT_EQ(mTable.parameters[9].data, (std::vector<std::uint8_t>{0, 0, 0, 0}));
+    EXPECT_TRUE(log.Contains("gui", "error",
+                             "TextBox:761 [ EncodeText ] the text entered in textbox is non hexadecimal"))
+        << ::testing::PrintToString(log.GetLines());
+    number->textEditorReturnKeyPressed(number->GetEditor());
+    ExpectBalancedGestures(mTable.log);
+}
+
 TEST_F(TextBoxControlledTest, NumbersInDataAreTheFourStoredBytes)
 {
     WidgetParam data{"Serial"};
