@@ -171,8 +171,8 @@ TextBox::STextBoxAttribute GetTextBoxAttribute(const rapidxml::xml_node<char>* n
     if (!password.empty())
     {
         const juce::String text = TextBoxJuceText(password);
-        const auto utf16 = text.toUTF16();
-        if (text.length() != 1 || utf16.length() != 1)
+        // One UTF-16 unit: a character beyond the basic plane takes two.
+        if (text.length() != 1 || static_cast<juce::uint32>(text[0]) > 0xFFFFu)
             ThrowCException(nodeName + ": password-char: must be only one unicode character.",
                             {"TextBox", 870});
         r.passwordChar = text[0];

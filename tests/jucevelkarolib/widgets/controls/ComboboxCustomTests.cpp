@@ -6,6 +6,7 @@
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/controls/ComboboxCustom.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 namespace
 {
@@ -107,14 +108,27 @@ TEST_F(ComboboxCustomTest, BuildErrorsNameTheProblem)
          {Case{R"(custom-comp-x="10")", 3, "Custom Component not well positionned - y:-1.000000"},
           Case{R"(custom-comp-placement="BO" custom-comp-x="10")", 3, "is not compatible with"},
           Case{R"(custom-comp-placement="XO")", 3, "bad placement for custom comp: \"XO\""},
+          Case{R"(custom-comp-placement="BOXI")", 3, "bad placement for custom comp: \"XI\""},
+          Case{R"(custom-comp-placement="B")", 3, "bad placement for custom comp: \"B\""},
+          Case{R"(custom-comp-placement="C" custom-comp-y-rel="0")", 3,
+               "c : custom-comp-placement is not compatible with custom-comp-{x|y}[-rel]"},
+          Case{R"(custom-comp-x="-5" custom-comp-y="10")", 3,
+               "Custom Component not well positionned - x:-5.000000"},
+          // The 600 x 400 root holds a 100 x 60 panel up to (500, 340).
+          Case{R"(custom-comp-x="501" custom-comp-y="10")", 3,
+               "Custom Component too large - x:501.000000 w:100 pw:600 for component c"},
+          Case{R"(custom-comp-x="500" custom-comp-y="341")", 3,
+               "Custom Component too high - y:341.000000 h:60 ph:400 for component c"},
           Case{"", 2, "The item has not been defined panel_Item3 for component c"},
-          Case{R"(exclude-elements="Triangle")", 2, ""}})
+          Case{R"(exclude-elements="Triangle")", 2, ""},
+          Case{R"(custom-comp-placement="0" custom-comp-x="500" custom-comp-y="340")", 3, ""},
+          Case{R"(custom-comp-x-rel="-200" custom-comp-y-rel="-200")", 3, ""}})
     {
         mRoot->RemoveAllAttachedComponents();
         ComboboxCustom* combo = BuildCustom(c.attributes, c.buttons);
         if (c.error.empty())
         {
-            EXPECT_NE(combo, nullptr) << "an excluded item needs no button: " << mLastError;
+            EXPECT_NE(combo, nullptr) << c.attributes << ": " << mLastError;
             continue;
         }
         EXPECT_EQ(combo, nullptr) << c.attributes;
@@ -234,6 +248,121 @@ TEST_F(ComboboxCustomTest, OpenDropDownShowsTheMenuAndItsAnswerWritesInAGesture)
     mTable.log.clear();
 
     mRoot->removeFromDesktop();
+}
+
+// The custom component must be built, and built before the combo box.
+TEST_F(ComboboxCustomTest, TheCustomComponentMustComeFirst)
+{
+    struct Case
+    {
+        std::string xml;
+        std::string error;
+    };
+    const std::string combo =
+        R"(<combobox-custom title="c" param="20" custom-comp="panel" x="200" y="200" w="80" h="20"/>)";
+    const std::string panel = R"(<smartcomponent title="panel" x="0" y="0" w="100" h="60" hide="1"/>)";
+    for (const Case& c :
+         {Case{combo + panel,
+               "The RootComponent has not yet loaded its children so the custom component panel "
+               "cannot be found. \nPlease move the custom component definition outside of this "
+               "component"},
+          Case{R"(<smartcomponent title="other" x="0" y="0" w="10" h="10"/>)" + combo,
+               "The custom component panel has not been found."}})
+    {
+        mRoot->RemoveAllAttachedComponents();
+        EXPECT_FALSE(Build(c.xml));
+        EXPECT_NE(mBuilder->GetLastError().find(c.error), std::string::npos) << mBuilder->GetLastError();
+    }
+}
+
+// How a choice or a click closes the panel.
+TEST_F(ComboboxCustomTest, ClosingFollowsTheCloseAttributes)
+{
+    struct Case
+    {
+        std::string attributes;
+        bool panelClickCloses;
+        bool itemClickKeepsOpen;
+    };
+    for (const Case& c :
+         {Case{"", true, false}, Case{R"(close-on-click="0")", false, false},
+          Case{R"(close-on-click="1")", true, false}, Case{R"(close-on-double-click="1")", true, true},
+          Case{R"(close-on-double-click="0")", true, false}})
+    {
+        mRoot->RemoveAllAttachedComponents();
+        ComboboxCustom* combo = BuildCustom(c.attributes);
+        ASSERT_NE(combo, nullptr) << c.attributes << ": " << mLastError;
+        Open(*combo);
+        combo->ComponentClicked(combo->GetCustomComp(), MouseAt(*combo, 1, 1));
+        EXPECT_EQ(!combo->GetCustomComp()->isVisible(), c.panelClickCloses) << c.attributes;
+        EXPECT_EQ(!combo->IsOpen(), c.panelClickCloses) << c.attributes;
+
+        Open(*combo);
+        auto* item = Widget<Button>("panel_Item2");
+        combo->ComponentClicked(item, MouseAt(*item, 5, 5));
+        EXPECT_FLOAT_EQ(mTable.parameters[20].value, 0.5f) << c.attributes;
+        EXPECT_EQ(combo->IsOpen(), c.itemClickKeepsOpen) << c.attributes;
+        if (c.itemClickKeepsOpen)
+        {
+            EXPECT_TRUE(item->GetToggleState()) << "the chosen item is marked at once";
+            combo->MouseDoubleClicked(Widget<Button>("panel_Item3"), MouseAt(*item, 5, 5));
+            EXPECT_FLOAT_EQ(mTable.parameters[20].value, 1.0f) << c.attributes;
+            EXPECT_FALSE(combo->IsOpen()) << "a double click chooses and closes";
+        }
+        EXPECT_TRUE(PumpUntil([&] { return !combo->GetCustomComp()->isVisible(); })) << c.attributes;
+        mTable.parameters[20].value = 0.0f;
+    }
+}
+
+// Each opening gives the panel its text, the item buttons their texts and
+// the disabled items' buttons their disabled state.
+TEST_F(ComboboxCustomTest, OpeningRefreshesThePanelAndItsButtons)
+{
+    ComboboxCustom* combo =
+        BuildCustom(R"(set-item-text="1" custom-comp-text="Pick a shape" disable-elements="Saw")");
+    ASSERT_NE(combo, nullptr) << mLastError;
+    mTable.parameters[20].value = 0.5f;
+    combo->UpdateViewFromModel();
+    Open(*combo);
+    EXPECT_EQ(combo->GetCustomComp()->GetText(), "Pick a shape");
+    const char* texts[] = {"Saw", "Square", "Triangle"};
+    for (int m = 1; m <= 3; ++m)
+    {
+        auto* button = Widget<Button>("panel_Item" + std::to_string(m));
+        EXPECT_EQ(button->GetText(), texts[m - 1]) << m;
+        EXPECT_EQ(button->isEnabled(), m != 1) << m;
+        EXPECT_EQ(button->GetToggleState(), m == 2) << m;
+    }
+
+    UI::SignalSlotEntry entry;
+    ASSERT_TRUE(combo->GetSlot("CloseCustomComp", entry));
+    boost::any_cast<UI::SlotFunctionOf<UI::e_void_void>>(entry.value)();
+    EXPECT_FALSE(combo->GetCustomComp()->isVisible());
+    EXPECT_FALSE(combo->IsOpen()) << "hidden by anyone, the panel counts as closed";
+    ASSERT_TRUE(combo->GetSlot("OpenCustomComp", entry));
+    boost::any_cast<UI::SlotFunctionOf<UI::e_void_string>>(entry.value)("ignored");
+    EXPECT_TRUE(combo->GetCustomComp()->isVisible());
+    EXPECT_TRUE(combo->IsOpen());
+
+    mRoot->RemoveAllAttachedComponents();
+    combo = BuildCustom("");
+    ASSERT_NE(combo, nullptr) << mLastError;
+    Open(*combo);
+    EXPECT_EQ(Widget<Button>("panel_Item2")->GetText(), "") << "item texts only with set-item-text";
+    EXPECT_EQ(combo->GetCustomComp()->GetText(), "") << "no panel text without custom-comp-text";
+}
+
+// A press on a disabled custom combo box opens nothing and says why.
+TEST_F(ComboboxCustomTest, APressWhileDisabledIsLogged)
+{
+    ComboboxCustom* combo = BuildCustom("");
+    ASSERT_NE(combo, nullptr) << mLastError;
+    combo->setEnabled(false);
+    Velkaro::Testing::LogCapture log(mResources, "LogInRelease 1\nparameters debug\n");
+    Open(*combo);
+    EXPECT_FALSE(combo->GetCustomComp()->isVisible());
+    EXPECT_TRUE(log.Contains("parameters", "error", "[LOG] ## isEnabled() = 0")) << log.GetLines().size();
+    EXPECT_TRUE(log.Contains("parameters", "error", "[LOG] ## GetParameterController().IsValid() = 1"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "jucevelkarolib/src/declarativeui/AttributesMap.h"
 #include "jucevelkarolib/src/widgets/controls/Combobox.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 #include "tests/support/LogCapture.h"
@@ -181,6 +182,12 @@ TEST_F(ComboboxTest, AttributeErrorsNameTheComponent)
         {R"(display-order="0_1_2_3_4_0")", "not well formed (idxVstX_idxVstY_...)"},
         {R"(display-order="7")", "wave out of order for indexParam 7"},
         {R"(display-order="0_5")", "wave out of order for indexParam 5"},
+        {R"(disable-elements="Sine,Pulse")", "wave: disable-elements: 'Pulse' not found in text array."},
+        {R"(renamed-elements="Saw,Ramp;Pulse,Beep")",
+         "wave: renamed-elements: 'Pulse' not found in text array."},
+        {R"(renamed-elements="Saw,Ramp,Edge")", "wave: renamed-elements badly formatted"},
+        {R"(display-order="2_0" exclude-elements="Saw")",
+         "wave: display-order and exclude-elements are not compatible"},
     };
     for (const Case& c : cases)
     {
@@ -189,6 +196,30 @@ TEST_F(ComboboxTest, AttributeErrorsNameTheComponent)
     }
     mTable.parameters[6].items.clear();
     EXPECT_EQ(BuildOne(""), nullptr) << "a parameter without items cannot be chosen from";
+}
+
+// An order given in code may name an item once per row, no more rows than
+// items.
+TEST_F(ComboboxTest, AnOrderLongerThanTheListIsRefused)
+{
+    Combobox* combobox = BuildOne("");
+    ASSERT_NE(combobox, nullptr) << mLastError;
+    try
+    {
+        combobox->SetDisplayOrder({0, 1, 2, 3, 4, 0});
+        FAIL() << "six rows for five items";
+    }
+    catch (const std::exception& e)
+    {
+        EXPECT_NE(std::string(e.what()).find("wave out of order for indexDisplay 5"), std::string::npos)
+            << e.what();
+    }
+    combobox->SetDisplayOrder({3, 3});
+    EXPECT_EQ(combobox->GetDisplayToParam()[0], 3);
+    EXPECT_EQ(combobox->GetDisplayToParam()[1], 3);
+    mTable.parameters[6].value = 0.75f; // Sine
+    combobox->UpdateViewFromModel();
+    EXPECT_EQ(combobox->GetDisplayValue(), 1) << "a repeated item maps to its later row";
 }
 
 // A value read outside 0 ... 1 is logged with the name and the value, then
@@ -206,6 +237,8 @@ TEST_F(ComboboxTest, ValuesOutsideTheUnitRangeAreLoggedAndShownClamped)
         {1.5f, "Combobox updated to a > 1 value", 4},
         {0.0f, nullptr, 0},
         {1.0f, nullptr, 4},
+        {0.39f, nullptr, 1}, // 1.95 items: the index is truncated
+        {0.79f, nullptr, 3},
     };
     Combobox* combobox = BuildOne("");
     ASSERT_NE(combobox, nullptr) << mLastError;
@@ -332,6 +365,119 @@ TEST_F(ComboboxTest, BindingIsSetUpForMidiLearnAndChildComponentsAreBuilt)
     auto* overlay = Component("wave_overlay");
     ASSERT_NE(overlay, nullptr);
     EXPECT_EQ(overlay->getParentComponent(), combobox);
+}
+
+} // namespace
+
+namespace
+{
+
+std::string MenuHeader(Combobox& combobox)
+{
+    bool changed = false;
+    juce::PopupMenu menu = combobox.BuildMenu(changed);
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+        if (it.getItem().isSectionHeader)
+            return it.getItem().text.toStdString();
+    return "(none)";
+}
+
+TEST_F(ComboboxTest, TheMenuHeaderIsTheHeaderNameOrTheControlsName)
+{
+    struct Case
+    {
+        const char* attributes;
+        const char* header;
+    };
+    const Case cases[] = {
+        {"", "Wave"},
+        {R"(header-name="Shape")", "Shape"},
+        {R"(header-name="")", "Wave"},
+        {R"(header="0" header-name="Shape")", "(none)"},
+    };
+    for (const Case& c : cases)
+    {
+        Combobox* combobox = BuildOne(c.attributes);
+        ASSERT_NE(combobox, nullptr) << c.attributes << ": " << mLastError;
+        EXPECT_EQ(MenuHeader(*combobox), c.header) << c.attributes;
+    }
+}
+
+// "SetItemText" renames a row in the menu and on the box; a renamed element
+// of the same item still wins on the box.
+TEST_F(ComboboxTest, SlotsRenameDisableAndSwitchItems)
+{
+    Combobox* combobox = BuildOne(R"(renamed-elements="Saw,Ramp")");
+    ASSERT_NE(combobox, nullptr) << mLastError;
+    UI::SignalSlotEntry entry;
+    ASSERT_TRUE(combobox->GetSlot("SetItemText", entry));
+    auto setItemText = boost::any_cast<UI::SlotFunctionOf<UI::e_void_string_int>>(entry.value);
+    setItemText("Edge", 0);
+    setItemText("Quad", 1);
+    EXPECT_EQ(combobox->GetText(), "Ramp");
+    EXPECT_EQ(MenuRows(*combobox),
+              (std::vector<std::string>{"1:Edge*", "2:Quad", "3:Triangle", "4:Sine", "5:Noise"}));
+    mTable.parameters[6].value = 0.25f;
+    combobox->UpdateViewFromModel();
+    EXPECT_EQ(combobox->GetText(), "Quad");
+
+    ASSERT_TRUE(combobox->GetSlot("SetItemDisabled", entry));
+    auto setDisabled = boost::any_cast<UI::SlotFunctionOf<UI::e_void_int_int>>(entry.value);
+    setDisabled(2, 1);
+    setDisabled(5, 1);  // beyond the list: ignored
+    setDisabled(-1, 1); // ignored
+    EXPECT_TRUE(combobox->IsItemDisabled(2));
+    EXPECT_EQ(MenuRows(*combobox),
+              (std::vector<std::string>{"1:Edge", "2:Quad*", "3:Triangle-", "4:Sine", "5:Noise"}));
+    ASSERT_TRUE(combobox->GetSlot("SetAllItemDisabled", entry));
+    auto setAll = boost::any_cast<UI::SlotFunctionOf<UI::e_void_int>>(entry.value);
+    setAll(2);
+    EXPECT_EQ(MenuRows(*combobox),
+              (std::vector<std::string>{"1:Edge-", "2:Quad*", "3:Triangle-", "4:Sine-", "5:Noise-"}))
+        << "the current row stays enabled";
+    setAll(0);
+    EXPECT_EQ(MenuRows(*combobox),
+              (std::vector<std::string>{"1:Edge", "2:Quad*", "3:Triangle", "4:Sine", "5:Noise"}));
+
+    // Switching writes the item's value at once, outside a gesture.
+    ASSERT_TRUE(combobox->GetSlot("SwitchToIdx", entry));
+    mTable.log.clear();
+    boost::any_cast<UI::SlotFunctionOf<UI::e_void_int>>(entry.value)(3);
+    EXPECT_EQ(mTable.log, (GestureLog{"set 6 0.750"}));
+}
+
+// One text is worth 0, whatever the value read.
+TEST_F(ComboboxTest, ASingleTextIsWorthZero)
+{
+    mTable.parameters[6].items = {"Only"};
+    mTable.parameters[6].value = 0.7f;
+    Combobox* combobox = BuildOne("");
+    ASSERT_NE(combobox, nullptr) << mLastError;
+    EXPECT_EQ(combobox->GetText(), "Only");
+    MenuRows(*combobox);
+    combobox->OnMenuResult(1);
+    EXPECT_EQ(mTable.log, (GestureLog{"begin 6", "set 6 0.000", "end 6"}));
+}
+
+TEST_F(ComboboxTest, ReflectedAttributesStartAtTheirDefaults)
+{
+    Combobox* combobox = BuildOne("");
+    ASSERT_NE(combobox, nullptr) << mLastError;
+    const auto& map = combobox->GetAttributesMap();
+    for (const char* name : {"nb-char-max", "header", "header-name", "show-popup", "uses-icon",
+                             "bg-active-color", "default-text", "item-height"})
+        ASSERT_NE(map.Find(name), nullptr) << name;
+    EXPECT_EQ(map.Get("nb-char-max").getter(*combobox).ToInt(), -1);
+    EXPECT_TRUE(map.Get("header").getter(*combobox).ToBool());
+    EXPECT_EQ(map.Get("header-name").getter(*combobox).ToString(), "");
+    EXPECT_TRUE(map.Get("show-popup").getter(*combobox).ToBool());
+    EXPECT_FALSE(map.Get("uses-icon").getter(*combobox).ToBool());
+    EXPECT_EQ(map.Get("bg-active-color").getter(*combobox).ToColour().getARGB(), 0x00FFFFFFu);
+    EXPECT_EQ(map.Get("default-text").getter(*combobox).ToString(), "");
+    EXPECT_EQ(map.Get("item-height").getter(*combobox).ToInt(), -1);
+    map.Get("nb-char-max").setter(*combobox, UI::AttributeValue(2));
+    combobox->UpdateTextValue();
+    EXPECT_EQ(combobox->GetText(), "Sa");
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
 #include "tests/jucevelkarolib/dialogs/MessagePump.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 namespace
 {
@@ -87,6 +88,75 @@ TEST_F(TextBoxTest, DataTypesFilterProgrammaticTextsToo)
     EXPECT_EQ(editor.getText().toStdString(), "abcde");
 }
 
+// A number the box cannot read is an error line, one too big for the
+// reader a warning; a number that only exceeds 32 bits is clamped quietly.
+TEST_F(TextBoxTest, UnreadableAndTooBigNumbersAreLogged)
+{
+    ASSERT_TRUE(Build(R"(<textbox title="dec" data-type="dec" x="0" y="0" w="100" h="20"/>
+                         <textbox title="hex" data-type="hex" x="0" y="30" w="100" h="20"/>)"))
+        << mBuilder->GetLastError();
+    struct Case
+    {
+        const char* box;
+        const char* text;
+        const char* level; // nullptr: nothing logged
+        const char* line;
+    };
+    const Case cases[] = {
+        {"dec", "abc", "error",
+         "TextBox:621 [ FilterInputText ] the text entered in textbox is non decimal : abc"},
+        {"hex", "zz", "error",
+         "TextBox:621 [ FilterInputText ] the text entered in textbox is non hexadecimal : zz"},
+        {"dec", "99999999999999999999", "warning",
+         "the integer entered in textbox is too big : 99999999999999999999."},
+        {"hex", "0x1ffffffffffffffff", "warning",
+         "the integer entered in textbox is too big : 0x1ffffffffffffffff."},
+        {"dec", "4294967296", nullptr, ""},
+        {"hex", "0x100000000", nullptr, ""},
+    };
+    for (const Case& c : cases)
+    {
+        auto* box = Widget<TextBox>(c.box);
+        box->SetText("1");
+        Velkaro::Testing::LogCapture log(mResources, "LogInRelease 1\ngui debug\n");
+        box->SetText(c.text);
+        if (c.level == nullptr)
+        {
+            EXPECT_TRUE(log.GetLines().empty()) << c.text;
+            continue;
+        }
+        EXPECT_TRUE(log.Contains("gui", c.level, c.line))
+            << c.text << ": " << ::testing::PrintToString(log.GetLines());
+    }
+}
+
+// The limited set keeps exactly its 74 characters; dec and hex editors take
+// only digits (and hex digits with x) as they are typed.
+TEST_F(TextBoxTest, LimitedAndNumberBoxesKeepOnlyTheirCharacters)
+{
+    ASSERT_TRUE(Build(R"(<textbox title="limited" data-type="limited-string" x="0" y="0" w="100" h="20"/>
+                         <textbox title="dec" data-type="dec" editable="1" x="0" y="30" w="100" h="20"/>
+                         <textbox title="hex" data-type="hex" editable="1" x="0" y="60" w="100" h="20"/>)"))
+        << mBuilder->GetLastError();
+    const std::string allowed = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._- (){}[]&'";
+    ASSERT_EQ(allowed.size(), 74u);
+    Widget<TextBox>("limited")->SetText("#" + allowed + "!@$%^*+=,;:\"<>?/|~`\\");
+    EXPECT_EQ(Widget<TextBox>("limited")->GetValue(), allowed);
+    struct Case
+    {
+        const char* box;
+        const char* typed;
+        const char* kept;
+    };
+    for (const Case& c : {Case{"dec", "1a2-3x 4.5", "12345"}, Case{"hex", "0x1FgG-aZ9 b", "0x1Fa9b"}})
+    {
+        auto& editor = Widget<TextBox>(c.box)->GetEditor();
+        editor.setText("", false);
+        editor.insertTextAtCaret(c.typed);
+        EXPECT_EQ(editor.getText().toStdString(), c.kept) << c.box;
+    }
+}
+
 TEST_F(TextBoxTest, BadAttributesFailTheBuild)
 {
     struct Case
@@ -97,6 +167,14 @@ TEST_F(TextBoxTest, BadAttributesFailTheBuild)
     const Case cases[] = {
         {R"(data-type="int")", "textbox: unknown data type 'int'"},
         {R"(password-char="ab")", "textbox: password-char: must be only one unicode character."},
+        {"password-char=\"\xF0\x9F\x8E\xB9\"", "textbox: password-char: must be only one unicode character."},
+        {R"(data-type="Dec")", "textbox: unknown data type 'Dec'"},
+        {R"(highlight-color="00FFFFFF")",
+         "Cannot use transparentwhite colour for attribute highlight-color on component textbox as it "
+         "is the default value"},
+        {R"(highlighted-text-color="00FFFFFF")",
+         "Cannot use transparentwhite colour for attribute highlighted-text-color on component textbox as it "
+         "is the default value"},
         {R"(focused-border-color="00FFFFFF")",
          "Cannot use transparentwhite colour for attribute focused-border-color on component textbox as it "
          "is the default value"},
@@ -106,8 +184,9 @@ TEST_F(TextBoxTest, BadAttributesFailTheBuild)
         mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable);
         mBuilder->SetFactoryRegistries(&mComponents, &mActions);
         mRoot->RemoveAllAttachedComponents();
-        EXPECT_FALSE(Build(std::string("<textbox title=\"t\" x=\"0\" y=\"0\" w=\"9\" h=\"9\" ") +
-                           c.attributes + "/>"));
+        EXPECT_FALSE(
+            Build(std::string("<textbox title=\"t\" x=\"0\" y=\"0\" w=\"9\" h=\"9\" ") + c.attributes + "/>"))
+            << c.attributes;
         EXPECT_NE(mBuilder->GetLastError().find(c.message), std::string::npos) << mBuilder->GetLastError();
     }
 }
@@ -273,6 +352,56 @@ TEST_F(TextBoxControlledTest, DiscreteValuesShowWithTheirOffsetAndClampedEntries
     }
     box->textEditorReturnKeyPressed(box->GetEditor());
     EXPECT_FALSE(box->IsEditGestureOpen());
+    ExpectBalancedGestures(mTable.log);
+}
+
+TEST_F(TextBoxControlledTest, HexBoxesShowAndTakeItemsInHexadecimal)
+{
+    mTable.parameters[8] = WidgetParam{"Octave", {"1", "2", "3", "4", "5", "6", "7", "8"}};
+    ASSERT_TRUE(
+        Build(R"(<textbox title="oct" param="8" data-type="hex" editable="1" x="0" y="0" w="60" h="20"/>)"))
+        << mBuilder->GetLastError();
+    auto* box = Widget<TextBoxControlled>("oct");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetValue(), "0x0");
+    struct Step
+    {
+        const char* typed;
+        float value;
+        const char* shown;
+    };
+    for (const Step& step : {Step{"1f", 1.0f, "0x7"}, Step{"0x3", 3.0f / 7.0f, "0x3"}, Step{"a", 1.0f, "0x7"},
+                             Step{"6", 6.0f / 7.0f, "0x6"}})
+    {
+        box->GetEditor().setText(step.typed, false);
+        box->CommitText();
+        EXPECT_FLOAT_EQ(mTable.parameters[8].value, step.value) << step.typed;
+        EXPECT_EQ(box->GetValue(), step.shown) << step.typed;
+    }
+    box->textEditorReturnKeyPressed(box->GetEditor());
+    ExpectBalancedGestures(mTable.log);
+}
+
+// A number box given no number writes four zero bytes and says so.
+TEST_F(TextBoxControlledTest, ANumberBoxGivenNoNumberWritesZeroBytes)
+{
+    WidgetParam data{"Serial"};
+    data.isData = true;
+    data.data = {0x05, 0x00, 0x00, 0x00};
+    mTable.parameters[9] = data;
+    ASSERT_TRUE(
+        Build(R"(<textbox title="num" param="9" data-type="hex" editable="1" x="0" y="0" w="60" h="20"/>)"))
+        << mBuilder->GetLastError();
+    auto* number = Widget<TextBoxControlled>("num");
+    EXPECT_EQ(number->GetValue(), "0x5");
+    Velkaro::Testing::LogCapture log(mResources, "LogInRelease 1\ngui debug\n");
+    number->GetEditor().setText("zz", false);
+    number->CommitText();
+    EXPECT_EQ(mTable.parameters[9].data, (std::vector<std::uint8_t>{0, 0, 0, 0}));
+    EXPECT_TRUE(log.Contains("gui", "error",
+                             "TextBox:761 [ EncodeText ] the text entered in textbox is non hexadecimal"))
+        << ::testing::PrintToString(log.GetLines());
+    number->textEditorReturnKeyPressed(number->GetEditor());
     ExpectBalancedGestures(mTable.log);
 }
 

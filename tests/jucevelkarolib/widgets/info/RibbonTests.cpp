@@ -118,4 +118,30 @@ TEST_F(RibbonTest, CornerKeepsTheRatioOrOneDimension)
     EXPECT_EQ(vertical->SizeFor({0, 0, 600, 400}, {600, 400}, 80, 10).x, 600);
 }
 
+// The mode is matched exactly: one axis, both at their ratio, or, for any
+// other text, both freely.
+TEST_F(RibbonTest, CornerModesAreMatchedExactly)
+{
+    struct Case
+    {
+        const char* mode;
+        juce::Point<int> size;
+    };
+    const Case cases[] = {
+        {"vertical", {300, 210}}, {"horizontal", {380, 200}}, {"uniform", {380, 253}},
+        {"Vertical", {380, 210}}, {"", {380, 210}},
+    };
+    for (const Case& c : cases)
+    {
+        mRoot->RemoveAllAttachedComponents();
+        ASSERT_TRUE(Build(std::string(R"(<resizablecornercomponent title="c" mode=")") + c.mode +
+                          R"(" x="0" y="0" w="10" h="10"/>)"))
+            << mBuilder->GetLastError();
+        auto* corner = Widget<ResizableCornerComponent>("c");
+        corner->mouseDown(MouseAt(*corner, 1, 1));
+        ASSERT_GE(corner->GetLimits().maxHeight, 253) << c.mode;
+        EXPECT_EQ(corner->SizeFor({0, 0, 300, 200}, {300, 200}, 80, 10), c.size) << c.mode;
+    }
+}
+
 } // namespace

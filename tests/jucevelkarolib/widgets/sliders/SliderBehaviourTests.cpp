@@ -809,8 +809,19 @@ TEST_F(SliderBehaviourTest, ImageStripFramesFollowTheValue)
         mTable.params[1].value = value;
         EXPECT_EQ(strip->GetCurrentParamValue(), frame) << value;
     }
-    EXPECT_EQ(ImageSlider::FrameCountFromPath("a/fader_64.png"), 64);
-    EXPECT_EQ(ImageSlider::FrameCountFromPath("a_3/fader.png"), -1);
+    // Only the file name counts; its extension is dropped and the text after
+    // its last underscore must be a whole decimal number. -1: no count.
+    struct Case
+    {
+        const char* path;
+        int count;
+    };
+    for (const Case& c :
+         {Case{"a/fader_64.png", 64}, Case{"a_3/fader.png", -1}, Case{"knob.png", -1}, Case{"knob_12", 12},
+          Case{"50.png", 50}, Case{"knob_+5.png", 5}, Case{"knob_.png", -1}, Case{"knob_7x.png", -1},
+          Case{"knob_ 7.png", -1}, Case{"knob_8.tar.png", -1}, Case{"skin.v2/knob_7", 7},
+          Case{"dir_9.d/knob", -1}, Case{"a/b_2/knob_3_4.png", 4}})
+        EXPECT_EQ(ImageSlider::FrameCountFromPath(c.path), c.count) << c.path;
 }
 
 TEST_F(SliderBehaviourTest, ImageStripValueTablesBendTheFramesAndAreChecked)
