@@ -438,6 +438,28 @@ const ParamCase kParamCases[] = {
          EXPECT_EQ(table.GetCapacity(), 4);
          EXPECT_EQ(table.GetEntries().size(), 4u);
      }},
+    {"file indexer of one path",
+     ContentLoaderParamInternal("<param name=\"A\" is_file_indexer=\"1\" indexer_max_paths_count=\"1\" "
+                                "transmittedtoprocessor=\"0\"/>"),
+     "A",
+     [](const ParamDescriptor& d)
+     {
+         const Velkaro::WrapperLib::FilePathIndexer table(d.mDefaultValue.GetData(),
+                                                          d.mDefaultValue.GetSize());
+         EXPECT_EQ(table.GetCapacity(), 1);
+     }},
+    {"file indexer of no path takes the default capacity",
+     ContentLoaderParamInternal("<param name=\"A\" is_file_indexer=\"1\" indexer_max_paths_count=\"0\" "
+                                "transmittedtoprocessor=\"0\"/>"),
+     "A",
+     [](const ParamDescriptor& d)
+     {
+         const Velkaro::WrapperLib::FilePathIndexer table(d.mDefaultValue.GetData(),
+                                                          d.mDefaultValue.GetSize());
+         EXPECT_EQ(table.GetCapacity(), 16);
+     }},
+    {"rpn scale factor", ContentLoaderParamVst("<param name=\"A\" rpnscalefactor=\"2.5\"/>"), "A",
+     [](const ParamDescriptor& d) { EXPECT_EQ(d.mRpnScaleFactor, 2.5f); }},
     {"audio sample object",
      ContentLoaderParamInternal("<param name=\"A\" is_audio_sample_object=\"1\" "
                                 "processor_paramname=\"DONT_TRANSMIT_TO_ENGINE\"/>"),
