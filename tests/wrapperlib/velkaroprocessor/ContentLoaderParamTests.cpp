@@ -300,6 +300,11 @@ const ParamCase kParamCases[] = {
      [](const ParamDescriptor& d) { EXPECT_EQ(d.mVstFlags, ParamDescriptor::kVstIsReadOnly); }},
     {"automatable 1 changes nothing", ContentLoaderParamVst("<param name=\"A\" automatable=\"1\"/>"), "A",
      [](const ParamDescriptor& d) { EXPECT_EQ(d.mVstFlags, ParamDescriptor::kVstCanAutomate); }},
+    // Only an "automatable" that reads as 1 counts as a second host flag.
+    {"bypass with automatable 2", ContentLoaderParamVst("<param name=\"A\" bypass=\"1\" automatable=\"2\"/>"),
+     "A",
+     [](const ParamDescriptor& d)
+     { EXPECT_EQ(d.mVstFlags, ParamDescriptor::kVstIsBypass | ParamDescriptor::kVstCanAutomate); }},
     {"automatable -1 changes nothing", ContentLoaderParamVst("<param name=\"A\" automatable=\"-1\"/>"), "A",
      [](const ParamDescriptor& d) { EXPECT_EQ(d.mVstFlags, ParamDescriptor::kVstCanAutomate); }},
     // Not automatable comes after bypass and makes the parameter read-only;
