@@ -630,4 +630,16 @@ TEST(ContentLoaderLog, DeprecatedParametersAreReadWithAWarning)
         "DONT_TRANSMIT_TO_ENGINE doesn't exist anymore - set transmittedtoprocessor to 0 for param A"));
 }
 
+TEST(ContentLoaderLog, AnAutomatableThatChangesNothingIsNoticed)
+{
+    ContentFixture fixture;
+    ASSERT_EQ(fixture.Load(ContentLoaderParamVst("<param name=\"A\" automatable=\"1\"/>"
+                                                 "<param name=\"B\" automatable=\"0\"/>")),
+              MultiThreadLoader::kRead);
+    EXPECT_TRUE(
+        fixture.Log().Contains("description", "notice", "Useless parameters CanAutomate for param A"));
+    EXPECT_FALSE(
+        fixture.Log().Contains("description", "notice", "Useless parameters CanAutomate for param B"));
+}
+
 } // namespace
