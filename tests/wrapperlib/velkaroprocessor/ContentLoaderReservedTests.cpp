@@ -304,6 +304,32 @@ TEST(ContentLoaderProcessors, AnEmptyInstanceIsLoggedAndLeftOut)
     EXPECT_FALSE(CSingleton<ProcessorDescriptors>::GetInstance()->Contains(""));
 }
 
+TEST(ContentLoaderProcessors, EachRecordIsLoggedWithItsLibrary)
+{
+    ContentFixture fixture;
+    const std::string main = UniqueProcessor("ProcL");
+    ASSERT_EQ(fixture.LoadText(MainContents(main, kControls, ""), Main()), MultiThreadLoader::kRead);
+    EXPECT_TRUE(fixture.Log().Contains("description", "info",
+                                       "Processor : id=" + main + ", name=./libzamProcessor.so\n"));
+}
+
+// The main instrument's host list is logged as it stands in the file, before
+// the reserved parameters: every automatable parameter by index and shown name.
+TEST(ContentLoaderLog, TheMainInstrumentListsItsAutomatableHostParameters)
+{
+    ContentFixture fixture("description debug\nparameters info\ngui error\ntiming error\n");
+    ASSERT_EQ(fixture.LoadText(MainContents(UniqueProcessor("ProcV"),
+                                            "<param name=\"A\" display_name=\"Alpha\"/>"
+                                            "<param name=\"B\" automatable=\"0\"/><param name=\"C\"/>" +
+                                                kControls,
+                                            ""),
+                               Main()),
+              MultiThreadLoader::kRead);
+    EXPECT_TRUE(fixture.Log().Contains(
+        "parameters", "info",
+        "VST Parameters:\n0: Alpha\n2: C\n3: VST3_CtrlAllNotesOff\n4: VST3_CtrlAllSoundsOff\n\n"));
+}
+
 TEST(ContentLoaderProcessors, OtherInstrumentsNameAProcessorOfTheMainOne)
 {
     ContentFixture fixture;
