@@ -623,8 +623,9 @@ TEST(ContentLoaderLog, DeprecatedParametersAreReadWithAWarning)
     ASSERT_EQ(fixture.Load(ContentLoaderParamVst("<param name=\"PluginEnabled\"/><param name=\"A\" "
                                                  "processor_paramname=\"DONT_TRANSMIT_TO_ENGINE\"/>")),
               MultiThreadLoader::kRead);
-    EXPECT_TRUE(
-        fixture.Log().Contains("description", "warning", "Deprecated mandatory parameter PluginEnabled"));
+    EXPECT_TRUE(fixture.Log().Contains("description", "warning",
+                                       "Deprecated mandatory parameter PluginEnabled found in xml parameters "
+                                       "file, consider removing it.\n"));
     EXPECT_TRUE(fixture.Log().Contains(
         "description", "warning",
         "DONT_TRANSMIT_TO_ENGINE doesn't exist anymore - set transmittedtoprocessor to 0 for param A"));
