@@ -83,6 +83,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"gui", 0}},
                     {"## LogInRelease : 0\n"},
                     {}},
+        GrammarCase{"ExtendedFilenameIsEchoed",
+                    "LogInRelease 1\nExtendedFilename 0\n",
+                    true,
+                    {},
+                    {"## ExtendedFilename : 0\n"},
+                    {}},
         GrammarCase{
             "FirstLineOfACategoryWins", "LogInRelease 1\ngui info\ngui error\n", true, {{"gui", 1}}, {}, {}},
         GrammarCase{"DebugAllActsOnLinesBelowIt",
@@ -496,6 +502,22 @@ INSTANTIATE_TEST_SUITE_P(
         OutputFileCase{"PathWithSlashIsKept", "OutputFile $ROOT/logs.txt\nExtendedFilename 0\n", false,
                        "$ROOT/logs\\.txt"}),
     [](const ::testing::TestParamInfo<OutputFileCase>& info) { return std::string(info.param.name); });
+
+TEST(Log, VerboseLoadNamesTheOutputFileAsGivenAndAsOpened)
+{
+    TempRoot root;
+    const std::string file = root.Path() + "/named.log";
+    CoutCapture capture;
+    {
+        CLog log;
+        log.LoadConfiguration(root.WriteFile("log.conf", "OutputFile " + file + "\nExtendedFilename 0\n"),
+                              true, true);
+    }
+    // Echoed before standard output goes into the file.
+    EXPECT_NE(capture.Text().find("## OutputFile : " + file + "\n"), std::string::npos) << capture.Text();
+    EXPECT_NE(capture.Text().find("## Final Output File : " + file + "\n"), std::string::npos)
+        << capture.Text();
+}
 
 TEST(Log, SecondLoadKeepsTheFileAndStillRestoresTheOriginalStream)
 {
