@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <chrono>
 #include <regex>
 #include <stdexcept>
 #include <thread>
@@ -247,6 +248,23 @@ TEST(Log, LineFormatPadsButNeverCutsFields)
         std::regex(
             R"(\[LOG\] [0-9][0-9 ]{5} \| 0x[0-9a-f]+ \| a_category_longer_than_fifteen \| warning \| long\n)")))
         << lines[1];
+}
+
+// The time column counts whole milliseconds since the logger was made: never
+// more than the milliseconds that passed around its making and the line.
+TEST(Log, TheTimeColumnCountsWholeMillisecondsSinceTheStart)
+{
+    TempRoot root;
+    CoutCapture capture;
+    const auto before = std::chrono::system_clock::now();
+    CLog log;
+    Configure(log, root, "LogInRelease 1\n");
+    const std::string line = log.FormatLine("gui", CLog::Error, std::string_view("x"));
+    const auto passed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now() - before)
+            .count();
+    ASSERT_EQ(line.rfind("[LOG] ", 0), 0u) << line;
+    EXPECT_LE(std::stoll(line.substr(6)), passed) << line;
 }
 
 TEST(Log, ConsoleColoursByLevel)
