@@ -449,6 +449,15 @@ TEST(ContentLoaderIncludes, AnUnsupportedConstantEndsOnlyTheIncludedConstants)
     EXPECT_EQ(fixture.Param("D").mDefaultValue.GetSize(), 8u);
     EXPECT_EQ(fixture.Param("P").GetItemNames(), std::vector<std::string>{"x"});
     EXPECT_TRUE(fixture.Logged("Constants Node not supported in param xml: int title = ODD"));
+    // On the "gui" category at error, after the loader's place and operation.
+    bool placed = false;
+    for (const std::string& line : fixture.Log().GetLines())
+        placed =
+            placed ||
+            std::regex_search(
+                line, std::regex(R"(\| gui +\| error +\| ContentLoader:[0-9]+ \[ ParseConstants \] )"
+                                 R"(\[XML\] Constants Node not supported in param xml: int title = ODD\n)"));
+    EXPECT_TRUE(placed);
 
     ContentFixture after;
     after.Write("PartlyConstant.xml",
