@@ -304,6 +304,37 @@ TEST(ContentLoaderProcessors, AnEmptyInstanceIsLoggedAndLeftOut)
     EXPECT_FALSE(CSingleton<ProcessorDescriptors>::GetInstance()->Contains(""));
 }
 
+// Each VST3 controller parameter a file declares reaches the engine through
+// its own controller number.
+TEST(ContentLoaderReserved, EveryHostControllerParameterIsBoundToItsController)
+{
+    const struct
+    {
+        const char* name;
+        int32_t controller;
+    } controllers[] = {
+        {"VST3_PitchBend", 129},         {"VST3_AfterTouch", 128},        {"VST3_CtrlSustainOnOff", 64},
+        {"VST3_CtrlSustenutoOnOff", 66}, {"VST3_CtrlSoftPedalOnOff", 67}, {"VST3_CtrlExpression", 11},
+        {"VST3_CtrlModWheel", 1},        {"VST3_CtrlBreath", 2},          {"VST3_CtrlAllNotesOff", 123},
+        {"VST3_CtrlAllSoundsOff", 120},  {"VST3_CtrlOmniModeOff", 124},   {"VST3_CtrlOmniModeOn", 125},
+        {"VST3_CtrlPolyModeOnOff", 126}, {"VST3_CtrlPolyModeOn", 127},
+    };
+    std::string vst;
+    for (const auto& c : controllers)
+        vst += std::string("<param name=\"") + c.name + "\"/>";
+    ContentFixture fixture;
+    ASSERT_EQ(fixture.LoadText(MainContents(UniqueProcessor("ProcC"), vst, ""), Main()),
+              MultiThreadLoader::kRead);
+    const auto& bound = fixture.Tables().GetReservedMidiControllerParams();
+    EXPECT_EQ(bound.size(), std::size(controllers));
+    for (const auto& c : controllers)
+    {
+        const auto found = bound.find(c.controller);
+        ASSERT_NE(found, bound.end()) << c.name;
+        EXPECT_EQ(found->second, fixture.Tables().GetIdByName(c.name)) << c.name;
+    }
+}
+
 TEST(ContentLoaderProcessors, EachRecordIsLoggedWithItsLibrary)
 {
     ContentFixture fixture;
