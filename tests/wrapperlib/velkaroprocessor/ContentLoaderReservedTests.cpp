@@ -304,6 +304,53 @@ TEST(ContentLoaderProcessors, AnEmptyInstanceIsLoggedAndLeftOut)
     EXPECT_FALSE(CSingleton<ProcessorDescriptors>::GetInstance()->Contains(""));
 }
 
+// The host sees the browsing parameters after the program changes, in this
+// order, with these words, resting values and learn settings.
+TEST(ContentLoaderReserved, NavigationParametersInTheirOrderWithTheirWords)
+{
+    const struct
+    {
+        const char* name;
+        const char* display;
+        float rest;
+        uint32_t learnable;
+    } rows[] = {
+        {"Select Preset Timeout", "Select Preset Timeout", 0.5f, 0},
+        {"Browse Preset", "Navigate through presets", 0.5f, 1},
+        {"Validate Preset", "Select Preset", 0.5f, 1},
+        {"Browse Filter", "Navigate through filters", 0.5f, 1},
+        {"Validate Filter", "Add/Remove selected filter", 0.5f, 1},
+        {"Select Multi Filter", "Select Multi Filter", 0.5f, 0},
+        {"Clear Filters", "Clear Filters", 0.5f, 0},
+        {"Active Filter Preset", "Active Filter Preset", 0.5f, 0},
+        {"Active Filter Category", "Active Filter Category", 0.5f, 0},
+        {"Browse Back", "Browse Back", 0.5f, 0},
+        {"SendValuesToMIDIController", "SendValuesToMIDIController", 0.5f, 0},
+        {"Previous Preset", "Previous Preset", 0.0f, 1},
+        {"Next Preset", "Next Preset", 0.0f, 1},
+        {"Select MyrvanMk2 Filter", "Select MyrvanMk2 Filter", 0.0f, 0},
+        {"Oct Minus", "Oct Minus", 0.0f, 0},
+        {"Oct Plus", "Oct Plus", 0.0f, 0},
+    };
+    ContentFixture fixture;
+    ASSERT_EQ(fixture.LoadText(MainContents(UniqueProcessor("ProcN"), kControls, ""), Main()),
+              MultiThreadLoader::kRead);
+    const uint32_t first = 2 + 16; // the file's two controls, the program changes
+    for (uint32_t k = 0; k < std::size(rows); ++k)
+    {
+        const ParamDescriptor& d = fixture.Tables().GetDescriptor(first + k);
+        EXPECT_EQ(d.mName, rows[k].name) << k;
+        EXPECT_EQ(d.mDisplayName, rows[k].display) << rows[k].name;
+        EXPECT_EQ(d.mDefaultValue.GetFloat(), rows[k].rest) << rows[k].name;
+        EXPECT_EQ(d.mMidiAssignable, rows[k].learnable) << rows[k].name;
+        EXPECT_EQ(d.mVstFlags, ParamDescriptor::kVstIsReadOnly) << rows[k].name;
+        EXPECT_FALSE(d.mShouldBeSentToEngine) << rows[k].name;
+        EXPECT_EQ(d.GetFlagsWord() & ParamDescriptor::kIgnoreOnLoad, ParamDescriptor::kIgnoreOnLoad)
+            << rows[k].name;
+    }
+    EXPECT_EQ(fixture.Tables().GetDescriptor(first + std::size(rows)).mName, "MPE_PitchBend_0");
+}
+
 // Each VST3 controller parameter a file declares reaches the engine through
 // its own controller number.
 TEST(ContentLoaderReserved, EveryHostControllerParameterIsBoundToItsController)
