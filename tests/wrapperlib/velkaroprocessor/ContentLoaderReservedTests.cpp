@@ -304,6 +304,74 @@ TEST(ContentLoaderProcessors, AnEmptyInstanceIsLoggedAndLeftOut)
     EXPECT_FALSE(CSingleton<ProcessorDescriptors>::GetInstance()->Contains(""));
 }
 
+// The framework's own internal parameters follow the file's, in this order,
+// each with its value, storage and engine settings.
+TEST(ContentLoaderReserved, AutomaticInternalParametersInTheirOrder)
+{
+    const struct
+    {
+        std::string name;
+        std::size_t dataSize; // 0: a float
+        float rest;
+        bool engine;
+        bool state;
+        bool preset;
+        bool notSetModified;
+        bool ignoreOnLoad;
+        std::size_t items;
+    } rows[] = {
+        {"CPU", 0, 0.0f, false, false, false, true, false, 0},
+        {"MIDI Channel", 0, 0.0f, false, true, false, false, false, 17},
+        {"MIDI Assign", 0, 0.0f, false, false, false, true, true, 2},
+        {"ParamIdMidiAssignmentChanged", 24, 0.0f, false, false, false, true, true, 0},
+        {"CurrentParamIdSelectedForMidiCCAssignment", 0, -1.0f, false, false, false, true, true, 0},
+        {"MIDI Controller", 0, 0.5f, false, false, false, false, true, 2},
+        {"MidiControllerName", 32, 0.0f, false, true, false, true, false, 0},
+        {"Hardware Display", 32, 0.0f, false, false, false, true, false, 0},
+        {"Preview Mode", 0, 0.0f, false, false, false, true, false, 0},
+        {"Hardware MyrvanMk2 Filter Display", 0, 0.0f, false, false, false, true, false, 10},
+        {"Hardware MyrvanMk2 Filter Mode", 0, 0.0f, false, false, false, true, false, 2},
+        {"GUI Visible", 0, 0.0f, true, false, false, true, false, 0},
+        {"PluginHostType", 0, 0.0f, false, false, false, true, false, 48},
+        {"PolyLimiter", 0, 0.0f, true, false, false, true, false, 513},
+    };
+    ContentFixture fixture;
+    FixtureOptions options;
+    options.mControllers = {"KeyLab"};
+    ASSERT_EQ(fixture.Load("<vst/><internal><param name=\"Own\"/></internal>", options),
+              MultiThreadLoader::kRead);
+    const ParameterDescriptors& tables = fixture.Tables();
+    // The forty mapping slots sit between the fifth row and the sixth.
+    uint32_t id = 0x80000001u;
+    for (std::size_t k = 0; k < std::size(rows); ++k)
+    {
+        if (k == 5)
+        {
+            for (const char* prefix : {"__Mapped__", "__HW_Mapped__"})
+                for (int n = 0; n < 20; ++n)
+                    EXPECT_EQ(tables.GetDescriptor(id++).mName, prefix + std::to_string(n));
+        }
+        const auto& row = rows[k];
+        const ParamDescriptor& d = tables.GetDescriptor(id++);
+        ASSERT_EQ(d.mName, row.name) << k;
+        if (row.dataSize == 0)
+            EXPECT_EQ(d.mDefaultValue.GetFloat(), row.rest) << row.name;
+        else
+            EXPECT_EQ(d.mDefaultValue.GetSize(), row.dataSize) << row.name;
+        EXPECT_EQ(d.mShouldBeSentToEngine, row.engine) << row.name;
+        EXPECT_EQ(bool(d.mSavedInState), row.state) << row.name;
+        EXPECT_EQ(bool(d.mSavedInPreset), row.preset) << row.name;
+        EXPECT_EQ(bool(d.mNotSetModified), row.notSetModified) << row.name;
+        EXPECT_EQ(bool(d.mIgnoreOnLoad), row.ignoreOnLoad) << row.name;
+        EXPECT_EQ(d.GetItemCount(), row.items) << row.name;
+        EXPECT_EQ(d.mMidiAssignable, 0u) << row.name;
+    }
+    EXPECT_EQ(tables.GetInternalParamCount(), id - 0x80000000u);
+    EXPECT_EQ(fixture.Param("Hardware MyrvanMk2 Filter Display").GetItemNames().back(), "Btn9");
+    EXPECT_EQ(fixture.Param("Hardware MyrvanMk2 Filter Mode").GetItemNames(),
+              (std::vector<std::string>{"Category", "Preset"}));
+}
+
 // The host sees the browsing parameters after the program changes, in this
 // order, with these words, resting values and learn settings.
 TEST(ContentLoaderReserved, NavigationParametersInTheirOrderWithTheirWords)
