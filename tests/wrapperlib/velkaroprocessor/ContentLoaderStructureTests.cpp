@@ -337,7 +337,23 @@ TEST(ContentLoaderItemLists, ValueRequiredWhenSentToTheEngine)
                            "processorvalue=\"7\"/><item text=\"C\"/></param></vst><internal/>"),
               MultiThreadLoader::kFailed);
     EXPECT_TRUE(fixture.Logged("Attribute (processorvalue) required not defined"));
-    EXPECT_TRUE(fixture.Logged("uses item without specifying the value for the processor"));
+    EXPECT_TRUE(fixture.Log().Contains("description", "error",
+                                       "| item uses item without specifying the value for the processor\nIf "
+                                       "you prefer to have automatic values "
+                                       "use just never set the processor value for any of the items and "
+                                       "values will be starting at zero like "
+                                       "an enumeration \n"));
+}
+
+TEST(ContentLoaderItemLists, AFractionalValueIsLoggedUnderTheItemsElementName)
+{
+    ContentFixture fixture;
+    EXPECT_EQ(fixture.Load("<item_list name=\"L\"><item text=\"a\" processorvalue=\"2.5\"/></item_list>"
+                           "<vst/><internal/>"),
+              MultiThreadLoader::kFailed);
+    EXPECT_TRUE(fixture.Log().Contains("description", "error",
+                                       "| item uses a non int discrete value, the items should be mapped to "
+                                       "int values for the processor\n"));
 }
 
 TEST(ContentLoaderConstants, EvaluatedInOrderAndSkippedWhenAsked)
