@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <chrono>
 #include <regex>
 #include <stdexcept>
 #include <thread>
@@ -82,6 +83,12 @@ INSTANTIATE_TEST_SUITE_P(
                     false,
                     {{"gui", 0}},
                     {"## LogInRelease : 0\n"},
+                    {}},
+        GrammarCase{"ExtendedFilenameIsEchoed",
+                    "LogInRelease 1\nExtendedFilename 0\n",
+                    true,
+                    {},
+                    {"## ExtendedFilename : 0\n"},
                     {}},
         GrammarCase{
             "FirstLineOfACategoryWins", "LogInRelease 1\ngui info\ngui error\n", true, {{"gui", 1}}, {}, {}},
@@ -241,6 +248,23 @@ TEST(Log, LineFormatPadsButNeverCutsFields)
         std::regex(
             R"(\[LOG\] [0-9][0-9 ]{5} \| 0x[0-9a-f]+ \| a_category_longer_than_fifteen \| warning \| long\n)")))
         << lines[1];
+}
+
+// The time column counts whole milliseconds since the logger was made: never
+// more than the milliseconds that passed around its making and the line.
+TEST(Log, TheTimeColumnCountsWholeMillisecondsSinceTheStart)
+{
+    TempRoot root;
+    CoutCapture capture;
+    const auto before = std::chrono::system_clock::now();
+    CLog log;
+    Configure(log, root, "LogInRelease 1\n");
+    const std::string line = log.FormatLine("gui", CLog::Error, std::string_view("x"));
+    const auto passed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now() - before)
+            .count();
+    ASSERT_EQ(line.rfind("[LOG] ", 0), 0u) << line;
+    EXPECT_LE(std::stoll(line.substr(6)), passed) << line;
 }
 
 TEST(Log, ConsoleColoursByLevel)
@@ -496,6 +520,22 @@ INSTANTIATE_TEST_SUITE_P(
         OutputFileCase{"PathWithSlashIsKept", "OutputFile $ROOT/logs.txt\nExtendedFilename 0\n", false,
                        "$ROOT/logs\\.txt"}),
     [](const ::testing::TestParamInfo<OutputFileCase>& info) { return std::string(info.param.name); });
+
+TEST(Log, VerboseLoadNamesTheOutputFileAsGivenAndAsOpened)
+{
+    TempRoot root;
+    const std::string file = root.Path() + "/named.log";
+    CoutCapture capture;
+    {
+        CLog log;
+        log.LoadConfiguration(root.WriteFile("log.conf", "OutputFile " + file + "\nExtendedFilename 0\n"),
+                              true, true);
+    }
+    // Echoed before standard output goes into the file.
+    EXPECT_NE(capture.Text().find("## OutputFile : " + file + "\n"), std::string::npos) << capture.Text();
+    EXPECT_NE(capture.Text().find("## Final Output File : " + file + "\n"), std::string::npos)
+        << capture.Text();
+}
 
 TEST(Log, SecondLoadKeepsTheFileAndStillRestoresTheOriginalStream)
 {

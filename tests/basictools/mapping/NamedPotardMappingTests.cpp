@@ -22,7 +22,8 @@ TEST(NamedPotardMapping, ReadsOrderAndCenter)
     };
     for (const Case c :
          {Case{"Exp", 1.0f, 0.5f}, Case{"Exp(3)", 3.0f, 0.5f}, Case{"X(2,0.25)", 2.0f, 0.25f},
-          Case{"X( 2 , -1.5)", 2.0f, -1.5f}, Case{"X(2))", 2.0f, 0.5f}, Case{"a(b)(4)", 4.0f, 0.5f}})
+          Case{"X( 2 , -1.5)", 2.0f, -1.5f}, Case{"X(2))", 2.0f, 0.5f}, Case{"a(b)(4)", 4.0f, 0.5f},
+          Case{"X(2,3,0.25)", 2.0f, 0.25f}, Case{"X(\t2,\t0.25)", 2.0f, 0.25f}})
     {
         float order = 0.0f;
         float center = 0.0f;

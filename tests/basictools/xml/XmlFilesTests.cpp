@@ -228,6 +228,37 @@ TEST(XmlToolsThrowParseError, PositionOutsideTheBufferGivesAnEmptyExcerpt)
     }
 }
 
+// A buffer handed over by another reader may still hold its line feeds: the
+// excerpt ends before a line feed or a zero byte, as before a ">" it would not.
+TEST(XmlToolsThrowParseError, TheExcerptStopsBeforeALineFeedOrAZeroByte)
+{
+    const struct
+    {
+        const char* what;
+        std::string text;
+        const char* location;
+    } cases[] = {
+        {"line feed", std::string("<a b=1\nc=2/>"), "1"},
+        {"zero byte", std::string("<a b=1\0c=2/>", 11), "1"},
+    };
+    for (const auto& c : cases)
+    {
+        const rapidxml::parse_error error("bad", const_cast<char*>(c.text.data()) + 5);
+        std::string message;
+        try
+        {
+            xml_tools::ThrowParseError(error, c.text, "f.xml");
+        }
+        catch (const Velkaro::CException& thrown)
+        {
+            message = MessageOf(thrown);
+        }
+        EXPECT_EQ(message, std::string("Failed to parse file: f.xml\nwith message: \"bad\"\nat location: ") +
+                               c.location)
+            << c.what;
+    }
+}
+
 TEST_F(XmlFilesTest, LoadFileInPlaceReplacesTheHolderOnlyOnSuccess)
 {
     const std::string good = mScratch.File("good.xml");

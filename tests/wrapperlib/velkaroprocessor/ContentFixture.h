@@ -55,7 +55,9 @@ struct FixtureOptions
 class ContentFixture
 {
 public:
-    ContentFixture() : mRoot("tavorin-content"), mLog("description debug\ngui error\ntiming error\n")
+    // The log keeps the given categories ("category level" lines).
+    explicit ContentFixture(const std::string& logCategories = "description debug\ngui error\ntiming error\n")
+        : mRoot("tavorin-content"), mLog(logCategories)
     {
         CSingleton<Velkaro::Resources>::GetInstance()->AddNewResourcesPath(mRoot.GetPath().string());
         Velkaro::WrapperLib::ProcessorDescriptors* processors =

@@ -224,6 +224,10 @@ const FailureCase kFailureCases[] = {
      ContentLoaderErrorVst(
          "<param name=\"A\" default_item=\"3\"><item text=\"a\"/><item text=\"b\"/></param>"),
      "A: default_item 3 invalid. Parameter has 2 discrete values."},
+    {"default item one past the last",
+     ContentLoaderErrorVst(
+         "<param name=\"A\" default_item=\"2\"><item text=\"a\"/><item text=\"b\"/></param>"),
+     "A: default_item 2 invalid. Parameter has 2 discrete values."},
     {"negative default item",
      ContentLoaderErrorVst("<param name=\"A\" default_item=\"-1\"><item text=\"a\"/></param>"),
      "A: default_item -1 invalid. Parameter has 1 discrete values."},

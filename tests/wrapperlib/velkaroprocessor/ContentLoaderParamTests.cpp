@@ -300,6 +300,11 @@ const ParamCase kParamCases[] = {
      [](const ParamDescriptor& d) { EXPECT_EQ(d.mVstFlags, ParamDescriptor::kVstIsReadOnly); }},
     {"automatable 1 changes nothing", ContentLoaderParamVst("<param name=\"A\" automatable=\"1\"/>"), "A",
      [](const ParamDescriptor& d) { EXPECT_EQ(d.mVstFlags, ParamDescriptor::kVstCanAutomate); }},
+    // Only an "automatable" that reads as 1 counts as a second host flag.
+    {"bypass with automatable 2", ContentLoaderParamVst("<param name=\"A\" bypass=\"1\" automatable=\"2\"/>"),
+     "A",
+     [](const ParamDescriptor& d)
+     { EXPECT_EQ(d.mVstFlags, ParamDescriptor::kVstIsBypass | ParamDescriptor::kVstCanAutomate); }},
     {"automatable -1 changes nothing", ContentLoaderParamVst("<param name=\"A\" automatable=\"-1\"/>"), "A",
      [](const ParamDescriptor& d) { EXPECT_EQ(d.mVstFlags, ParamDescriptor::kVstCanAutomate); }},
     // Not automatable comes after bypass and makes the parameter read-only;
@@ -438,6 +443,28 @@ const ParamCase kParamCases[] = {
          EXPECT_EQ(table.GetCapacity(), 4);
          EXPECT_EQ(table.GetEntries().size(), 4u);
      }},
+    {"file indexer of one path",
+     ContentLoaderParamInternal("<param name=\"A\" is_file_indexer=\"1\" indexer_max_paths_count=\"1\" "
+                                "transmittedtoprocessor=\"0\"/>"),
+     "A",
+     [](const ParamDescriptor& d)
+     {
+         const Velkaro::WrapperLib::FilePathIndexer table(d.mDefaultValue.GetData(),
+                                                          d.mDefaultValue.GetSize());
+         EXPECT_EQ(table.GetCapacity(), 1);
+     }},
+    {"file indexer of no path takes the default capacity",
+     ContentLoaderParamInternal("<param name=\"A\" is_file_indexer=\"1\" indexer_max_paths_count=\"0\" "
+                                "transmittedtoprocessor=\"0\"/>"),
+     "A",
+     [](const ParamDescriptor& d)
+     {
+         const Velkaro::WrapperLib::FilePathIndexer table(d.mDefaultValue.GetData(),
+                                                          d.mDefaultValue.GetSize());
+         EXPECT_EQ(table.GetCapacity(), 16);
+     }},
+    {"rpn scale factor", ContentLoaderParamVst("<param name=\"A\" rpnscalefactor=\"2.5\"/>"), "A",
+     [](const ParamDescriptor& d) { EXPECT_EQ(d.mRpnScaleFactor, 2.5f); }},
     {"audio sample object",
      ContentLoaderParamInternal("<param name=\"A\" is_audio_sample_object=\"1\" "
                                 "processor_paramname=\"DONT_TRANSMIT_TO_ENGINE\"/>"),
@@ -596,11 +623,24 @@ TEST(ContentLoaderLog, DeprecatedParametersAreReadWithAWarning)
     ASSERT_EQ(fixture.Load(ContentLoaderParamVst("<param name=\"PluginEnabled\"/><param name=\"A\" "
                                                  "processor_paramname=\"DONT_TRANSMIT_TO_ENGINE\"/>")),
               MultiThreadLoader::kRead);
-    EXPECT_TRUE(
-        fixture.Log().Contains("description", "warning", "Deprecated mandatory parameter PluginEnabled"));
+    EXPECT_TRUE(fixture.Log().Contains("description", "warning",
+                                       "Deprecated mandatory parameter PluginEnabled found in xml parameters "
+                                       "file, consider removing it.\n"));
     EXPECT_TRUE(fixture.Log().Contains(
         "description", "warning",
         "DONT_TRANSMIT_TO_ENGINE doesn't exist anymore - set transmittedtoprocessor to 0 for param A"));
+}
+
+TEST(ContentLoaderLog, AnAutomatableThatChangesNothingIsNoticed)
+{
+    ContentFixture fixture;
+    ASSERT_EQ(fixture.Load(ContentLoaderParamVst("<param name=\"A\" automatable=\"1\"/>"
+                                                 "<param name=\"B\" automatable=\"0\"/>")),
+              MultiThreadLoader::kRead);
+    EXPECT_TRUE(
+        fixture.Log().Contains("description", "notice", "Useless parameters CanAutomate for param A"));
+    EXPECT_FALSE(
+        fixture.Log().Contains("description", "notice", "Useless parameters CanAutomate for param B"));
 }
 
 } // namespace

@@ -304,6 +304,178 @@ TEST(ContentLoaderProcessors, AnEmptyInstanceIsLoggedAndLeftOut)
     EXPECT_FALSE(CSingleton<ProcessorDescriptors>::GetInstance()->Contains(""));
 }
 
+// The framework's own internal parameters follow the file's, in this order,
+// each with its value, storage and engine settings.
+TEST(ContentLoaderReserved, AutomaticInternalParametersInTheirOrder)
+{
+    const struct
+    {
+        std::string name;
+        std::size_t dataSize; // 0: a float
+        float rest;
+        bool engine;
+        bool state;
+        bool preset;
+        bool notSetModified;
+        bool ignoreOnLoad;
+        std::size_t items;
+    } rows[] = {
+        {"CPU", 0, 0.0f, false, false, false, true, false, 0},
+        {"MIDI Channel", 0, 0.0f, false, true, false, false, false, 17},
+        {"MIDI Assign", 0, 0.0f, false, false, false, true, true, 2},
+        {"ParamIdMidiAssignmentChanged", 24, 0.0f, false, false, false, true, true, 0},
+        {"CurrentParamIdSelectedForMidiCCAssignment", 0, -1.0f, false, false, false, true, true, 0},
+        {"MIDI Controller", 0, 0.5f, false, false, false, false, true, 2},
+        {"MidiControllerName", 32, 0.0f, false, true, false, true, false, 0},
+        {"Hardware Display", 32, 0.0f, false, false, false, true, false, 0},
+        {"Preview Mode", 0, 0.0f, false, false, false, true, false, 0},
+        {"Hardware MyrvanMk2 Filter Display", 0, 0.0f, false, false, false, true, false, 10},
+        {"Hardware MyrvanMk2 Filter Mode", 0, 0.0f, false, false, false, true, false, 2},
+        {"GUI Visible", 0, 0.0f, true, false, false, true, false, 0},
+        {"PluginHostType", 0, 0.0f, false, false, false, true, false, 48},
+        {"PolyLimiter", 0, 0.0f, true, false, false, true, false, 513},
+    };
+    ContentFixture fixture;
+    FixtureOptions options;
+    options.mControllers = {"KeyLab"};
+    ASSERT_EQ(fixture.Load("<vst/><internal><param name=\"Own\"/></internal>", options),
+              MultiThreadLoader::kRead);
+    const ParameterDescriptors& tables = fixture.Tables();
+    // The forty mapping slots sit between the fifth row and the sixth.
+    uint32_t id = 0x80000001u;
+    for (std::size_t k = 0; k < std::size(rows); ++k)
+    {
+        if (k == 5)
+        {
+            for (const char* prefix : {"__Mapped__", "__HW_Mapped__"})
+                for (int n = 0; n < 20; ++n)
+                    EXPECT_EQ(tables.GetDescriptor(id++).mName, prefix + std::to_string(n));
+        }
+        const auto& row = rows[k];
+        const ParamDescriptor& d = tables.GetDescriptor(id++);
+        ASSERT_EQ(d.mName, row.name) << k;
+        if (row.dataSize == 0)
+            EXPECT_EQ(d.mDefaultValue.GetFloat(), row.rest) << row.name;
+        else
+            EXPECT_EQ(d.mDefaultValue.GetSize(), row.dataSize) << row.name;
+        EXPECT_EQ(d.mShouldBeSentToEngine, row.engine) << row.name;
+        EXPECT_EQ(bool(d.mSavedInState), row.state) << row.name;
+        EXPECT_EQ(bool(d.mSavedInPreset), row.preset) << row.name;
+        EXPECT_EQ(bool(d.mNotSetModified), row.notSetModified) << row.name;
+        EXPECT_EQ(bool(d.mIgnoreOnLoad), row.ignoreOnLoad) << row.name;
+        EXPECT_EQ(d.GetItemCount(), row.items) << row.name;
+        EXPECT_EQ(d.mMidiAssignable, 0u) << row.name;
+    }
+    EXPECT_EQ(tables.GetInternalParamCount(), id - 0x80000000u);
+    EXPECT_EQ(fixture.Param("Hardware MyrvanMk2 Filter Display").GetItemNames().back(), "Btn9");
+    EXPECT_EQ(fixture.Param("Hardware MyrvanMk2 Filter Mode").GetItemNames(),
+              (std::vector<std::string>{"Category", "Preset"}));
+}
+
+// The host sees the browsing parameters after the program changes, in this
+// order, with these words, resting values and learn settings.
+TEST(ContentLoaderReserved, NavigationParametersInTheirOrderWithTheirWords)
+{
+    const struct
+    {
+        const char* name;
+        const char* display;
+        float rest;
+        uint32_t learnable;
+    } rows[] = {
+        {"Select Preset Timeout", "Select Preset Timeout", 0.5f, 0},
+        {"Browse Preset", "Navigate through presets", 0.5f, 1},
+        {"Validate Preset", "Select Preset", 0.5f, 1},
+        {"Browse Filter", "Navigate through filters", 0.5f, 1},
+        {"Validate Filter", "Add/Remove selected filter", 0.5f, 1},
+        {"Select Multi Filter", "Select Multi Filter", 0.5f, 0},
+        {"Clear Filters", "Clear Filters", 0.5f, 0},
+        {"Active Filter Preset", "Active Filter Preset", 0.5f, 0},
+        {"Active Filter Category", "Active Filter Category", 0.5f, 0},
+        {"Browse Back", "Browse Back", 0.5f, 0},
+        {"SendValuesToMIDIController", "SendValuesToMIDIController", 0.5f, 0},
+        {"Previous Preset", "Previous Preset", 0.0f, 1},
+        {"Next Preset", "Next Preset", 0.0f, 1},
+        {"Select MyrvanMk2 Filter", "Select MyrvanMk2 Filter", 0.0f, 0},
+        {"Oct Minus", "Oct Minus", 0.0f, 0},
+        {"Oct Plus", "Oct Plus", 0.0f, 0},
+    };
+    ContentFixture fixture;
+    ASSERT_EQ(fixture.LoadText(MainContents(UniqueProcessor("ProcN"), kControls, ""), Main()),
+              MultiThreadLoader::kRead);
+    const uint32_t first = 2 + 16; // the file's two controls, the program changes
+    for (uint32_t k = 0; k < std::size(rows); ++k)
+    {
+        const ParamDescriptor& d = fixture.Tables().GetDescriptor(first + k);
+        EXPECT_EQ(d.mName, rows[k].name) << k;
+        EXPECT_EQ(d.mDisplayName, rows[k].display) << rows[k].name;
+        EXPECT_EQ(d.mDefaultValue.GetFloat(), rows[k].rest) << rows[k].name;
+        EXPECT_EQ(d.mMidiAssignable, rows[k].learnable) << rows[k].name;
+        EXPECT_EQ(d.mVstFlags, ParamDescriptor::kVstIsReadOnly) << rows[k].name;
+        EXPECT_FALSE(d.mShouldBeSentToEngine) << rows[k].name;
+        EXPECT_EQ(d.GetFlagsWord() & ParamDescriptor::kIgnoreOnLoad, ParamDescriptor::kIgnoreOnLoad)
+            << rows[k].name;
+    }
+    EXPECT_EQ(fixture.Tables().GetDescriptor(first + std::size(rows)).mName, "MPE_PitchBend_0");
+}
+
+// Each VST3 controller parameter a file declares reaches the engine through
+// its own controller number.
+TEST(ContentLoaderReserved, EveryHostControllerParameterIsBoundToItsController)
+{
+    const struct
+    {
+        const char* name;
+        int32_t controller;
+    } controllers[] = {
+        {"VST3_PitchBend", 129},         {"VST3_AfterTouch", 128},        {"VST3_CtrlSustainOnOff", 64},
+        {"VST3_CtrlSustenutoOnOff", 66}, {"VST3_CtrlSoftPedalOnOff", 67}, {"VST3_CtrlExpression", 11},
+        {"VST3_CtrlModWheel", 1},        {"VST3_CtrlBreath", 2},          {"VST3_CtrlAllNotesOff", 123},
+        {"VST3_CtrlAllSoundsOff", 120},  {"VST3_CtrlOmniModeOff", 124},   {"VST3_CtrlOmniModeOn", 125},
+        {"VST3_CtrlPolyModeOnOff", 126}, {"VST3_CtrlPolyModeOn", 127},
+    };
+    std::string vst;
+    for (const auto& c : controllers)
+        vst += std::string("<param name=\"") + c.name + "\"/>";
+    ContentFixture fixture;
+    ASSERT_EQ(fixture.LoadText(MainContents(UniqueProcessor("ProcC"), vst, ""), Main()),
+              MultiThreadLoader::kRead);
+    const auto& bound = fixture.Tables().GetReservedMidiControllerParams();
+    EXPECT_EQ(bound.size(), std::size(controllers));
+    for (const auto& c : controllers)
+    {
+        const auto found = bound.find(c.controller);
+        ASSERT_NE(found, bound.end()) << c.name;
+        EXPECT_EQ(found->second, fixture.Tables().GetIdByName(c.name)) << c.name;
+    }
+}
+
+TEST(ContentLoaderProcessors, EachRecordIsLoggedWithItsLibrary)
+{
+    ContentFixture fixture;
+    const std::string main = UniqueProcessor("ProcL");
+    ASSERT_EQ(fixture.LoadText(MainContents(main, kControls, ""), Main()), MultiThreadLoader::kRead);
+    EXPECT_TRUE(fixture.Log().Contains("description", "info",
+                                       "Processor : id=" + main + ", name=./libzamProcessor.so\n"));
+}
+
+// The main instrument's host list is logged as it stands in the file, before
+// the reserved parameters: every automatable parameter by index and shown name.
+TEST(ContentLoaderLog, TheMainInstrumentListsItsAutomatableHostParameters)
+{
+    ContentFixture fixture("description debug\nparameters info\ngui error\ntiming error\n");
+    ASSERT_EQ(fixture.LoadText(MainContents(UniqueProcessor("ProcV"),
+                                            "<param name=\"A\" display_name=\"Alpha\"/>"
+                                            "<param name=\"B\" automatable=\"0\"/><param name=\"C\"/>" +
+                                                kControls,
+                                            ""),
+                               Main()),
+              MultiThreadLoader::kRead);
+    EXPECT_TRUE(fixture.Log().Contains(
+        "parameters", "info",
+        "VST Parameters:\n0: Alpha\n2: C\n3: VST3_CtrlAllNotesOff\n4: VST3_CtrlAllSoundsOff\n\n"));
+}
+
 TEST(ContentLoaderProcessors, OtherInstrumentsNameAProcessorOfTheMainOne)
 {
     ContentFixture fixture;

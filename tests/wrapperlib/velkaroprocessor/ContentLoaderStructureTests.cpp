@@ -337,7 +337,23 @@ TEST(ContentLoaderItemLists, ValueRequiredWhenSentToTheEngine)
                            "processorvalue=\"7\"/><item text=\"C\"/></param></vst><internal/>"),
               MultiThreadLoader::kFailed);
     EXPECT_TRUE(fixture.Logged("Attribute (processorvalue) required not defined"));
-    EXPECT_TRUE(fixture.Logged("uses item without specifying the value for the processor"));
+    EXPECT_TRUE(fixture.Log().Contains("description", "error",
+                                       "| item uses item without specifying the value for the processor\nIf "
+                                       "you prefer to have automatic values "
+                                       "use just never set the processor value for any of the items and "
+                                       "values will be starting at zero like "
+                                       "an enumeration \n"));
+}
+
+TEST(ContentLoaderItemLists, AFractionalValueIsLoggedUnderTheItemsElementName)
+{
+    ContentFixture fixture;
+    EXPECT_EQ(fixture.Load("<item_list name=\"L\"><item text=\"a\" processorvalue=\"2.5\"/></item_list>"
+                           "<vst/><internal/>"),
+              MultiThreadLoader::kFailed);
+    EXPECT_TRUE(fixture.Log().Contains("description", "error",
+                                       "| item uses a non int discrete value, the items should be mapped to "
+                                       "int values for the processor\n"));
 }
 
 TEST(ContentLoaderConstants, EvaluatedInOrderAndSkippedWhenAsked)
@@ -449,6 +465,15 @@ TEST(ContentLoaderIncludes, AnUnsupportedConstantEndsOnlyTheIncludedConstants)
     EXPECT_EQ(fixture.Param("D").mDefaultValue.GetSize(), 8u);
     EXPECT_EQ(fixture.Param("P").GetItemNames(), std::vector<std::string>{"x"});
     EXPECT_TRUE(fixture.Logged("Constants Node not supported in param xml: int title = ODD"));
+    // On the "gui" category at error, after the loader's place and operation.
+    bool placed = false;
+    for (const std::string& line : fixture.Log().GetLines())
+        placed =
+            placed ||
+            std::regex_search(
+                line, std::regex(R"(\| gui +\| error +\| ContentLoader:[0-9]+ \[ ParseConstants \] )"
+                                 R"(\[XML\] Constants Node not supported in param xml: int title = ODD\n)"));
+    EXPECT_TRUE(placed);
 
     ContentFixture after;
     after.Write("PartlyConstant.xml",
