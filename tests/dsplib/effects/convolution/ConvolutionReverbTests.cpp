@@ -219,6 +219,40 @@ TEST_F(ConvolutionReverbFixture, NamesItsNineParameters)
     EXPECT_FLOAT_EQ(mReverb->GetParamValue(Reverb::kWet), 0.0f);
 }
 
+// Each record after construction, and its plain value at both ends and the
+// middle of the knob: linear ranges, and two steps for the update behaviour.
+TEST_F(ConvolutionReverbFixture, RecordsStartAndRangeAsTheirTableSays)
+{
+    Make();
+    const struct
+    {
+        uint32_t index;
+        float initial, atZero, atHalf, atOne;
+    } cases[] = {
+        {Reverb::kWet, 0.0f, 0.0f, 0.5f, 1.0f},
+        {Reverb::kIRGain, 0.0f, -40.0f, 0.0f, 40.0f},
+        {Reverb::kPreDelayMs, 0.0f, 0.0f, 500.0f, 1000.0f},
+        {Reverb::kDecay, 1.0f, 0.0f, 0.5f, 1.0f},
+        {Reverb::kStretch, 1.0f, 0.1f, 1.05f, 2.0f},
+        {Reverb::kLengthFactor, 1.0f, 0.0f, 0.5f, 1.0f},
+        {Reverb::kEngineCrossfadeDuration, 1.0f, 0.0f, 0.5f, 1.0f},
+        {Reverb::kImpulseUpdateBehaviour, 0.0f, 0.0f, 1.0f, 1.0f},
+        {Reverb::kImpulseUpdatePollingTime, 500.0f, 100.0f, 550.0f, 1000.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << mReverb->GetParameterName(c.index));
+        const auto tolerance = [](float expected) { return 1e-6f * (1.0f + std::fabs(expected)); };
+        EXPECT_NEAR(mReverb->GetParamValue(c.index), c.initial, tolerance(c.initial));
+        mReverb->SetParameter(c.index, 0.0f);
+        EXPECT_NEAR(mReverb->GetParamValue(c.index), c.atZero, tolerance(c.atZero));
+        mReverb->SetParameter(c.index, 0.5f);
+        EXPECT_NEAR(mReverb->GetParamValue(c.index), c.atHalf, tolerance(c.atHalf));
+        mReverb->SetParameter(c.index, 1.0f);
+        EXPECT_NEAR(mReverb->GetParamValue(c.index), c.atOne, tolerance(c.atOne));
+    }
+}
+
 TEST_F(ConvolutionReverbFixture, DefaultWetPassesTheInputUnchanged)
 {
     Make();
