@@ -400,6 +400,33 @@ TEST_F(ConvolutionReverbFixture, PreDelayChosenAfterABypassReadsThePlayedHistory
     EXPECT_GT(rms(rig.Left(), from, to), 0.5 * rms(x, from, to));
 }
 
+// A new pre-delay glides there through a one-pole smoother of 0.2 s (five
+// time constants), ticked per sample. Read on a ramp, whose four-point read
+// at delay d returns i - d exactly, the output shows the delay itself.
+TEST_F(ConvolutionReverbFixture, PreDelayGlidesToANewTimeOverAFifthOfASecond)
+{
+    Make();
+    mReverb->SetParameter(Reverb::kWet, 1.0f);
+    mReverb->SetSampleRate(mRate);
+    mReverb->Reset(true);
+    constexpr double kTargetMs = 100.0;
+    mReverb->SetParameterPlain(Reverb::kPreDelayMs, static_cast<float>(kTargetMs));
+    ReverbRig rig(*mReverb, mRate, false, false);
+    std::vector<float> ramp(static_cast<std::size_t>(0.3 * mRate));
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = static_cast<float>(i);
+    rig.Run(ramp);
+
+    const double target = kTargetMs * 0.001 * mRate;
+    const double timeConstant = 0.2 / 5.0 * mRate;
+    // From the first sample whose delayed read lies within the ramp.
+    for (auto i = static_cast<std::size_t>(target); i < ramp.size(); ++i)
+    {
+        const double delay = target * -std::expm1(-static_cast<double>(i + 1) / timeConstant);
+        ASSERT_NEAR(static_cast<double>(i) - rig.Left()[i], delay, 0.05) << i;
+    }
+}
+
 TEST_F(ConvolutionReverbFixture, LengthFactorZeroKeepsTheFirstSampleOnly)
 {
     Make();
