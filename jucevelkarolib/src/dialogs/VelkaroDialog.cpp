@@ -45,10 +45,10 @@ bool RunCallback(VelkaroDialog::Callback callback, VelkaroDialog& dialog)
 } // namespace
 
 // Carries the show it closes and its answer.
-class VelkaroDialog::CloseMessage : public juce::Message
+class VelkaroDialog::CloseNonModalMessage : public juce::Message
 {
 public:
-    CloseMessage(int serial, int result) : mSerial(serial), mResult(result) {}
+    CloseNonModalMessage(int serial, int result) : mSerial(serial), mResult(result) {}
     const int mSerial;
     const int mResult;
 };
@@ -435,7 +435,7 @@ void VelkaroDialog::Finish(int result)
         mWindow->exitModalState(result);
     CollectValues();
     // Deferred: this runs inside a click or the window's own close call.
-    postMessage(new CloseMessage(mShowSerial, result));
+    postMessage(new CloseNonModalMessage(mShowSerial, result));
 }
 
 void VelkaroDialog::TearDownWindow()
@@ -453,23 +453,23 @@ void VelkaroDialog::TearDownWindow()
 
 void VelkaroDialog::handleMessage(const juce::Message& message)
 {
-    DeclarativeUI::GuardGuiCallback("handleMessage", this,
-                                    [&]
-                                    {
-                                        const auto* close = dynamic_cast<const CloseMessage*>(&message);
-                                        // A show started since this message was posted owns the window now.
-                                        if (close == nullptr || close->mSerial != mShowSerial ||
-                                            mWindow == nullptr)
-                                            return;
-                                        const juce::Component::SafePointer<VelkaroDialog> self(this);
-                                        TearDownWindow();
-                                        mTransparentPanel->setVisible(false);
-                                        ResultCallback answer = std::move(mResultCallback);
-                                        mResultCallback = nullptr;
-                                        SmartComponent::Hide("");
-                                        if (self != nullptr && answer)
-                                            answer(close->mResult);
-                                    });
+    DeclarativeUI::GuardGuiCallback(
+        "handleMessage", this,
+        [&]
+        {
+            const auto* close = dynamic_cast<const CloseNonModalMessage*>(&message);
+            // A show started since this message was posted owns the window now.
+            if (close == nullptr || close->mSerial != mShowSerial || mWindow == nullptr)
+                return;
+            const juce::Component::SafePointer<VelkaroDialog> self(this);
+            TearDownWindow();
+            mTransparentPanel->setVisible(false);
+            ResultCallback answer = std::move(mResultCallback);
+            mResultCallback = nullptr;
+            SmartComponent::Hide("");
+            if (self != nullptr && answer)
+                answer(close->mResult);
+        });
 }
 
 std::string VelkaroDialog::GetAttributeValue(const std::string& name) const
@@ -562,7 +562,8 @@ void VelkaroDialog::componentVisibilityChanged(juce::Component& component)
                                             return;
                                         mClosing = true;
                                         CollectValues();
-                                        postMessage(new CloseMessage(mShowSerial, kClosedWithoutButton));
+                                        postMessage(
+                                            new CloseNonModalMessage(mShowSerial, kClosedWithoutButton));
                                     });
 }
 

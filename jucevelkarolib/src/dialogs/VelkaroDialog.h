@@ -171,7 +171,7 @@ private:
         std::unique_ptr<juce::TextEditor> mEditor;
         Callback mCallback;
     };
-    class CloseMessage;
+    class CloseNonModalMessage;
 
     void BeginShow(juce::Colour background);
     void EndShow();

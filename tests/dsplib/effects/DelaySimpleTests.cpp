@@ -49,6 +49,7 @@ TEST(DelaySimpleTime, OutputIsTheInputDelayedByTheSetTime)
         {48000.0f, true, 8.0f, 120.0f, 192000}, // 8 whole notes at any tempo: 4 s at most
         {48000.0f, true, 8.0f, 30.0f, 192000},
         {48000.0f, true, 0.0f, 90.0f, 4000},     // 1/32 at 90 BPM
+        {48000.0f, true, 3.0f, 0.0f, 28800},     // no tempo yet: a quarter note at 100 BPM
         {48000.0f, true, 42.0f, 240.0f, 192000}, // an index past the table is the last entry
     };
     for (const auto& c : cases)
@@ -124,6 +125,53 @@ TEST(DelaySimpleTime, MovingDelayIsReadWithLinearInterpolation)
             ASSERT_NEAR(out.left[i], static_cast<double>(i) - d, 0.02) << i;
         }
     }
+}
+
+// A modulated time is read with linear interpolation between the two
+// samples around it, also below two samples.
+TEST(DelaySimpleTime, ModulatedTimeReadsBetweenTheTwoSamplesAroundIt)
+{
+    constexpr float kRate = 65536.0f; // the delays below are exact in samples
+    for (const double samples : {1.5, 2.25, 10.75})
+    {
+        SCOPED_TRACE(::testing::Message() << samples << " samples");
+        DelaySimple delay("Tap", false);
+        delay.SetParameterPlain(DelaySimple::kDelayTimeSec, static_cast<float>(samples / kRate));
+        delay.SetSampleRate(kRate);
+        delay.Reset(true);
+        EffectRig rig(DelaySimple::kNumInputs, kRate);
+        rig.Modulate(DelaySimple::kTimeInput, 0.0f);
+        const std::vector<float> input = Noise(960, 0.5f, 3);
+        const Stereo out = rig.Run(delay, input);
+        ASSERT_EQ(delay.GetDelay(), samples);
+        const auto whole = static_cast<size_t>(samples);
+        const float fraction = static_cast<float>(samples - static_cast<double>(whole));
+        for (size_t i = whole + 1; i < input.size(); ++i)
+        {
+            const float expected = input[i - whole] + (input[i - whole - 1] - input[i - whole]) * fraction;
+            ASSERT_NEAR(out.left[i], expected, 1e-6f) << i;
+        }
+    }
+}
+
+// "MidiSync" at exactly 0.5: a reset, which reads the normalised value,
+// wants more than 0.5; a block that sees it change takes 0.5 as on.
+TEST(DelaySimpleTime, HalfwaySyncIsOffAtAResetAndOnWhenItChanges)
+{
+    constexpr float kRate = 48000.0f;
+    DelaySimple delay("Tap", false);
+    delay.SetParameter(DelaySimple::kMidiSync, 0.5f);
+    delay.SetParameterPlain(DelaySimple::kDelayTimeSec, 0.25f);
+    delay.SetParameterPlain(DelaySimple::kDelayTimeSynced, 3.0f); // a quarter note
+    delay.SetSampleRate(kRate);
+    delay.Reset(true);
+    EXPECT_EQ(delay.GetDelay(), 0.25 * kRate);
+    EffectRig rig(DelaySimple::kNumInputs, kRate);
+    rig.Block().mTempo = 120.0f;
+    delay.SetParameter(DelaySimple::kMidiSync, 0.0f);
+    delay.SetParameter(DelaySimple::kMidiSync, 0.5f);
+    rig.Run(delay, std::vector<float>(rig.Frames(), 0.0f));
+    EXPECT_EQ(delay.GetDelayTarget(), 0.5 * kRate);
 }
 
 TEST(DelaySimpleTime, TempoOfZeroOrNaNKeepsTheLastGoodTempo)

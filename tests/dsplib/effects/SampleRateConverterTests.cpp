@@ -154,6 +154,25 @@ TEST(SampleRateConverter, FactorIsClampedToItsRangeAndNaNIsIgnored)
     }
 }
 
+// Only quality 1 selects the high-quality filter: every other value gives
+// the low-quality one, sample for sample.
+TEST(SampleRateConverter, OnlyQualityOneIsTheHighQualityFilter)
+{
+    const std::vector<float> tone = Sine(5000.0, 44100.0, 0.5, 4410);
+    const auto convert = [&](int32_t quality)
+    {
+        SampleRateConverter converter;
+        EXPECT_TRUE(converter.Open(quality));
+        converter.SetFactor(48000.0f / 44100.0f);
+        return ConvertAll(converter, tone, 512);
+    };
+    const std::vector<float> low = convert(0);
+    const std::vector<float> high = convert(SampleRateConverter::kHighQuality);
+    EXPECT_NE(low, high);
+    for (const int32_t quality : {2, -1, 7})
+        EXPECT_EQ(convert(quality), low) << "quality " << quality;
+}
+
 TEST(SampleRateConverter, ResetForgetsTheStreamHistory)
 {
     const std::vector<float> tone = Sine(1000.0, 44100.0, 0.5, 4410);

@@ -219,6 +219,40 @@ TEST_F(ConvolutionReverbFixture, NamesItsNineParameters)
     EXPECT_FLOAT_EQ(mReverb->GetParamValue(Reverb::kWet), 0.0f);
 }
 
+// Each record after construction, and its plain value at both ends and the
+// middle of the knob: linear ranges, and two steps for the update behaviour.
+TEST_F(ConvolutionReverbFixture, RecordsStartAndRangeAsTheirTableSays)
+{
+    Make();
+    const struct
+    {
+        uint32_t index;
+        float initial, atZero, atHalf, atOne;
+    } cases[] = {
+        {Reverb::kWet, 0.0f, 0.0f, 0.5f, 1.0f},
+        {Reverb::kIRGain, 0.0f, -40.0f, 0.0f, 40.0f},
+        {Reverb::kPreDelayMs, 0.0f, 0.0f, 500.0f, 1000.0f},
+        {Reverb::kDecay, 1.0f, 0.0f, 0.5f, 1.0f},
+        {Reverb::kStretch, 1.0f, 0.1f, 1.05f, 2.0f},
+        {Reverb::kLengthFactor, 1.0f, 0.0f, 0.5f, 1.0f},
+        {Reverb::kEngineCrossfadeDuration, 1.0f, 0.0f, 0.5f, 1.0f},
+        {Reverb::kImpulseUpdateBehaviour, 0.0f, 0.0f, 1.0f, 1.0f},
+        {Reverb::kImpulseUpdatePollingTime, 500.0f, 100.0f, 550.0f, 1000.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << mReverb->GetParameterName(c.index));
+        const auto tolerance = [](float expected) { return 1e-6f * (1.0f + std::fabs(expected)); };
+        EXPECT_NEAR(mReverb->GetParamValue(c.index), c.initial, tolerance(c.initial));
+        mReverb->SetParameter(c.index, 0.0f);
+        EXPECT_NEAR(mReverb->GetParamValue(c.index), c.atZero, tolerance(c.atZero));
+        mReverb->SetParameter(c.index, 0.5f);
+        EXPECT_NEAR(mReverb->GetParamValue(c.index), c.atHalf, tolerance(c.atHalf));
+        mReverb->SetParameter(c.index, 1.0f);
+        EXPECT_NEAR(mReverb->GetParamValue(c.index), c.atOne, tolerance(c.atOne));
+    }
+}
+
 TEST_F(ConvolutionReverbFixture, DefaultWetPassesTheInputUnchanged)
 {
     Make();
@@ -366,6 +400,62 @@ TEST_F(ConvolutionReverbFixture, PreDelayChosenAfterABypassReadsThePlayedHistory
     EXPECT_GT(rms(rig.Left(), from, to), 0.5 * rms(x, from, to));
 }
 
+// A new pre-delay glides there through a one-pole smoother of 0.2 s (five
+// time constants), ticked per sample. Read on a ramp, whose four-point read
+// at delay d returns i - d exactly, the output shows the delay itself.
+TEST_F(ConvolutionReverbFixture, PreDelayGlidesToANewTimeOverAFifthOfASecond)
+{
+    Make();
+    mReverb->SetParameter(Reverb::kWet, 1.0f);
+    mReverb->SetSampleRate(mRate);
+    mReverb->Reset(true);
+    constexpr double kTargetMs = 100.0;
+    mReverb->SetParameterPlain(Reverb::kPreDelayMs, static_cast<float>(kTargetMs));
+    ReverbRig rig(*mReverb, mRate, false, false);
+    std::vector<float> ramp(static_cast<std::size_t>(0.3 * mRate));
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = static_cast<float>(i);
+    rig.Run(ramp);
+
+    const double target = kTargetMs * 0.001 * mRate;
+    const double timeConstant = 0.2 / 5.0 * mRate;
+    // From the first sample whose delayed read lies within the ramp.
+    for (auto i = static_cast<std::size_t>(target); i < ramp.size(); ++i)
+    {
+        const double delay = target * -std::expm1(-static_cast<double>(i + 1) / timeConstant);
+        ASSERT_NEAR(static_cast<double>(i) - rig.Left()[i], delay, 0.05) << i;
+    }
+}
+
+// Without an impulse the wet path is the pre-delayed input alone; the lines
+// hold the longest pre-delay, 1000 ms, whole.
+TEST_F(ConvolutionReverbFixture, PreDelayMovesTheWetOnsetByItsTimeUpToASecond)
+{
+    const struct
+    {
+        float rate;
+        float ms;
+        std::size_t onset;
+    } cases[] = {{48000.0f, 250.0f, 12000}, {48000.0f, 1000.0f, 48000}, {44100.0f, 1000.0f, 44100}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.ms << " ms at " << c.rate);
+        Make(c.rate);
+        mReverb->SetParameter(Reverb::kWet, 1.0f);
+        mReverb->SetParameterPlain(Reverb::kPreDelayMs, c.ms);
+        mReverb->SetSampleRate(c.rate);
+        ReverbRig rig(*mReverb, c.rate, false, false);
+        std::vector<float> x(c.onset + 2 * rig.Frames(), 0.0f);
+        x[0] = 1.0f;
+        rig.Run(x);
+        std::size_t onset = 0;
+        while (onset < x.size() && std::fabs(rig.Left()[onset]) < 0.5f)
+            ++onset;
+        EXPECT_EQ(onset, c.onset);
+        EXPECT_NEAR(rig.Left()[c.onset], 1.0f, 1e-6f);
+    }
+}
+
 TEST_F(ConvolutionReverbFixture, LengthFactorZeroKeepsTheFirstSampleOnly)
 {
     Make();
@@ -435,7 +525,7 @@ TEST_P(ConvolutionReverbDecay, FadesByEToTheMinusFivePerSecondAtDecayZero)
             sum += rig.Left()[i];
         return sum / static_cast<double>(count);
     };
-    EXPECT_NEAR(at(0.3) / at(0.1), std::exp(-1.0), 0.01);
+    EXPECT_NEAR(at(0.3) / at(0.1), std::exp(-1.0), 0.001);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, ConvolutionReverbDecay, ::testing::Values(48000.0f, 96000.0f, 192000.0f));
@@ -469,7 +559,50 @@ INSTANTIATE_TEST_SUITE_P(Rates, ConvolutionReverbDecimation,
                          ::testing::Values(DecimationCase{44100.0f, 0}, DecimationCase{48000.0f, 0},
                                            DecimationCase{88200.0f, 2}, DecimationCase{96000.0f, 2},
                                            DecimationCase{176400.0f, 4}, DecimationCase{192000.0f, 4},
-                                           DecimationCase{48001.0f, 0}));
+                                           DecimationCase{48001.0f, 0}, DecimationCase{96002.0f, 0},
+                                           DecimationCase{96004.0f, 4}, DecimationCase{96006.0f, 6}));
+
+// "ImpulseUpdateBehaviour" 1 rebuilds a changed impulse only when the count
+// of samples since the last poll passes "ImpulseUpdatePollingTime"; 0
+// rebuilds it in the block that changed it. Offline, each block waits for
+// the loads it queued, so the reads counted are those of the blocks run.
+TEST_F(ConvolutionReverbFixture, PolledUpdatesRebuildOncePerPollingPeriod)
+{
+    Make();
+    mLibrary.Put("room", {DecayingImpulse(256, 61), {}, 48000.0f, true});
+    mReverb->SetParameterPlain(Reverb::kImpulseUpdateBehaviour, 1.0f);
+    mReverb->SetParameterPlain(Reverb::kImpulseUpdatePollingTime, 100.0f); // 4800 samples
+    mReverb->SetImpulse("room", false, 0.0f);
+    mReverb->SetSampleRate(mRate);
+    ASSERT_EQ(mLibrary.Reads("room"), 1);
+    ReverbRig rig(*mReverb, mRate, false, false);
+    ASSERT_EQ(rig.Frames(), 48u);
+    const std::vector<float> silence(4800 * 3, 0.0f);
+    const auto runBlocks = [&](std::size_t count)
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            rig.Block(silence, silence, rig.Position());
+    };
+
+    mReverb->SetParameterPlain(Reverb::kIRGain, -6.0f);
+    runBlocks(100); // 4800 samples: not past the period yet
+    EXPECT_EQ(mReverb->GetPollingPeriod(), 4800u);
+    EXPECT_EQ(mLibrary.Reads("room"), 1);
+    runBlocks(1); // 4848
+    EXPECT_EQ(mLibrary.Reads("room"), 2);
+
+    // The count starts again from 48 at that poll.
+    mReverb->SetParameterPlain(Reverb::kIRGain, -12.0f);
+    runBlocks(99);
+    EXPECT_EQ(mLibrary.Reads("room"), 2);
+    runBlocks(1);
+    EXPECT_EQ(mLibrary.Reads("room"), 3);
+
+    mReverb->SetParameterPlain(Reverb::kImpulseUpdateBehaviour, 0.0f);
+    mReverb->SetParameterPlain(Reverb::kIRGain, -18.0f);
+    runBlocks(1);
+    EXPECT_EQ(mLibrary.Reads("room"), 4);
+}
 
 TEST_F(ConvolutionReverbFixture, FailedLoadKeepsThePreviousImpulseAndCanBeRetried)
 {

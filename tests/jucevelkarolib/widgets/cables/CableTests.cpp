@@ -28,6 +28,7 @@ TEST_F(CableTest, NewCableLiesOnTheStraightLineWithSagWeightsPeakingInTheMiddle)
     Cable cable("Cable", &mPhysics, 0, 0, 390, 0);
     const auto& particles = cable.GetParticles();
     ASSERT_EQ(particles.size(), 40u);
+    EXPECT_EQ(cable.GetStyle().GetThickness(), 5);
     for (std::size_t i = 0; i < particles.size(); ++i)
     {
         EXPECT_DOUBLE_EQ(particles[i].GetPosition().x, 10.0 * static_cast<double>(i)) << i;
@@ -218,6 +219,8 @@ INSTANTIATE_TEST_SUITE_P(Pointer, CableHoverFade,
                          ::testing::Values(HoverCase{"OnTheMiddle", {195.0, 5.0}, 0.2f},
                                            HoverCase{"FarAway", {195.0, 300.0}, 0.8f},
                                            HoverCase{"NearTheStartPlug", {10.0, 0.0}, 0.8f},
+                                           HoverCase{"AtTheStartPlugsReach", {20.0, 0.0}, 0.8f},
+                                           HoverCase{"JustPastTheStartPlugsReach", {20.5, 0.0}, 0.2f},
                                            HoverCase{"NearTheEndPlug", {385.0, 3.0}, 0.8f},
                                            HoverCase{"HeldByTheMouse", {195.0, 5.0}, 1.0f, true}),
                          [](const ::testing::TestParamInfo<HoverCase>& info)
@@ -238,6 +241,19 @@ TEST_F(CableTest, HoverFadeWaitsThreeHundredMillisecondsBeforeFading)
     EXPECT_NEAR(cable.GetStyle().getAlpha(), 0.8f, 0.01f);
     cable.Update(1301);
     EXPECT_NEAR(cable.GetStyle().getAlpha(), 0.7f, 0.01f);
+    // Down a tenth per update to 0.2, then back up a tenth per update once
+    // the pointer has left.
+    for (const float alpha : {0.6f, 0.5f, 0.4f, 0.3f, 0.2f, 0.2f})
+    {
+        cable.Update(1310);
+        EXPECT_NEAR(cable.GetStyle().getAlpha(), alpha, 0.01f);
+    }
+    mPhysics.mFingerY = 300.0;
+    for (const float alpha : {0.3f, 0.4f})
+    {
+        cable.Update(1320);
+        EXPECT_NEAR(cable.GetStyle().getAlpha(), alpha, 0.01f);
+    }
 }
 
 TEST_F(CableTest, BlackGivesABlackShadeTableAndAMidGreyHighlight)
