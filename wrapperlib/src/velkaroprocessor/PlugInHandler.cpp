@@ -172,17 +172,17 @@ void PlugInHandler::EndBlockWithNextCall() noexcept
     mRebufferizer.EndBlockWithNextCall();
 }
 
-bool PlugInHandler::Initialize(void*, bool firstFormInfo)
+bool PlugInHandler::Initialize(void*, bool v1Info)
 {
     if (mProcessor == nullptr)
     {
         GetLogger().Log("process", CLog::Error, "Processor has not been initialized");
         return false;
     }
-    return InitProcessor(mProcessor, mRebufferizer, firstFormInfo, true);
+    return InitProcessor(mProcessor, mRebufferizer, v1Info, true);
 }
 
-bool PlugInHandler::InitProcessor(IProcessor* processor, Rebufferizer& rebufferizer, bool firstFormInfo,
+bool PlugInHandler::InitProcessor(IProcessor* processor, Rebufferizer& rebufferizer, bool v1Info,
                                   bool clearMaps)
 {
     NoteReadbackMoved();
@@ -246,7 +246,7 @@ bool PlugInHandler::InitProcessor(IProcessor* processor, Rebufferizer& rebufferi
     mInfo = ProcessorInfo{};
     if (reported != nullptr)
     {
-        if (!firstFormInfo && dynamic_cast<IProcessor_V2*>(processor) != nullptr)
+        if (!v1Info && dynamic_cast<IProcessor_V2*>(processor) != nullptr)
             std::memcpy(&mInfo, reported, Processor::ProcessorInfoSize(reported->mVersion));
         else
             std::memcpy(&mInfo, reported, Processor::kProcessorInfoSizeV1);
@@ -707,16 +707,16 @@ void MultiPlugInHandler::EndBlockWithNextCall() noexcept
     mPreRebufferizer.EndBlockWithNextCall();
 }
 
-bool MultiPlugInHandler::Initialize(void*, bool firstFormInfo)
+bool MultiPlugInHandler::Initialize(void*, bool v1Info)
 {
     if (mProcessor == nullptr)
     {
         GetLogger().Log("process", CLog::Error, "Processor has not been initialized");
         return false;
     }
-    if (!InitProcessor(mProcessor, mRebufferizer, firstFormInfo, true))
+    if (!InitProcessor(mProcessor, mRebufferizer, v1Info, true))
         return false;
-    if (mPreProcessor != nullptr && InitProcessor(mPreProcessor, mPreRebufferizer, firstFormInfo, false))
+    if (mPreProcessor != nullptr && InitProcessor(mPreProcessor, mPreRebufferizer, v1Info, false))
         return true;
     // Half a handler is no handler: the first processor is stopped again so
     // nothing runs or answers on its own.
