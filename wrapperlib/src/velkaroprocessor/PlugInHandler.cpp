@@ -45,13 +45,13 @@ public:
     bool IsUsable() const noexcept { return mV2 != nullptr && (mV3 != nullptr || mV4 != nullptr); }
     IProcessor_V2* GetV2() const noexcept { return mV2; }
 
-    float GetEngineValue(uint32_t id) noexcept override
+    float GetValue(uint32_t id) noexcept override
     {
         float value = 0.0f;
         return mV2->GetParameter(id, &value) ? value : 0.0f;
     }
 
-    bool RunEngineBlock(VelkaroProcessData& block) noexcept override
+    bool RunBlock(VelkaroProcessData& block) noexcept override
     {
         Platform::DenormalGuard flushDenormals;
         mV2->BeginBlock();

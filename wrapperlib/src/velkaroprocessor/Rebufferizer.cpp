@@ -285,7 +285,7 @@ void Rebufferizer::SampleParameters(const VelkaroProcessData& host, int64_t star
         }
         else
         {
-            before = ParamValueChange{id, 0, engine.GetEngineValue(id)};
+            before = ParamValueChange{id, 0, engine.GetValue(id)};
             lookup.Append(before.mId, before.mSampleOffset, before.mValue);
         }
 
@@ -351,8 +351,8 @@ void Rebufferizer::OpenBlock() noexcept
     mDeferred.mCount = 0;
 }
 
-void Rebufferizer::RunBlock(VelkaroProcessData& host, Engine& engine, uint32_t hostFrame,
-                            uint32_t outputEventCapacity) noexcept
+void Rebufferizer::RunGatheredBlock(VelkaroProcessData& host, Engine& engine, uint32_t hostFrame,
+                                    uint32_t outputEventCapacity) noexcept
 {
     mBlock.mOutputs = mCarryOutputs.empty() ? nullptr : mCarryOutputs.data();
     mBlock.mAuxOutputs = mCarryFeedbacks.empty() ? nullptr : mCarryFeedbacks.data();
@@ -377,7 +377,7 @@ void Rebufferizer::RunBlock(VelkaroProcessData& host, Engine& engine, uint32_t h
     // starts the engine's offline run.
     mBlock.mBlockFlags = mStreamStart && mBlock.mOffline == 1 ? Processor::kBlockFlagOfflineRunStart : 0u;
     mStreamStart = false;
-    engine.RunEngineBlock(mBlock);
+    engine.RunBlock(mBlock);
 
     if (host.mOutputEvents != nullptr && mBlock.mOutputEvents != nullptr)
     {
@@ -423,7 +423,7 @@ void Rebufferizer::RunPartialBlock(VelkaroProcessData& host, Engine& engine,
     for (std::vector<float>& buffer : mSideChainStore)
         std::fill(buffer.begin() + fill, buffer.begin() + mBlockSize, 0.0f);
 
-    RunBlock(host, engine, 0, outputEventCapacity);
+    RunGatheredBlock(host, engine, 0, outputEventCapacity);
 
     splice(mOutputStore, mDueOutputs);
     splice(mFeedbackStore, mDueFeedbacks);
@@ -658,7 +658,7 @@ uint32_t Rebufferizer::RunWholeBlocks(VelkaroProcessData& host, Engine& engine, 
         RetimeMidi(host, hostFrame, space, static_cast<int32_t>(mFill));
         DeliverOutputs(host, hostFrame, space);
 
-        RunBlock(host, engine, hostFrame, outputEventCapacity);
+        RunGatheredBlock(host, engine, hostFrame, outputEventCapacity);
         mFill = 0;
         hostFrame += space;
         remaining -= space;
