@@ -51,19 +51,19 @@ public:
         return mV2->GetParameter(id, &value) ? value : 0.0f;
     }
 
-    bool RunBlock(VelkaroProcessData& block) noexcept override
+    bool RunBlock(VelkaroProcessData& blockRecord) noexcept override
     {
         Platform::DenormalGuard flushDenormals;
         mV2->BeginBlock();
-        for (uint32_t i = 0; i < block.mParamChangeCount; ++i)
-            mV2->SetParameter(block.mParamChanges[i].mId, block.mParamChanges[i].mValue);
+        for (uint32_t i = 0; i < blockRecord.mParamChangeCount; ++i)
+            mV2->SetParameter(blockRecord.mParamChanges[i].mId, blockRecord.mParamChanges[i].mValue);
         mV2->EndParameterChanges();
-        for (uint32_t i = 0; i < block.mEventCount; ++i)
-            mV2->AddEvent(&block.mEvents[i]);
+        for (uint32_t i = 0; i < blockRecord.mEventCount; ++i)
+            mV2->AddEvent(&blockRecord.mEvents[i]);
         // The caller wrote the block's own bits; the engine's start clear.
-        block.mBlockFlags &= ~Processor::kOutputFlagReadbackUnchanged;
-        const bool result = mV4 != nullptr ? mV4->Process(&block) : mV3->ProcessV3(&block);
-        if ((block.mBlockFlags & Processor::kOutputFlagReadbackUnchanged) == 0)
+        blockRecord.mBlockFlags &= ~Processor::kOutputFlagReadbackUnchanged;
+        const bool result = mV4 != nullptr ? mV4->Process(&blockRecord) : mV3->ProcessV3(&blockRecord);
+        if ((blockRecord.mBlockFlags & Processor::kOutputFlagReadbackUnchanged) == 0)
             mAnyBlockMoved = true;
         return result;
     }

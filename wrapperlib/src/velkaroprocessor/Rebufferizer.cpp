@@ -430,21 +430,22 @@ void Rebufferizer::RunPartialBlock(VelkaroProcessData& host, Engine& engine,
     mFill = 0;
 }
 
-bool Rebufferizer::Process(VelkaroProcessData& host, Engine& engine, uint32_t outputEventCapacity) noexcept
+bool Rebufferizer::Process(VelkaroProcessData& hostData, Engine& engine,
+                           uint32_t outputEventCapacity) noexcept
 {
-    if (!AcceptHostBlock(host))
+    if (!AcceptHostBlock(hostData))
         return false;
-    CopyHostContext(host);
-    const HostTransport transport = ReadTransport(host);
+    CopyHostContext(hostData);
+    const HostTransport transport = ReadTransport(hostData);
 
     if (mAlignPending)
     {
         mAlignPending = false;
         if (mFill != 0)
-            RunPartialBlock(host, engine, outputEventCapacity);
+            RunPartialBlock(hostData, engine, outputEventCapacity);
         mGridStartPending = true;
     }
-    TakeCarriedValues(host);
+    TakeCarriedValues(hostData);
     if (mGridStartPending)
     {
         mGridStartPending = false;
@@ -454,23 +455,23 @@ bool Rebufferizer::Process(VelkaroProcessData& host, Engine& engine, uint32_t ou
     mLastSampledStart = -1;
 
     uint32_t hostFrame = 0;
-    const uint32_t remaining = RunWholeBlocks(host, engine, outputEventCapacity, transport, hostFrame);
+    const uint32_t remaining = RunWholeBlocks(hostData, engine, outputEventCapacity, transport, hostFrame);
     int64_t last = static_cast<int64_t>(mBlockSize) - 1;
     if (remaining > 0)
     {
-        GatherPartialBlock(host, engine, hostFrame, remaining);
+        GatherPartialBlock(hostData, engine, hostFrame, remaining);
         last = static_cast<int64_t>(remaining) - 1;
         hostFrame += remaining;
     }
 
     mCarried.mCount = 0;
-    SampleParameters(host, static_cast<int64_t>(hostFrame) - 1, last, kRebufferCarriedOffset, mCarried,
+    SampleParameters(hostData, static_cast<int64_t>(hostFrame) - 1, last, kRebufferCarriedOffset, mCarried,
                      mCarried, engine);
     if (mEndPending)
     {
         mEndPending = false;
         if (mFill != 0)
-            RunPartialBlock(host, engine, outputEventCapacity);
+            RunPartialBlock(hostData, engine, outputEventCapacity);
     }
     return true;
 }
