@@ -245,6 +245,37 @@ TEST(PlugInsManager, FailedLoadLeavesTheSlotEmpty)
     EXPECT_TRUE(slots.manager.InitPlugin(-1, 2, 53));
 }
 
+// One instrument of the table is driven through the first-generation form
+// whatever its engine reports: its handler keeps only the first three fields
+// of the engine's information and no generation, so it is set up without a
+// block size and processed without the rebufferizer.
+TEST(PlugInsManager, OneInstrumentIsDrivenThroughTheFirstGenerationForm)
+{
+    LoadedSlots slots(TestEngineFile("good"));
+    ASSERT_TRUE(slots.loadOk);
+    const Velkaro::Processor::ProcessorInfo reported = slots.manager.GetHandler(0)->GetInfo();
+    ASSERT_GE(reported.mVersion, 2u);
+    struct Case
+    {
+        int32_t instrument;
+        bool firstForm;
+    };
+    for (const Case c : {Case{16, true}, Case{15, false}, Case{17, false}, Case{53, false}})
+    {
+        SCOPED_TRACE(c.instrument);
+        ASSERT_TRUE(slots.manager.InitPlugin(0, 0, c.instrument));
+        const PlugInHandler* handler = slots.manager.GetHandler(0);
+        ASSERT_NE(handler, nullptr);
+        const Velkaro::Processor::ProcessorInfo& info = handler->GetInfo();
+        EXPECT_EQ(info.mParameterNumber, reported.mParameterNumber);
+        EXPECT_EQ(info.mOutputChannels, reported.mOutputChannels);
+        EXPECT_EQ(info.mInputChannels, reported.mInputChannels);
+        EXPECT_EQ(info.mVersion, c.firstForm ? 0u : reported.mVersion);
+        EXPECT_EQ(info.mLatency, c.firstForm ? 0u : reported.mLatency);
+        EXPECT_EQ(handler->GetRebufferizer().IsInitialised(), !c.firstForm);
+    }
+}
+
 // A value the message thread hands the engine directly waits while the audio
 // side holds the slot, and goes through once it is released.
 TEST(PlugInsManager, DirectEngineSetsWaitWhileTheAudioSideHoldsTheSlot)
