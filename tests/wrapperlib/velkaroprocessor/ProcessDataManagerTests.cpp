@@ -1159,6 +1159,26 @@ TEST(ProcessDataManager, FullOutputQueueDropsUntilTheTimerDrainsIt)
     EXPECT_EQ(q.store.mTimerTicks, 2);
 }
 
+// The data changes a block gives back are freed by the next tick, however
+// many the release queue holds: a second block as large loses none.
+TEST(ProcessDataManager, OneTickReleasesAFullQueueOfDataChanges)
+{
+    Queues q;
+    std::vector<ParamDataChange> given(kDataReleaseQueueCapacity, ParamDataChange{2, 0, 0, nullptr});
+    HostAudio audio(64);
+    for (int block = 0; block < 2; ++block)
+    {
+        SCOPED_TRACE(block);
+        q.Block(audio);
+        q.record.mDataChanges = given.data();
+        q.record.mDataChangeCount = static_cast<uint32_t>(given.size());
+        ASSERT_TRUE(q.processData.TearDownVelkaroProcessData(0, q.record, audio.data, q.slots));
+        EXPECT_EQ(q.record.mDataChangeCount, 0u);
+        EXPECT_EQ(q.processData.GetOverflows().mDataRelease.load(), 0u);
+        q.processData.timerCallback();
+    }
+}
+
 // While its owner is still being set up, the engine's output waits in the
 // queues; the first tick after that delivers all of it, in order.
 TEST(ProcessDataManager, EngineOutputWaitsUntilTheOwnerIsReady)
