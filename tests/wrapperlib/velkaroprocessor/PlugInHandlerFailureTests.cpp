@@ -227,4 +227,41 @@ TEST(PlugInHandler, FailuresAnswerFalseAndSayWhyInTheirOwnWords)
     }
 }
 
+// The engine's block must fit one 4096-float channel buffer: 4095 frames is
+// the largest it may ask for, and a block of no frames is refused too. A
+// taken size becomes the rebufferizer's and the engine is set up; a refused
+// one leaves the rebufferizer and the engine as they were.
+TEST(PlugInHandler, SetUpTakesEngineBlocksThatFitTheChannelBuffers)
+{
+    struct Case
+    {
+        uint32_t blockSize;
+        bool taken;
+    };
+    const Case cases[] = {{4094, true}, {4095, true}, {4096, false}, {4097, false}, {1, true}, {0, false}};
+    Velkaro::Testing::TempRoot root("tavorin-handler-block");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.blockSize);
+        Velkaro::Testing::LogCapture log(root.GetPath(), "LogInRelease 1\nprocess debug\n");
+        FailingFactory factory(Faults{.blockSize = c.blockSize});
+        PlugInHandler handler("block", &factory);
+        ASSERT_TRUE(handler.Initialize(nullptr, false));
+        const uint32_t before = handler.GetRebufferizer().GetBlockSize();
+        EXPECT_EQ(handler.SetUpProcessing(ProcessSetup{44100.0f}), c.taken);
+        ASSERT_NE(factory.mCreated, nullptr);
+        EXPECT_EQ(factory.mCreated->mSetUps, c.taken ? 1 : 0);
+        EXPECT_EQ(handler.GetRebufferizer().GetBlockSize(), c.taken ? c.blockSize : before);
+        EXPECT_EQ(
+            log.Contains("process", "notice",
+                         "Changed rebufferized buffer size to " + std::to_string(c.blockSize) + " samples"),
+            c.taken);
+        EXPECT_EQ(Velkaro::WrapperLib::Testing::LoggedError(log, "process", "",
+                                                            "New buffer size (" +
+                                                                std::to_string(c.blockSize) +
+                                                                ") is bigger than max allowed (4096)"),
+                  !c.taken);
+    }
+}
+
 } // namespace

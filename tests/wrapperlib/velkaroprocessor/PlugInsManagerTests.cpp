@@ -3,6 +3,7 @@
 #include "HostingFixtures.h"
 #include "LoggedMessage.h"
 
+#include "wrapperlib/src/params/ParamDescriptor.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInsManager.h"
 
 #include "tests/support/LogCapture.h"
@@ -243,6 +244,64 @@ TEST(PlugInsManager, FailedLoadLeavesTheSlotEmpty)
     EXPECT_EQ(slots.manager.GetProcessorIdOfSlot(2), -1);
     // Emptying an empty slot is fine.
     EXPECT_TRUE(slots.manager.InitPlugin(-1, 2, 53));
+}
+
+// The binding reads a descriptor's flag word through the hosting view,
+// which passes the bits on as they are: each bit the binding tests is the
+// descriptor's bit of that name ("savedinstate" 0x1, "savedinpreset" 0x2,
+// 0x4, "ignoreonload" 0x10, "optimizeload" 0x800).
+TEST(PlugInsManager, BindingFlagsAreTheDescriptorsFlagBits)
+{
+    struct Case
+    {
+        const char* what;
+        uint32_t binding;
+        uint64_t descriptor;
+        uint32_t value;
+    };
+    const Case cases[] = {
+        {"savedinstate", HostingParamInfo::kSavedInState, ParamDescriptor::kSavedInState, 0x1},
+        {"savedinpreset", HostingParamInfo::kSavedInPreset, ParamDescriptor::kSavedInPreset, 0x2},
+        {"0x4", HostingParamInfo::kFlag4, ParamDescriptor::kSavedInPrefFile, 0x4},
+        {"ignoreonload", HostingParamInfo::kIgnoreOnLoad, ParamDescriptor::kIgnoreOnLoad, 0x10},
+        {"optimizeload", HostingParamInfo::kOptimizeLoad, ParamDescriptor::kOptimizeLoad, 0x800},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.binding, c.value) << c.what;
+        EXPECT_EQ(c.descriptor, c.value) << c.what;
+    }
+}
+
+// One instrument of the table is driven through the first-generation form
+// whatever its engine reports: its handler keeps only the first three fields
+// of the engine's information and no generation, so it is set up without a
+// block size and processed without the rebufferizer.
+TEST(PlugInsManager, OneInstrumentIsDrivenThroughTheFirstGenerationForm)
+{
+    LoadedSlots slots(TestEngineFile("good"));
+    ASSERT_TRUE(slots.loadOk);
+    const Velkaro::Processor::ProcessorInfo reported = slots.manager.GetHandler(0)->GetInfo();
+    ASSERT_GE(reported.mVersion, 2u);
+    struct Case
+    {
+        int32_t instrument;
+        bool firstForm;
+    };
+    for (const Case c : {Case{16, true}, Case{15, false}, Case{17, false}, Case{53, false}})
+    {
+        SCOPED_TRACE(c.instrument);
+        ASSERT_TRUE(slots.manager.InitPlugin(0, 0, c.instrument));
+        const PlugInHandler* handler = slots.manager.GetHandler(0);
+        ASSERT_NE(handler, nullptr);
+        const Velkaro::Processor::ProcessorInfo& info = handler->GetInfo();
+        EXPECT_EQ(info.mParameterNumber, reported.mParameterNumber);
+        EXPECT_EQ(info.mOutputChannels, reported.mOutputChannels);
+        EXPECT_EQ(info.mInputChannels, reported.mInputChannels);
+        EXPECT_EQ(info.mVersion, c.firstForm ? 0u : reported.mVersion);
+        EXPECT_EQ(info.mLatency, c.firstForm ? 0u : reported.mLatency);
+        EXPECT_EQ(handler->GetRebufferizer().IsInitialised(), !c.firstForm);
+    }
 }
 
 // A value the message thread hands the engine directly waits while the audio

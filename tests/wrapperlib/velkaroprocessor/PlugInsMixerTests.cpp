@@ -95,6 +95,56 @@ TEST(PlugInsMixer, SetUpAnswersThirtyMillisecondsOfFrames)
         EXPECT_FLOAT_EQ(hosting.mixer.SetUpProcessing(c.rate), c.frames) << c.rate;
 }
 
+// The processing load reaches the editor every half second of audio: at
+// the end of the first block with which half the rate's frames or more have
+// played since the last time, and not while no editor shows it.
+TEST(PlugInsMixer, CpuLoadIsSentEveryHalfSecondOfAudio)
+{
+    constexpr uint32_t kLoadId = 4242;
+    struct Case
+    {
+        float rate;
+        int32_t frames;
+        bool shown;
+        std::vector<int> sentAfter; // block numbers, from 1
+    };
+    const Case cases[] = {
+        {48000.0f, 4000, true, {6, 12, 18}}, // 24000 frames exactly
+        {48000.0f, 3500, true, {7, 14}},     // 24500 frames
+        {44100.0f, 2205, true, {10, 20}},    // 22050 frames exactly
+        {44100.0f, 2204, true, {11, 22}},    // 24244 frames, none carried over
+        {48000.0f, 4000, false, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.rate) + " Hz, blocks of " + std::to_string(c.frames));
+        Hosting hosting(TAVORIN_TEST_ENGINE_DIR, TestEngineFile("good"));
+        ASSERT_TRUE(hosting.loaded);
+        hosting.store.mDisplayActive = c.shown;
+        hosting.mixer.SetCpuLoadParameterId(kLoadId);
+        hosting.mixer.SetUpProcessing(c.rate);
+        hosting.mixer.SetProcessing(true);
+        const int blocks = c.sentAfter.empty() ? 20 : c.sentAfter.back();
+        std::vector<int> sentAfter;
+        for (int block = 1; block <= blocks; ++block)
+        {
+            HostAudio audio(c.frames);
+            ASSERT_TRUE(hosting.mixer.Process(audio.data, false));
+            hosting.store.mFromEngine.clear();
+            hosting.processData.timerCallback();
+            for (const auto& [id, value] : hosting.store.mFromEngine)
+                if (id == kLoadId)
+                {
+                    sentAfter.push_back(block);
+                    EXPECT_GE(value, 0.0f);
+                    EXPECT_LE(value, 1.0f);
+                }
+        }
+        EXPECT_EQ(sentAfter, c.sentAfter);
+        hosting.mixer.SetProcessing(false);
+    }
+}
+
 TEST(PlugInsMixer, RefusesBlocksItCannotRender)
 {
     Hosting hosting(TAVORIN_TEST_ENGINE_DIR, TestEngineFile("good"));

@@ -1071,6 +1071,35 @@ TEST(ProcessDataManager, BlocksWithoutOutputChannelsAreLoggedByTheTimer)
     }
 }
 
+// A block torn down for a slot past every slot's storage is refused, and the
+// timer, not the audio thread, says so; a slot the contents do not describe
+// but storage has is refused without a word.
+TEST(ProcessDataManager, TearDownOfASlotPastTheStorageIsLoggedByTheTimer)
+{
+    Velkaro::Testing::TempRoot root("tavorin-stranger-slot");
+    Velkaro::Testing::LogCapture log(root.GetPath(), "LogInRelease 1\nprocess debug\n");
+    const std::string line = "This function be called from the audio thread, OR the audio thread ID is wrong "
+                             "which means another functions has been called from the wrong thread";
+    Queues q;
+    ASSERT_EQ(q.slots.GetSlotCount(), 1u);
+    struct Case
+    {
+        uint32_t slot;
+        bool logged;
+    };
+    for (const Case c : {Case{4, true}, Case{9, true}, Case{3, false}, Case{1, false}})
+    {
+        SCOPED_TRACE(c.slot);
+        HostAudio audio(64);
+        q.Block(audio);
+        log.Clear();
+        EXPECT_FALSE(q.processData.TearDownVelkaroProcessData(c.slot, q.record, audio.data, q.slots));
+        EXPECT_TRUE(log.GetLines().empty()) << "the audio thread wrote " << log.GetLines().front();
+        q.processData.timerCallback();
+        EXPECT_EQ(log.Contains("process", "error", line + " (1)"), c.logged);
+    }
+}
+
 // A plug-in object that throws while it takes an engine notification ends
 // that slot's delivery for the tick with a line saying so; nothing escapes
 // the timer, and the next tick delivers what was left.
@@ -1128,6 +1157,26 @@ TEST(ProcessDataManager, FullOutputQueueDropsUntilTheTimerDrainsIt)
     q.processData.timerCallback();
     EXPECT_EQ(q.store.mFromEngine.size(), kParamOutputQueueCapacity + 10);
     EXPECT_EQ(q.store.mTimerTicks, 2);
+}
+
+// The data changes a block gives back are freed by the next tick, however
+// many the release queue holds: a second block as large loses none.
+TEST(ProcessDataManager, OneTickReleasesAFullQueueOfDataChanges)
+{
+    Queues q;
+    std::vector<ParamDataChange> given(kDataReleaseQueueCapacity, ParamDataChange{2, 0, 0, nullptr});
+    HostAudio audio(64);
+    for (int block = 0; block < 2; ++block)
+    {
+        SCOPED_TRACE(block);
+        q.Block(audio);
+        q.record.mDataChanges = given.data();
+        q.record.mDataChangeCount = static_cast<uint32_t>(given.size());
+        ASSERT_TRUE(q.processData.TearDownVelkaroProcessData(0, q.record, audio.data, q.slots));
+        EXPECT_EQ(q.record.mDataChangeCount, 0u);
+        EXPECT_EQ(q.processData.GetOverflows().mDataRelease.load(), 0u);
+        q.processData.timerCallback();
+    }
 }
 
 // While its owner is still being set up, the engine's output waits in the

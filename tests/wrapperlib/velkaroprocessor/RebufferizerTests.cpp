@@ -34,9 +34,9 @@ public:
         uint32_t flags = 0;
     };
 
-    float GetEngineValue(uint32_t id) noexcept override { return id == 7 ? mCurrent7 : 0.0f; }
+    float GetValue(uint32_t id) noexcept override { return id == 7 ? mCurrent7 : 0.0f; }
 
-    bool RunEngineBlock(VelkaroProcessData& block) noexcept override
+    bool RunBlock(VelkaroProcessData& block) noexcept override
     {
         for (uint32_t ch = 0; ch < block.mOutputChannelCount; ++ch)
             for (uint32_t i = 0; i < block.mFrameCount; ++i)
@@ -813,8 +813,8 @@ TEST(Rebufferizer, EngineMidiOutputIsBoundedByTheHostList)
     class ChattyEngine : public Rebufferizer::Engine
     {
     public:
-        float GetEngineValue(uint32_t) noexcept override { return 0.0f; }
-        bool RunEngineBlock(VelkaroProcessData& block) noexcept override
+        float GetValue(uint32_t) noexcept override { return 0.0f; }
+        bool RunBlock(VelkaroProcessData& block) noexcept override
         {
             block.mOutputEvents = mOut;
             block.mOutputEventCount = 4;

@@ -45,25 +45,25 @@ public:
     bool IsUsable() const noexcept { return mV2 != nullptr && (mV3 != nullptr || mV4 != nullptr); }
     IProcessor_V2* GetV2() const noexcept { return mV2; }
 
-    float GetEngineValue(uint32_t id) noexcept override
+    float GetValue(uint32_t id) noexcept override
     {
         float value = 0.0f;
         return mV2->GetParameter(id, &value) ? value : 0.0f;
     }
 
-    bool RunEngineBlock(VelkaroProcessData& block) noexcept override
+    bool RunBlock(VelkaroProcessData& blockRecord) noexcept override
     {
         Platform::DenormalGuard flushDenormals;
         mV2->BeginBlock();
-        for (uint32_t i = 0; i < block.mParamChangeCount; ++i)
-            mV2->SetParameter(block.mParamChanges[i].mId, block.mParamChanges[i].mValue);
+        for (uint32_t i = 0; i < blockRecord.mParamChangeCount; ++i)
+            mV2->SetParameter(blockRecord.mParamChanges[i].mId, blockRecord.mParamChanges[i].mValue);
         mV2->EndParameterChanges();
-        for (uint32_t i = 0; i < block.mEventCount; ++i)
-            mV2->AddEvent(&block.mEvents[i]);
+        for (uint32_t i = 0; i < blockRecord.mEventCount; ++i)
+            mV2->AddEvent(&blockRecord.mEvents[i]);
         // The caller wrote the block's own bits; the engine's start clear.
-        block.mBlockFlags &= ~Processor::kOutputFlagReadbackUnchanged;
-        const bool result = mV4 != nullptr ? mV4->Process(&block) : mV3->ProcessV3(&block);
-        if ((block.mBlockFlags & Processor::kOutputFlagReadbackUnchanged) == 0)
+        blockRecord.mBlockFlags &= ~Processor::kOutputFlagReadbackUnchanged;
+        const bool result = mV4 != nullptr ? mV4->Process(&blockRecord) : mV3->ProcessV3(&blockRecord);
+        if ((blockRecord.mBlockFlags & Processor::kOutputFlagReadbackUnchanged) == 0)
             mAnyBlockMoved = true;
         return result;
     }
@@ -172,17 +172,17 @@ void PlugInHandler::EndBlockWithNextCall() noexcept
     mRebufferizer.EndBlockWithNextCall();
 }
 
-bool PlugInHandler::Initialize(void*, bool firstFormInfo)
+bool PlugInHandler::Initialize(void*, bool v1Info)
 {
     if (mProcessor == nullptr)
     {
         GetLogger().Log("process", CLog::Error, "Processor has not been initialized");
         return false;
     }
-    return InitProcessor(mProcessor, mRebufferizer, firstFormInfo, true);
+    return InitProcessor(mProcessor, mRebufferizer, v1Info, true);
 }
 
-bool PlugInHandler::InitProcessor(IProcessor* processor, Rebufferizer& rebufferizer, bool firstFormInfo,
+bool PlugInHandler::InitProcessor(IProcessor* processor, Rebufferizer& rebufferizer, bool v1Info,
                                   bool clearMaps)
 {
     NoteReadbackMoved();
@@ -246,7 +246,7 @@ bool PlugInHandler::InitProcessor(IProcessor* processor, Rebufferizer& rebufferi
     mInfo = ProcessorInfo{};
     if (reported != nullptr)
     {
-        if (!firstFormInfo && dynamic_cast<IProcessor_V2*>(processor) != nullptr)
+        if (!v1Info && dynamic_cast<IProcessor_V2*>(processor) != nullptr)
             std::memcpy(&mInfo, reported, Processor::ProcessorInfoSize(reported->mVersion));
         else
             std::memcpy(&mInfo, reported, Processor::kProcessorInfoSizeV1);
@@ -707,16 +707,16 @@ void MultiPlugInHandler::EndBlockWithNextCall() noexcept
     mPreRebufferizer.EndBlockWithNextCall();
 }
 
-bool MultiPlugInHandler::Initialize(void*, bool firstFormInfo)
+bool MultiPlugInHandler::Initialize(void*, bool v1Info)
 {
     if (mProcessor == nullptr)
     {
         GetLogger().Log("process", CLog::Error, "Processor has not been initialized");
         return false;
     }
-    if (!InitProcessor(mProcessor, mRebufferizer, firstFormInfo, true))
+    if (!InitProcessor(mProcessor, mRebufferizer, v1Info, true))
         return false;
-    if (mPreProcessor != nullptr && InitProcessor(mPreProcessor, mPreRebufferizer, firstFormInfo, false))
+    if (mPreProcessor != nullptr && InitProcessor(mPreProcessor, mPreRebufferizer, v1Info, false))
         return true;
     // Half a handler is no handler: the first processor is stopped again so
     // nothing runs or answers on its own.

@@ -66,9 +66,9 @@ public:
     virtual bool Process(Processor::VelkaroProcessData* data) noexcept;
     virtual bool ProcessPreProcessor(Processor::VelkaroProcessData* data) noexcept;
     virtual bool SetUpProcessing(const Processor::ProcessSetup& setup);
-    // `firstFormInfo` drives the processor through the generation-1 form
+    // `v1Info` drives the processor through the generation-1 form
     // whatever it reports.
-    virtual bool Initialize(void* unused, bool firstFormInfo);
+    virtual bool Initialize(void* unused, bool v1Info);
     virtual bool Terminate();
     virtual bool SetParameter(uint32_t key, float value) noexcept;
     virtual bool GetParameter(uint32_t key, float& value) noexcept;
@@ -174,7 +174,7 @@ public:
 protected:
     void NoteReadbackMoved() noexcept { mReadbackMoved.store(true, std::memory_order_release); }
     void NoteMissingOutputs(int32_t channel, uint32_t channelCount) noexcept;
-    bool InitProcessor(Processor::IProcessor* processor, Rebufferizer& rebufferizer, bool firstFormInfo,
+    bool InitProcessor(Processor::IProcessor* processor, Rebufferizer& rebufferizer, bool v1Info,
                        bool clearMaps);
     bool SetUpOwnProcessor(const Processor::ProcessSetup& setup);
     // The generations one processor implements, looked up once when it is
@@ -237,7 +237,7 @@ public:
     bool Process(Processor::VelkaroProcessData* data) noexcept override;
     bool ProcessPreProcessor(Processor::VelkaroProcessData* data) noexcept override;
     bool SetUpProcessing(const Processor::ProcessSetup& setup) override;
-    bool Initialize(void* unused, bool firstFormInfo) override;
+    bool Initialize(void* unused, bool v1Info) override;
     bool Terminate() override;
     bool SetParameter(uint32_t key, float value) noexcept override;
     bool GetParameter(uint32_t key, float& value) noexcept override;

@@ -44,7 +44,9 @@ bool ProcessDataManager::TearDownVelkaroProcessData(uint32_t slot, VelkaroProces
                                                     Steinberg::Vst::ProcessData& host,
                                                     PlugInsManager& slots) noexcept
 {
-    if (slot >= slots.GetSlotCount())
+    // A slot the contents describe none of has nothing to hand on; one past
+    // every slot's storage is a caller's fault, which the tick reports.
+    if (slot < kStorageSlotCount && slot >= slots.GetSlotCount())
         return false;
     return TearDownSlot(slot, record, host, slots.GetHandler(slot));
 }
@@ -60,7 +62,11 @@ bool ProcessDataManager::TearDownSlot(uint32_t slot, VelkaroProcessData& record,
                                       Steinberg::Vst::ProcessData& host, PlugInHandler* handler) noexcept
 {
     if (slot >= kStorageSlotCount)
+    {
+        mOverflows.mUnknownSlots.fetch_add(1, std::memory_order_relaxed);
+        WakeTick();
         return false;
+    }
     SlotStorage& storage = mStorage[slot];
     const bool leavesWork = LeavesWorkForTheTick(storage, record, handler);
     QueueEngineNotifications(slot, storage, record);

@@ -12,6 +12,12 @@ namespace Velkaro::WrapperLib
 namespace
 {
 
+// The line for a block torn down for a slot no storage exists for: only a
+// caller off the processing path (or with a wrong slot) gets there.
+// clang-format off
+constexpr const char* kUnknownSlotText = "This function be called from the audio thread, OR the audio thread ID is wrong which means another functions has been called from the wrong thread";
+// clang-format on
+
 // The count's change since the last report, which it then becomes.
 uint64_t OverflowsSinceReport(const std::atomic<uint64_t>& now, std::atomic<uint64_t>& seen) noexcept
 {
@@ -63,6 +69,7 @@ void ProcessOverflows::NoteMappingFault(uint32_t id, const PlugInHandler::Mappin
 
 void ProcessOverflows::Report(ProcessOverflows& reported, const IHostingParams* params) const
 {
+    ReportOverflowCount(mUnknownSlots, reported.mUnknownSlots, "process", kUnknownSlotText);
     ReportOverflowCount(mHostMidi, reported.mHostMidi, "process",
                         "too many midi messages in input, overflow, some message are ignored");
     ReportOverflowCount(mUnreadableHostInput, reported.mUnreadableHostInput, "process",

@@ -18,6 +18,8 @@ class IHostingParams;
 struct ProcessOverflows
 {
     std::atomic<uint64_t> mHostMidi{0};
+    // Blocks torn down for a slot index past every slot's storage.
+    std::atomic<uint64_t> mUnknownSlots{0};
     // Host events and value points the host failed to give.
     std::atomic<uint64_t> mUnreadableHostInput{0};
     // Host values the block's list had no room for, those of a macro's
@@ -87,8 +89,8 @@ struct ProcessOverflows
     {
         uint64_t total = 0;
         for (const std::atomic<uint64_t>* count :
-             {&mHostMidi, &mUnreadableHostInput, &mValueList, &mMappedValueList, &mNotifications,
-              &mNotificationPayloads, &mLargePayloads, &mUnknownEngineIds, &mMissingHandlers,
+             {&mHostMidi, &mUnknownSlots, &mUnreadableHostInput, &mValueList, &mMappedValueList,
+              &mNotifications, &mNotificationPayloads, &mLargePayloads, &mUnknownEngineIds, &mMissingHandlers,
               &mRebufferRejections, &mMissingOutputBlocks, &mParamOutput, &mDataRelease, &mUnboundParams,
               &mPacketFailures, &mFeedbackStreams, &mMappingFaults})
             total += count->load(std::memory_order_relaxed);

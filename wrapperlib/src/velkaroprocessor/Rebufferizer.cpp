@@ -285,7 +285,7 @@ void Rebufferizer::SampleParameters(const VelkaroProcessData& host, int64_t star
         }
         else
         {
-            before = ParamValueChange{id, 0, engine.GetEngineValue(id)};
+            before = ParamValueChange{id, 0, engine.GetValue(id)};
             lookup.Append(before.mId, before.mSampleOffset, before.mValue);
         }
 
@@ -351,8 +351,8 @@ void Rebufferizer::OpenBlock() noexcept
     mDeferred.mCount = 0;
 }
 
-void Rebufferizer::RunBlock(VelkaroProcessData& host, Engine& engine, uint32_t hostFrame,
-                            uint32_t outputEventCapacity) noexcept
+void Rebufferizer::RunGatheredBlock(VelkaroProcessData& host, Engine& engine, uint32_t hostFrame,
+                                    uint32_t outputEventCapacity) noexcept
 {
     mBlock.mOutputs = mCarryOutputs.empty() ? nullptr : mCarryOutputs.data();
     mBlock.mAuxOutputs = mCarryFeedbacks.empty() ? nullptr : mCarryFeedbacks.data();
@@ -377,7 +377,7 @@ void Rebufferizer::RunBlock(VelkaroProcessData& host, Engine& engine, uint32_t h
     // starts the engine's offline run.
     mBlock.mBlockFlags = mStreamStart && mBlock.mOffline == 1 ? Processor::kBlockFlagOfflineRunStart : 0u;
     mStreamStart = false;
-    engine.RunEngineBlock(mBlock);
+    engine.RunBlock(mBlock);
 
     if (host.mOutputEvents != nullptr && mBlock.mOutputEvents != nullptr)
     {
@@ -423,28 +423,29 @@ void Rebufferizer::RunPartialBlock(VelkaroProcessData& host, Engine& engine,
     for (std::vector<float>& buffer : mSideChainStore)
         std::fill(buffer.begin() + fill, buffer.begin() + mBlockSize, 0.0f);
 
-    RunBlock(host, engine, 0, outputEventCapacity);
+    RunGatheredBlock(host, engine, 0, outputEventCapacity);
 
     splice(mOutputStore, mDueOutputs);
     splice(mFeedbackStore, mDueFeedbacks);
     mFill = 0;
 }
 
-bool Rebufferizer::Process(VelkaroProcessData& host, Engine& engine, uint32_t outputEventCapacity) noexcept
+bool Rebufferizer::Process(VelkaroProcessData& hostData, Engine& engine,
+                           uint32_t outputEventCapacity) noexcept
 {
-    if (!AcceptHostBlock(host))
+    if (!AcceptHostBlock(hostData))
         return false;
-    CopyHostContext(host);
-    const HostTransport transport = ReadTransport(host);
+    CopyHostContext(hostData);
+    const HostTransport transport = ReadTransport(hostData);
 
     if (mAlignPending)
     {
         mAlignPending = false;
         if (mFill != 0)
-            RunPartialBlock(host, engine, outputEventCapacity);
+            RunPartialBlock(hostData, engine, outputEventCapacity);
         mGridStartPending = true;
     }
-    TakeCarriedValues(host);
+    TakeCarriedValues(hostData);
     if (mGridStartPending)
     {
         mGridStartPending = false;
@@ -454,23 +455,23 @@ bool Rebufferizer::Process(VelkaroProcessData& host, Engine& engine, uint32_t ou
     mLastSampledStart = -1;
 
     uint32_t hostFrame = 0;
-    const uint32_t remaining = RunWholeBlocks(host, engine, outputEventCapacity, transport, hostFrame);
+    const uint32_t remaining = RunWholeBlocks(hostData, engine, outputEventCapacity, transport, hostFrame);
     int64_t last = static_cast<int64_t>(mBlockSize) - 1;
     if (remaining > 0)
     {
-        GatherPartialBlock(host, engine, hostFrame, remaining);
+        GatherPartialBlock(hostData, engine, hostFrame, remaining);
         last = static_cast<int64_t>(remaining) - 1;
         hostFrame += remaining;
     }
 
     mCarried.mCount = 0;
-    SampleParameters(host, static_cast<int64_t>(hostFrame) - 1, last, kRebufferCarriedOffset, mCarried,
+    SampleParameters(hostData, static_cast<int64_t>(hostFrame) - 1, last, kRebufferCarriedOffset, mCarried,
                      mCarried, engine);
     if (mEndPending)
     {
         mEndPending = false;
         if (mFill != 0)
-            RunPartialBlock(host, engine, outputEventCapacity);
+            RunPartialBlock(hostData, engine, outputEventCapacity);
     }
     return true;
 }
@@ -658,7 +659,7 @@ uint32_t Rebufferizer::RunWholeBlocks(VelkaroProcessData& host, Engine& engine, 
         RetimeMidi(host, hostFrame, space, static_cast<int32_t>(mFill));
         DeliverOutputs(host, hostFrame, space);
 
-        RunBlock(host, engine, hostFrame, outputEventCapacity);
+        RunGatheredBlock(host, engine, hostFrame, outputEventCapacity);
         mFill = 0;
         hostFrame += space;
         remaining -= space;

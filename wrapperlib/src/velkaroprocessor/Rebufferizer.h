@@ -38,9 +38,9 @@ public:
     public:
         // The engine's current normalised value of a parameter (0 when it
         // cannot tell).
-        virtual float GetEngineValue(uint32_t id) noexcept = 0;
-        // Runs one engine block on `block`.
-        virtual bool RunEngineBlock(Processor::VelkaroProcessData& block) noexcept = 0;
+        virtual float GetValue(uint32_t id) noexcept = 0;
+        // Runs one engine block on `blockRecord`.
+        virtual bool RunBlock(Processor::VelkaroProcessData& blockRecord) noexcept = 0;
 
     protected:
         ~Engine() = default;
@@ -97,7 +97,8 @@ public:
 
     // One host block. `outputEventCapacity` bounds how many engine MIDI
     // packets are appended to the host record's output list.
-    bool Process(Processor::VelkaroProcessData& host, Engine& engine, uint32_t outputEventCapacity) noexcept;
+    bool Process(Processor::VelkaroProcessData& hostData, Engine& engine,
+                 uint32_t outputEventCapacity) noexcept;
 
     uint32_t GetBlockSize() const noexcept { return mBlockSize; }
     // The latency this adds: one engine block.
@@ -171,8 +172,8 @@ private:
                             const HostTransport& transport, uint32_t& hostFrame) noexcept;
     void GatherPartialBlock(Processor::VelkaroProcessData& host, Engine& engine, uint32_t hostFrame,
                             uint32_t remaining) noexcept;
-    void RunBlock(Processor::VelkaroProcessData& host, Engine& engine, uint32_t hostFrame,
-                  uint32_t outputEventCapacity) noexcept;
+    void RunGatheredBlock(Processor::VelkaroProcessData& host, Engine& engine, uint32_t hostFrame,
+                          uint32_t outputEventCapacity) noexcept;
     void RunPartialBlock(Processor::VelkaroProcessData& host, Engine& engine,
                          uint32_t outputEventCapacity) noexcept;
 
