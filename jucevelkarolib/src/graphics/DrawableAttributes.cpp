@@ -265,6 +265,8 @@ void ReadBorder(const UIBuilderUtils::ElementReader& element, VDrawable& drawabl
             static_cast<float>(element.OptionalDouble(DrawableNames::kInnerShadowRadius).second));
     if (const Attribute* shadow = element.Find(DrawableNames::kInnerShadow))
     {
+        // "downpos", the shadow cast down from the top edge, is also what
+        // any word but the two others gives.
         const std::string word = xml_tools::ValueOf(*shadow);
         drawable.SetInnerShadowType(word == "backlight"          ? VDrawable::kShadowBackground
                                     : word == "linear-backlight" ? VDrawable::kShadowLinear
