@@ -67,14 +67,17 @@ bool IgnoreIfExists(const Node& element)
     return ignore != nullptr && xml_tools::ValueOf(*ignore) == "1";
 }
 
+// The refusal of a name that overlaps one of the table's, message first.
+constexpr const char* kConstantConflict = "Conflict in constant names (one is a substring of the other): ";
+constexpr const char* kColourConstantConflict =
+    "Conflict in color constant names (one is a substring of the other): ";
+
 template <typename Table>
-void CheckConstantName(const std::string& name, const Table& table, const char* prefix)
+void CheckConstantName(const std::string& name, const Table& table, const char* message)
 {
     for (const auto& entry : table)
         if (UIBuilderUtils::ConstantNameOverlaps(name, entry.first))
-            ThrowCException(std::string(prefix) + " (one is a substring of the other): " + name + " vs " +
-                                entry.first + " ",
-                            {UIBuilder::kSource});
+            ThrowCException(message + name + " vs " + entry.first + " ", {UIBuilder::kSource});
 }
 
 // The id of an element's "param" reference, as every bound widget reads it.
@@ -251,7 +254,7 @@ void UIBuilder::ReadDoubleConstant(const Node& element, const std::string& name)
     // expression that names the constant.
     if (!std::isfinite(value))
         ThrowCException("Constant " + name + " is not a finite number: " + text, {kSource});
-    CheckConstantName(name, numbers, "Conflict in constant names");
+    CheckConstantName(name, numbers, kConstantConflict);
     numbers[name] = value;
 }
 
@@ -260,7 +263,7 @@ void UIBuilder::ReadColourConstant(const Node& element, const std::string& name)
     auto& colours = mShared.mColourConstants;
     if (colours.count(name) != 0 && IgnoreIfExists(element))
         return;
-    CheckConstantName(name, colours, "Conflict in color constant names");
+    CheckConstantName(name, colours, kColourConstantConflict);
     const Attribute* value = element.first_attribute("value");
     UIBuilderUtils::CheckRequiredAttribute(value, kSource, __LINE__, "value", "");
     colours[name] = VColour::ResolveColour(mShared, xml_tools::ValueOf(*value));
@@ -271,7 +274,7 @@ void UIBuilder::ReadStringConstant(const Node& element, const std::string& name)
     auto& texts = mShared.mTextConstants;
     if (texts.count(name) != 0 && IgnoreIfExists(element))
         return;
-    CheckConstantName(name, texts, "Conflict in constant names");
+    CheckConstantName(name, texts, kConstantConflict);
     if (UIBuilderUtils::ConstantNameOverlaps(name, kBlockIndexMacro))
         ThrowCException("Constant " + name + " conflicts with macro " + kBlockIndexMacro +
                             " reserved by ParamBlockSelector.",

@@ -25,6 +25,7 @@ class Slots;
 class ComponentFactoryRegistry;
 class ActionFactoryRegistry;
 class IInstanceContext;
+class ITutorialRunner;
 struct GuiElementRegistry;
 struct TooltipSet;
 
@@ -82,6 +83,10 @@ public:
     // build, like a build error).
     void SetLastError(std::string error) { mLastError = std::move(error); }
     const std::string& GetGuiFile() const noexcept { return mGuiFile; }
+
+    // The action named "TutorialAction" when the build made one that runs
+    // tutorials, else null.
+    ITutorialRunner* GetTutorialAction() const;
 
     // Runs every tutorial of the action named "TutorialAction" through all
     // its steps, so that a tutorial naming a missing component or signal

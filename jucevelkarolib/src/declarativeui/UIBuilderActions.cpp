@@ -112,9 +112,14 @@ void UIBuilder::HandleActionElement(const Node& element)
 
 // ---- Tutorials ----
 
+ITutorialRunner* UIBuilder::GetTutorialAction() const
+{
+    return dynamic_cast<ITutorialRunner*>(UIBuilderUtils::FindAction(mShared, "TutorialAction"));
+}
+
 bool UIBuilder::CheckTutorialsAreValid()
 {
-    auto* runner = dynamic_cast<ITutorialRunner*>(UIBuilderUtils::FindAction(mShared, "TutorialAction"));
+    ITutorialRunner* runner = GetTutorialAction();
     if (runner == nullptr)
         return true;
     std::vector<std::string> names;

@@ -120,19 +120,10 @@ void ReadFont(const UIBuilderUtils::ElementReader& element, VDrawable& drawable,
     }
     if (boldAttribute != nullptr && xml_tools::GetBool(boldAttribute, elementName))
     {
-        // The default-font placeholders name no family: ask the typeface
-        // that stands behind them.
-        juce::String family = font.getTypefaceName();
-        if (family.startsWithChar('<'))
-            if (const auto typeface = font.getTypefacePtr())
-                family = typeface->getName();
-        const juce::StringArray styles = juce::Font::findAllTypefaceStyles(family);
+        const juce::StringArray styles = VDrawable::TypefaceStylesOf(font);
         if (!styles.contains("bold", true))
-            ThrowCException(
-                "Component: " + drawable.GetTitle() + ", bold type not available for the following font : " +
-                    font.getTypefaceName().toStdString() + juce::Font::getDefaultStyle().toStdString() +
-                    " Available: [" + styles.joinIntoString(", ").toStdString() + "]",
-                {kDrawableAttributesReaderLocation});
+            VDrawable::ThrowBoldUnavailable(drawable.GetTitle(), font, styles,
+                                            kDrawableAttributesReaderLocation);
         font.setBold(true);
     }
     if (italicAttribute != nullptr)
@@ -265,6 +256,8 @@ void ReadBorder(const UIBuilderUtils::ElementReader& element, VDrawable& drawabl
             static_cast<float>(element.OptionalDouble(DrawableNames::kInnerShadowRadius).second));
     if (const Attribute* shadow = element.Find(DrawableNames::kInnerShadow))
     {
+        // "downpos", the shadow cast down from the top edge, is also what
+        // any word but the two others gives.
         const std::string word = xml_tools::ValueOf(*shadow);
         drawable.SetInnerShadowType(word == "backlight"          ? VDrawable::kShadowBackground
                                     : word == "linear-backlight" ? VDrawable::kShadowLinear

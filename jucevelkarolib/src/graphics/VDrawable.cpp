@@ -386,16 +386,30 @@ void VDrawable::SetFontSize(float points)
     SetFont(GetScaledFont().withPointHeight(points));
 }
 
-void VDrawable::SetBold(bool on)
+juce::StringArray VDrawable::TypefaceStylesOf(const juce::Font& font)
 {
-    juce::Font font = GetScaledFont();
     // The default-font placeholders name no family: ask the typeface that
     // stands behind them.
     juce::String family = font.getTypefaceName();
     if (family.startsWithChar('<'))
         if (const auto typeface = font.getTypefacePtr())
             family = typeface->getName();
-    const juce::StringArray styles = juce::Font::findAllTypefaceStyles(family);
+    return juce::Font::findAllTypefaceStyles(family);
+}
+
+void VDrawable::ThrowBoldUnavailable(const std::string& title, const juce::Font& font,
+                                     const juce::StringArray& styles, const char* location)
+{
+    ThrowCException("Component: " + title + ", bold type not available for the following font : " +
+                        font.getTypefaceName().toStdString() + juce::Font::getDefaultStyle().toStdString() +
+                        " Available: [" + styles.joinIntoString(", ").toStdString() + "]",
+                    {location});
+}
+
+void VDrawable::SetBold(bool on)
+{
+    juce::Font font = GetScaledFont();
+    const juce::StringArray styles = TypefaceStylesOf(font);
     if (styles.contains("bold", true))
     {
         const juce::String style = font.getTypefaceStyle();
@@ -409,11 +423,7 @@ void VDrawable::SetBold(bool on)
         return;
     }
     if (on)
-        ThrowCException("Component: " + mTitle + ", bold type not available for the following font : " +
-                            font.getTypefaceName().toStdString() +
-                            juce::Font::getDefaultStyle().toStdString() + " Available: [" +
-                            styles.joinIntoString(", ").toStdString() + "]",
-                        {"SetBold"});
+        ThrowBoldUnavailable(mTitle, font, styles, "SetBold");
     SetFont(font);
 }
 

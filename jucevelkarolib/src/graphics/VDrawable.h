@@ -221,6 +221,12 @@ public:
     // Style flags of the drawn font. SetBold throws CException when the
     // typeface family has no bold style and bold is asked for.
     void SetBold(bool on);
+    // The style names of a font's typeface family (the family behind the
+    // default-font placeholders for those), and the refusal of bold when
+    // none of them is bold, thrown with the given location.
+    static juce::StringArray TypefaceStylesOf(const juce::Font& font);
+    [[noreturn]] static void ThrowBoldUnavailable(const std::string& title, const juce::Font& font,
+                                                  const juce::StringArray& styles, const char* location);
     void SetItalic(bool on);
     void SetUnderline(bool on);
 

@@ -31,6 +31,7 @@ struct ValueCase
     const char* children;
     std::map<std::string, double> numbers;
     std::map<std::string, std::string> texts;
+    std::map<std::string, juce::Colour> colours;
 };
 
 TEST_F(Constants, EntersNumbersAndTextsAsTheyAreDefined)
@@ -39,18 +40,42 @@ TEST_F(Constants, EntersNumbersAndTextsAsTheyAreDefined)
         {"expression over earlier constants",
          "<double name='WIDTH' value='100'/><double name='HALF' value='WIDTH/2'/>",
          {{"WIDTH", 100.0}, {"HALF", 50.0}},
+         {},
          {}},
         {"text with earlier text constants applied",
          "<string name='SKINDIR' value='dark'/><string name='IMG' value='bitmap/SKINDIR/knob.png'/>",
          {},
-         {{"SKINDIR", "dark"}, {"IMG", "bitmap/dark/knob.png"}}},
+         {{"SKINDIR", "dark"}, {"IMG", "bitmap/dark/knob.png"}},
+         {}},
         {"ignore-if-exists 1 keeps the first value",
          "<double name='WIDTH' value='1'/><double name='WIDTH' value='2' ignore-if-exists='1'/>",
          {{"WIDTH", 1.0}},
+         {},
+         {}},
+        {"ignore-if-exists 1 keeps the first text",
+         "<string name='LABEL' value='one'/><string name='LABEL' value='two' ignore-if-exists='1'/>",
+         {},
+         {{"LABEL", "one"}},
+         {}},
+        {"ignore-if-exists 1 keeps the first colour",
+         "<color name='INK' value='FF102030'/><color name='INK' value='FF405060' ignore-if-exists='1'/>",
+         {},
+         {},
+         {{"INK", juce::Colour(0xFF102030u)}}},
+        {"ignore-if-exists 1 on a new name enters it",
+         "<double name='DEPTH' value='4' ignore-if-exists='1'/>",
+         {{"DEPTH", 4.0}},
+         {},
          {}},
         {"a numeric IDX does not clash with the block macro",
          "<double name='IDX' value='3'/>",
          {{"IDX", 3.0}},
+         {},
+         {}},
+        {"a name may start with an underscore or hold a digit or a dash later",
+         "<double name='_9' value='1'/><double name='A-1' value='2'/>",
+         {{"_9", 1.0}, {"A-1", 2.0}},
+         {},
          {}},
     };
     for (const ValueCase& c : cases)
@@ -63,6 +88,8 @@ TEST_F(Constants, EntersNumbersAndTextsAsTheyAreDefined)
             EXPECT_DOUBLE_EQ(builder.GetShared().mNumericConstants.at(name), value) << name;
         for (const auto& [name, value] : c.texts)
             EXPECT_EQ(builder.GetShared().mTextConstants.at(name), value) << name;
+        for (const auto& [name, value] : c.colours)
+            EXPECT_EQ(builder.GetShared().mColourConstants.at(name), value) << name;
     }
 }
 
@@ -89,6 +116,9 @@ TEST_F(Constants, RefusesNamesThatSubstitutionCouldConfuse)
          "Conflict in color constant names (one is a substring of the other): DARKRED vs RED "},
         {"<double name='-x' value='1'/>", "Constants can't begin with a '-' or a number: -x"},
         {"<double name='3d' value='1'/>", "Constants can't begin with a '-' or a number: 3d"},
+        {"<double name='0x' value='1'/>", "Constants can't begin with a '-' or a number: 0x"},
+        {"<string name='9z' value='1'/>", "Constants can't begin with a '-' or a number: 9z"},
+        {"<color name='-RED' value='FF0000'/>", "Constants can't begin with a '-' or a number: -RED"},
         {"<double name='' value='1'/>", "Constants can't begin with a '-' or a number: "},
         {"<string name='IDX' value='1'/>",
          "Constant IDX conflicts with macro BLOCK_IDX reserved by ParamBlockSelector."},
@@ -132,6 +162,58 @@ TEST_F(Constants, ResetPutsTheLayoutDefaultsBackAndAddsSystemConstants)
     EXPECT_DOUBLE_EQ(numbers.at("VARIATIONS_NB"), 3.0);
     EXPECT_DOUBLE_EQ(numbers.at("__HOSTED__"), 1.0);
     EXPECT_DOUBLE_EQ(numbers.at("SOUND_DESIGN_MODE"), 1.0);
+}
+
+TEST_F(Constants, SystemConstantsComeOnlyWithResetInTheMainEditorAndKeepTheirFirstValue)
+{
+    struct Case
+    {
+        const char* label;
+        int slot;
+        bool reset;
+        std::map<std::string, double> present;
+        std::vector<std::string> absent;
+    };
+    const Case cases[] = {
+        {"main editor with reset", 0, true, {{"INSTRUMENTS_NB", 3.0}, {"__HOSTED__", 1.0}}, {}},
+        {"another slot has no preset browser counts",
+         1,
+         true,
+         {{"__HOSTED__", 1.0}, {"SOUND_DESIGN_MODE", 0.0}},
+         {"INSTRUMENTS_NB", "VARIATIONS_NB"}},
+        {"without reset nothing is added and the defaults stay",
+         0,
+         false,
+         {{"PW", 640.0}},
+         {"INSTRUMENTS_NB", "VARIATIONS_NB", "__HOSTED__", "SOUND_DESIGN_MODE"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        TestBuilder builder(nullptr, c.slot);
+        builder.mProductIds = std::vector<std::string>{"1", "2"};
+        builder.SetHosted(true);
+        builder.GetShared().mNumericConstants["PW"] = 640.0;
+        const Xml xml("<constants/>");
+        ASSERT_TRUE(builder.BuildConstantsAndMacrosNode(xml.Root(), c.reset));
+        const auto& numbers = builder.GetShared().mNumericConstants;
+        for (const auto& [name, value] : c.present)
+            EXPECT_DOUBLE_EQ(numbers.at(name), value) << name;
+        for (const std::string& name : c.absent)
+            EXPECT_EQ(numbers.count(name), 0u) << name;
+    }
+
+    // A second read with reset finds the product list grown, but the first
+    // figures stay.
+    TestBuilder builder;
+    builder.mProductIds = std::vector<std::string>{"1"};
+    const Xml xml("<constants/>");
+    ASSERT_TRUE(builder.BuildConstantsAndMacrosNode(xml.Root(), true));
+    builder.mProductIds = std::vector<std::string>{"1", "2", "3"};
+    builder.SetHosted(true);
+    ASSERT_TRUE(builder.BuildConstantsAndMacrosNode(xml.Root(), true));
+    EXPECT_DOUBLE_EQ(builder.GetShared().mNumericConstants.at("INSTRUMENTS_NB"), 2.0);
+    EXPECT_DOUBLE_EQ(builder.GetShared().mNumericConstants.at("__HOSTED__"), 0.0);
 }
 
 TEST_F(Constants, VariationCountIncludesTheBaseVariationWhetherListedOrNot)

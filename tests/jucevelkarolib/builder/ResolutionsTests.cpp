@@ -43,6 +43,17 @@ TEST_F(Resolutions, ReadsTheListInDocumentOrder)
     EXPECT_EQ(list[1].width, 1500);
 }
 
+TEST_F(Resolutions, ANumberOfOneDigitOrOfNineDigitsIsAName)
+{
+    TestBuilder builder(&mRoot);
+    Read(builder, "<r name='5%' w='50' h='30'/><r name='100000000x' path='9%' w='1' h='1'/>");
+    const auto& list = builder.GetResolutions();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].name, "5%");
+    EXPECT_EQ(list[1].name, "100000000x");
+    EXPECT_EQ(list[1].path, "9%");
+}
+
 TEST_F(Resolutions, RefusesEntriesThatCannotGiveAScale)
 {
     struct Case
@@ -61,6 +72,13 @@ TEST_F(Resolutions, RefusesEntriesThatCannotGiveAScale)
          "Resolution big must be a positive number followed by one character (as 100%)."},
         {"<r name='100%' path='hd' w='1' h='1'/>",
          "Resolution hd must be a positive number followed by one character (as 100%)."},
+        {"<r name='1x%' w='1' h='1'/>",
+         "Resolution 1x% must be a positive number followed by one character (as 100%)."},
+        // Ten digits could overflow the number.
+        {"<r name='1000000000x' w='1' h='1'/>",
+         "Resolution 1000000000x must be a positive number followed by one character (as 100%)."},
+        {"<r name='%' w='1' h='1'/>",
+         "Resolution % must be a positive number followed by one character (as 100%)."},
     };
     for (const Case& c : cases)
     {

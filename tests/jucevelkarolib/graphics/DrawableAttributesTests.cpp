@@ -192,6 +192,9 @@ INSTANTIATE_TEST_SUITE_P(
                   }},
         StateCase{"InnerShadowLinearBacklight", "<drawable inner-shadow='linear-backlight'/>", noPreparation,
                   [](const VDrawable& d) { EXPECT_EQ(d.GetInnerShadowType(), VDrawable::kShadowLinear); }},
+        StateCase{"InnerShadowDownposIsTheDarkShadow", "<drawable inner-shadow='downpos'/>",
+                  [](VDrawable& d) { d.SetInnerShadowType(VDrawable::kShadowBackground); },
+                  [](const VDrawable& d) { EXPECT_EQ(d.GetInnerShadowType(), VDrawable::kShadowDark); }},
         StateCase{"CornerSizeAloneRoundsAllCorners", "<drawable w='100' rounded-corners-size='10'/>",
                   noPreparation,
                   [](const VDrawable& d)

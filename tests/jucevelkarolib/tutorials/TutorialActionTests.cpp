@@ -961,6 +961,7 @@ TEST_F(TutorialFixture, AFailingStepIsLoggedAndClosesTheTutorial)
         EXPECT_TRUE(logged) << c.error;
     }
 
+    EXPECT_EQ(mBuilder->GetTutorialAction(), nullptr) << "the action is named Tutorial";
     EXPECT_TRUE(mBuilder->CheckTutorialsAreValid()) << "the action is named Tutorial: nothing to check";
 }
 
@@ -1030,6 +1031,8 @@ TEST_F(TutorialFixture, TheBuildersCheckWalksEveryStepOfEveryTutorial)
         EXPECT_EQ(mBuilder->GetLastError(), error);
         auto* action = ActionAs<TutorialAction>("TutorialAction");
         ASSERT_NE(action, nullptr);
+        EXPECT_EQ(mBuilder->GetTutorialAction(),
+                  static_cast<Velkaro::JuceVelkaroLib::DeclarativeUI::ITutorialRunner*>(action));
         EXPECT_FALSE(action->IsRunning());
     }
 }

@@ -132,7 +132,8 @@ private:
 // connection per "controller" child (with the preprocessing directives), then
 // the initial selection of the first "default" child, then, in a strict
 // build, the group's own check. Anything but a TabbedGroup is left alone.
-void CompleteTabbedGroup(DeclarativeUI::ISmartComponentListener& action, const rapidxml::xml_node<char>& node,
-                         const std::string& title, DeclarativeUI::UIBuilder& builder);
+void BuildTabbedGroupActions(DeclarativeUI::ISmartComponentListener& action,
+                             const rapidxml::xml_node<char>& node, const std::string& title,
+                             DeclarativeUI::UIBuilder& builder);
 
 } // namespace Velkaro::JuceVelkaroLib

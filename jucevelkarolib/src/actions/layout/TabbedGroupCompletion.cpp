@@ -34,8 +34,8 @@ constexpr std::uint64_t kTabbedGroupStrictCheckFlag = 2u;
 
 } // namespace
 
-void CompleteTabbedGroup(DeclarativeUI::ISmartComponentListener& action, const Node& node,
-                         const std::string& title, UIBuilder& builder)
+void BuildTabbedGroupActions(DeclarativeUI::ISmartComponentListener& action, const Node& node,
+                             const std::string& title, UIBuilder& builder)
 {
     auto* group = dynamic_cast<TabbedGroup*>(&action);
     if (group == nullptr)

@@ -17,7 +17,7 @@ void RegisterTabbedGroupActionFactories(DeclarativeUI::ActionFactoryRegistry& re
     registry.Add("resizable_tabbed_group", &ResizableTabbedGroup::Create);
     registry.Add("sliding_tabbed_group", &SlidingTabbedGroupControlled::Create);
     for (const char* name : {"tabbed_group", "resizable_tabbed_group", "sliding_tabbed_group"})
-        registry.AddCompletion(name, &CompleteTabbedGroup);
+        registry.AddCompletion(name, &BuildTabbedGroupActions);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -9,7 +9,7 @@ class ActionFactoryRegistry;
 } // namespace DeclarativeUI
 
 // The library's tabbed-group action elements, each with its completion
-// (CompleteTabbedGroup).
+// (BuildTabbedGroupActions).
 void RegisterTabbedGroupActionFactories(DeclarativeUI::ActionFactoryRegistry& registry);
 
 } // namespace Velkaro::JuceVelkaroLib
