@@ -1133,12 +1133,14 @@ TEST_F(ZamHostParameters, APresetsValuesReachTheEngineBeforeItsFirstBlock)
     const std::uint32_t resonance = IdOf("GlobalParams_FilterRes");
     WrapperLib::ParamDescriptor& descriptor =
         mController->GetDescriptorProxy().GetInstrumentParamDesc(0).GetDescriptor(resonance);
+    // The description is the process's, read by the plug-in's message
+    // thread: it changes there, and changes back when the case ends.
     struct KeptInStatesAgain
     {
-        WrapperLib::ParamDescriptor& descriptor;
-        ~KeptInStatesAgain() { descriptor.mSavedInState = 1; }
-    } restore{descriptor};
-    descriptor.mSavedInState = 0;
+        std::function<void()> mRestore;
+        ~KeptInStatesAgain() { mRestore(); }
+    } restore{[&] { OnMessageThread([&] { descriptor.mSavedInState = 1; }); }};
+    OnMessageThread([&] { descriptor.mSavedInState = 0; });
 
     JuceVelkaroLib::PresetData preset;
     const std::string path =
