@@ -260,6 +260,12 @@ TEST_F(WaveformViewerTest, TheCurveSwingsFourTenthsOfTheHeightAndGlowsBeyondIt)
     viewer->InheritRenderContext();
     Load(*viewer, (mFolder / "half.wav").string());
     ASSERT_FALSE(viewer->IsPointMode());
+    // A load fades the curve in from nothing on a 33 ms timer, which would
+    // fire while the frame is awaited on a slow machine: run the fade to its
+    // end first.
+    for (int tick = 0; tick < 20 && viewer->isTimerRunning(SampleWaveformViewer::kFadeTimer); ++tick)
+        viewer->timerCallback(SampleWaveformViewer::kFadeTimer);
+    ASSERT_FALSE(viewer->isTimerRunning(SampleWaveformViewer::kFadeTimer));
     ASSERT_EQ(viewer->GetFadeFactor(), 1.0f);
     std::vector<juce::uint8> pixels;
     ASSERT_TRUE(host.RenderRoot(pixels));
