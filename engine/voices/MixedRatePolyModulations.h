@@ -12,7 +12,8 @@ namespace Velkaro::dsp
 
 // The per-voice matrix with two rates: the first NA sources and the first ND
 // destinations are audio-rate (a value per sample), the others control-rate
-// (one value per block, held in the row's first float).
+// (one value per block, held in the row's first float: their voice rows hold
+// that one value alone).
 //
 // An audio destination holds, across the whole block, the sum of its
 // control-rate entries taken at the block start, plus its audio-rate entries
@@ -38,7 +39,8 @@ public:
 
     MixedRatePolyModulations(std::string name, uint64_t changedSources, uint64_t alwaysChangingSources,
                              uint64_t globalSources, uint64_t globalDestinations)
-        : Poly(std::move(name), changedSources, alwaysChangingSources, globalSources, globalDestinations)
+        : Poly(std::move(name), changedSources, alwaysChangingSources, globalSources, globalDestinations,
+               Base::kAllSources & ~((uint64_t{1} << NA) - 1), Base::kAllDestinations & ~kAudioDestinations)
     {
     }
     ~MixedRatePolyModulations() override = default;
@@ -74,28 +76,29 @@ protected:
 template <uint32_t S, uint32_t D, uint32_t V, uint32_t NA, uint32_t ND>
 void MixedRatePolyModulations<S, D, V, NA, ND>::Relayout(uint32_t oldBlockSize, uint32_t newBlockSize)
 {
-    simd::AlignedFloatVector voiceSources(static_cast<std::size_t>(V) * S * newBlockSize, 0.0f);
+    simd::AlignedFloatVector voiceSources(this->VoiceSourceOffset(V, 0, newBlockSize), 0.0f);
     simd::AlignedFloatVector globalSources(static_cast<std::size_t>(S) * newBlockSize, 0.0f);
-    const auto keepControlValues =
-        [&](const simd::AlignedFloatVector& from, simd::AlignedFloatVector& to, uint32_t rows)
-    {
-        if (oldBlockSize == 0 || newBlockSize == 0 ||
-            from.size() < static_cast<std::size_t>(rows) * oldBlockSize)
-            return;
-        for (uint32_t row = 0; row < rows; ++row)
-            if (row % S >= NA)
-                to[static_cast<std::size_t>(row) * newBlockSize] =
-                    from[static_cast<std::size_t>(row) * oldBlockSize];
-    };
-    keepControlValues(this->mVoiceSourceBuffer, voiceSources, V * S);
-    keepControlValues(this->mGlobalSourceBuffer, globalSources, S);
+    const bool keep = oldBlockSize != 0 && newBlockSize != 0 &&
+                      this->mVoiceSourceBuffer.size() >= this->VoiceSourceOffset(V, 0, oldBlockSize) &&
+                      this->mGlobalSourceBuffer.size() >= static_cast<std::size_t>(S) * oldBlockSize;
+    if (keep)
+        for (uint32_t s = NA; s < S; ++s)
+        {
+            for (uint32_t v = 0; v < V; ++v)
+                voiceSources[this->VoiceSourceOffset(v, s, newBlockSize)] =
+                    this->mVoiceSourceBuffer[this->VoiceSourceOffset(v, s, oldBlockSize)];
+            globalSources[static_cast<std::size_t>(s) * newBlockSize] =
+                this->mGlobalSourceBuffer[static_cast<std::size_t>(s) * oldBlockSize];
+        }
     AudioBuffer globalDestinations(D + 1, newBlockSize);
-    AudioBuffer voiceDestinations(V * D, newBlockSize);
+    AudioBuffer voiceDestinations = this->MakeVoiceDestinations(newBlockSize);
+    AudioBuffer voiceValueDestinations = this->MakeVoiceValueDestinations();
 
     this->mVoiceSourceBuffer.swap(voiceSources);
     this->mGlobalSourceBuffer.swap(globalSources);
     this->mGlobalDestinationBuffer = std::move(globalDestinations);
     this->mVoiceDestinationBuffer = std::move(voiceDestinations);
+    this->mVoiceValueDestinationBuffer = std::move(voiceValueDestinations);
 }
 
 template <uint32_t S, uint32_t D, uint32_t V, uint32_t NA, uint32_t ND>

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -27,7 +28,11 @@ namespace Velkaro::dsp
 // GetValue(d) is the block's first value for the current voice.
 //
 // Only active voices (StartVoice .. StopVoice) are computed. AudioRate is
-// true for this kind: its rows carry a block of samples.
+// true for this kind: its rows carry a block of samples, except the voice
+// rows of the sources and destinations a derived kind declares one-value
+// (the protected constructor's masks): those hold their one value in the
+// row's first float, a source row in kValueRowFloats floats, a destination
+// row in a channel of one frame (its marker in front, as every row's).
 template <uint32_t S, uint32_t D, uint32_t V, bool AudioRate>
 class PolyModulations : public ModulationsBase<S, D>
 {
@@ -43,9 +48,8 @@ public:
     // Rows are sized by the first SetSampleRate, which the owner calls.
     PolyModulations(std::string name, uint64_t changedSources, uint64_t alwaysChangingSources,
                     uint64_t globalSources, uint64_t globalDestinations)
-        : Base(std::move(name), changedSources, alwaysChangingSources),
-          mGlobalSources(globalSources & Base::kAllSources),
-          mGlobalDestinations(globalDestinations & Base::kAllDestinations)
+        : PolyModulations(std::move(name), changedSources, alwaysChangingSources, globalSources,
+                          globalDestinations, 0, 0)
     {
     }
     ~PolyModulations() override = default;
@@ -74,8 +78,7 @@ public:
     }
     const float* GetVoiceDestination(uint32_t voice, uint32_t destination) const noexcept
     {
-        return voice < V && destination < D ? mVoiceDestinationBuffer.GetChannel(voice * D + destination)
-                                            : nullptr;
+        return voice < V && destination < D ? mVoiceDestinationRows[voice][destination] : nullptr;
     }
     const float* GetGlobalDestination(uint32_t destination) const noexcept
     {
@@ -94,6 +97,53 @@ public:
     uint32_t GetBlockSize() const noexcept { return mBlockSize; }
 
 protected:
+    // Floats of a one-value source row: four keep every row after it on the
+    // 16-byte boundary a row of whole groups of four starts on.
+    static constexpr uint32_t kValueRowFloats = 4;
+
+    // valueSources / valueDestinations: the voice rows that hold one value.
+    PolyModulations(std::string name, uint64_t changedSources, uint64_t alwaysChangingSources,
+                    uint64_t globalSources, uint64_t globalDestinations, uint64_t valueSources,
+                    uint64_t valueDestinations)
+        : Base(std::move(name), changedSources, alwaysChangingSources),
+          mGlobalSources(globalSources & Base::kAllSources),
+          mGlobalDestinations(globalDestinations & Base::kAllDestinations),
+          mValueSources(valueSources & Base::kAllSources),
+          mValueDestinations(valueDestinations & Base::kAllDestinations)
+    {
+    }
+
+    // Floats of voice source row s at the block size.
+    uint32_t SourceRowFloats(uint32_t source, uint32_t blockSize) const noexcept
+    {
+        return (mValueSources >> source & 1u) != 0 ? kValueRowFloats : blockSize;
+    }
+    // Where voice v's source s starts in mVoiceSourceBuffer at the block
+    // size; VoiceSourceOffset(V, 0, B) is the buffer's size.
+    std::size_t VoiceSourceOffset(uint32_t voice, uint32_t source, uint32_t blockSize) const noexcept
+    {
+        std::size_t perVoice = 0;
+        std::size_t before = 0;
+        for (uint32_t s = 0; s < S; ++s)
+        {
+            if (s == source)
+                before = perVoice;
+            perVoice += SourceRowFloats(s, blockSize);
+        }
+        return static_cast<std::size_t>(voice) * perVoice + (source < S ? before : 0);
+    }
+    uint32_t NumValueDestinations() const noexcept
+    {
+        return static_cast<uint32_t>(std::popcount(mValueDestinations));
+    }
+    // The voice destination buffers for the block size, all zero: the rows of
+    // a block, then those of one value.
+    AudioBuffer MakeVoiceDestinations(uint32_t blockSize) const
+    {
+        return AudioBuffer(V * (D - NumValueDestinations()), blockSize);
+    }
+    AudioBuffer MakeVoiceValueDestinations() const { return AudioBuffer(V * NumValueDestinations(), 1); }
+
     // Sizes the rows for the block size of the rate (when it changed), then
     // re-marks and recomputes every destination of every active voice.
     void SetSampleRateImpl(float rate) override;
@@ -111,16 +161,22 @@ protected:
                                float* const* globalDestinationRows, uint64_t destinations,
                                uint32_t frames) noexcept;
 
-    // Voice v's source s at (v x S + s) x B; shared source s at s x B.
+    // Voice v's source s at VoiceSourceOffset(v, s, B); shared source s at
+    // s x B.
     simd::AlignedFloatVector mGlobalSourceBuffer;
     simd::AlignedFloatVector mVoiceSourceBuffer;
-    AudioBuffer mGlobalDestinationBuffer; // D + 1 rows; the last one is never written
-    AudioBuffer mVoiceDestinationBuffer;  // V x D rows, voice-major
+    AudioBuffer mGlobalDestinationBuffer;     // D + 1 rows; the last one is never written
+    AudioBuffer mVoiceDestinationBuffer;      // the rows of a block, voice-major
+    AudioBuffer mVoiceValueDestinationBuffer; // the rows of one value, voice-major
 
 private:
     float* const* VoiceDestinationRows(uint32_t voice) noexcept
     {
-        return mVoiceDestinationBuffer.GetChannels() + static_cast<std::size_t>(voice) * D;
+        return mVoiceDestinationRows[voice].data();
+    }
+    uint32_t DestinationRowFloats(uint32_t destination) const noexcept
+    {
+        return (mValueDestinations >> destination & 1u) != 0 ? 1u : mBlockSize;
     }
     void PointRows() noexcept;
     void PointCurrentSources() noexcept;
@@ -134,12 +190,15 @@ private:
     uint32_t mBlockSize = 0;
     uint64_t mGlobalSources;
     uint64_t mGlobalDestinations;
+    uint64_t mValueSources;
+    uint64_t mValueDestinations;
     uint64_t mActiveVoices = 0;
     int32_t mCurrentVoice = -1;
     std::array<float, D> mValues{};
     std::array<float*, S> mCurrentSources{};
     std::array<float*, S> mGlobalSourceRows{};
     std::array<std::array<float*, S>, V> mVoiceSourceRows{};
+    std::array<std::array<float*, D>, V> mVoiceDestinationRows{};
 };
 
 template <uint32_t S, uint32_t D, uint32_t V, bool A>
@@ -171,12 +230,11 @@ void PolyModulations<S, D, V, A>::StopVoice(uint32_t voice) noexcept
         return;
     for (uint32_t s = 0; s < S; ++s)
         if (!IsGlobalSource(s))
-            std::fill_n(mVoiceSourceBuffer.data() + (static_cast<std::size_t>(voice) * S + s) * mBlockSize,
-                        mBlockSize, 0.0f);
+            std::fill_n(mVoiceSourceRows[voice][s], SourceRowFloats(s, mBlockSize), 0.0f);
     float* const* rows = VoiceDestinationRows(voice);
     for (uint32_t d = 0; d < D; ++d)
         if (!IsGlobalDestination(d))
-            std::fill_n(rows[d], mBlockSize, 0.0f);
+            std::fill_n(rows[d], DestinationRowFloats(d), 0.0f);
 }
 
 template <uint32_t S, uint32_t D, uint32_t V, bool A>
@@ -242,7 +300,7 @@ void PolyModulations<S, D, V, A>::UpdateMarkers(uint64_t destinations) noexcept
                    const float marker = this->MarkerOf(d);
                    mGlobalDestinationBuffer.GetChannel(d)[-1] = marker;
                    for (uint32_t v = 0; v < V; ++v)
-                       mVoiceDestinationBuffer.GetChannel(v * D + d)[-1] = marker;
+                       mVoiceDestinationRows[v][d][-1] = marker;
                });
 }
 
@@ -250,13 +308,15 @@ template <uint32_t S, uint32_t D, uint32_t V, bool A>
 void PolyModulations<S, D, V, A>::Allocate(uint32_t, uint32_t newBlockSize)
 {
     simd::AlignedFloatVector globalSources(static_cast<std::size_t>(S) * newBlockSize, 0.0f);
-    simd::AlignedFloatVector voiceSources(static_cast<std::size_t>(V) * S * newBlockSize, 0.0f);
+    simd::AlignedFloatVector voiceSources(VoiceSourceOffset(V, 0, newBlockSize), 0.0f);
     AudioBuffer globalDestinations(D + 1, newBlockSize);
-    AudioBuffer voiceDestinations(V * D, newBlockSize);
+    AudioBuffer voiceDestinations = MakeVoiceDestinations(newBlockSize);
+    AudioBuffer voiceValueDestinations = MakeVoiceValueDestinations();
     mGlobalSourceBuffer.swap(globalSources);
     mVoiceSourceBuffer.swap(voiceSources);
     mGlobalDestinationBuffer = std::move(globalDestinations);
     mVoiceDestinationBuffer = std::move(voiceDestinations);
+    mVoiceValueDestinationBuffer = std::move(voiceValueDestinations);
 }
 
 template <uint32_t S, uint32_t D, uint32_t V, bool A>
@@ -291,10 +351,16 @@ template <uint32_t S, uint32_t D, uint32_t V, bool A> void PolyModulations<S, D,
         mGlobalSourceRows[s] = mGlobalSourceBuffer.data() + static_cast<std::size_t>(s) * mBlockSize;
     for (uint32_t v = 0; v < V; ++v)
         for (uint32_t s = 0; s < S; ++s)
-            mVoiceSourceRows[v][s] =
-                IsGlobalSource(s)
-                    ? mGlobalSourceRows[s]
-                    : mVoiceSourceBuffer.data() + (static_cast<std::size_t>(v) * S + s) * mBlockSize;
+            mVoiceSourceRows[v][s] = IsGlobalSource(s)
+                                         ? mGlobalSourceRows[s]
+                                         : mVoiceSourceBuffer.data() + VoiceSourceOffset(v, s, mBlockSize);
+    uint32_t blockRow = 0;
+    uint32_t valueRow = 0;
+    for (uint32_t v = 0; v < V; ++v)
+        for (uint32_t d = 0; d < D; ++d)
+            mVoiceDestinationRows[v][d] = (mValueDestinations >> d & 1u) != 0
+                                              ? mVoiceValueDestinationBuffer.GetChannel(valueRow++)
+                                              : mVoiceDestinationBuffer.GetChannel(blockRow++);
     PointCurrentSources();
 }
 
@@ -316,8 +382,7 @@ void PolyModulations<S, D, V, A>::RefreshValues(uint64_t destinations) noexcept
                    if (IsGlobalDestination(d))
                        mValues[d] = mGlobalDestinationBuffer.GetChannel(d)[0];
                    else if (mCurrentVoice >= 0)
-                       mValues[d] = mVoiceDestinationBuffer.GetChannel(
-                           static_cast<uint32_t>(mCurrentVoice) * D + d)[0];
+                       mValues[d] = mVoiceDestinationRows[static_cast<uint32_t>(mCurrentVoice)][d][0];
                    else
                        mValues[d] = FiniteOrZero(this->SumFirstValues(d, mCurrentSources.data(), 0, S));
                });

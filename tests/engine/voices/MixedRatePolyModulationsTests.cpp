@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <ostream>
@@ -108,6 +109,13 @@ void FillRow(float* row, uint32_t count, float start, float step)
         row[i] = start + step * static_cast<float>(i);
 }
 
+// Floats a voice's source row holds at 44100 Hz: a block for an audio
+// source, one value for a control source.
+uint32_t SourceFloats(uint32_t source)
+{
+    return source < kAudioSources ? 44u : 1u;
+}
+
 TEST(KeyboardZoneModsTest, NamesSourcesAndDestinationsByTheirRate)
 {
     ZoneMods mods;
@@ -154,6 +162,47 @@ TEST(KeyboardZoneModsTest, IsBuiltForTheZoneAt44100Hz)
     {
         ASSERT_TRUE(mods.IsActivated(e));
         ASSERT_EQ(mods.GetSideChainSource(e), 14u);
+    }
+}
+
+// A control row holds its one value, not a block: the voice rows of the
+// control sources lie four floats apart, those of the control destinations
+// are channels of one frame (a marker header and one group of four), each
+// 16-byte aligned, and the audio rows keep a block.
+TEST(KeyboardZoneModsTest, ControlRowsOfAVoiceHoldOneValue)
+{
+    for (const float rate : {44100.0f, 96000.0f})
+    {
+        ZoneMods mods;
+        mods.SetSampleRate(rate);
+        const auto block = static_cast<std::ptrdiff_t>(mods.GetBlockSize());
+        struct Case
+        {
+            const float* first;
+            const float* second;
+            std::ptrdiff_t apart;
+            const char* rows;
+        };
+        const Case cases[] = {
+            {mods.GetVoiceSourceRow(2, AudioSrc(1)), mods.GetVoiceSourceRow(2, AudioSrc(2)), block,
+             "audio sources"},
+            {mods.GetVoiceSourceRow(2, ControlSrc(1)), mods.GetVoiceSourceRow(2, ControlSrc(2)), 4,
+             "voice control sources"},
+            {mods.GetVoiceSourceRow(2, ControlSrc(3)), mods.GetVoiceSourceRow(2, ControlSrc(7)), 16,
+             "control sources with shared ones between"},
+            {mods.GetVoiceDestination(2, AudioDst(1)), mods.GetVoiceDestination(2, AudioDst(2)), block + 4,
+             "audio destinations"},
+            {mods.GetVoiceDestination(2, ControlDst(1)), mods.GetVoiceDestination(2, ControlDst(2)), 8,
+             "control destinations"},
+            {mods.GetVoiceDestination(2, ControlDst(16)), mods.GetVoiceDestination(3, ControlDst(1)), 8,
+             "the last control destination and the next voice"},
+        };
+        for (const Case& c : cases)
+        {
+            ASSERT_NE(c.first, nullptr) << c.rows;
+            EXPECT_EQ(c.second - c.first, c.apart) << rate << " " << c.rows;
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(c.second) % 16, 0u) << rate << " " << c.rows;
+        }
     }
 }
 
@@ -210,7 +259,7 @@ TEST_P(KeyboardZoneModsControlTest, ControlDestinationTakesTheSidechainedBlockVa
     const float* row = mods.GetVoiceDestination(0, ControlDst(1));
     EXPECT_EQ(row[-1], kModulatedMarker);
     EXPECT_NEAR(row[0], c.expected, 1e-6) << c.label;
-    for (uint32_t i = 1; i < 44; ++i)
+    for (uint32_t i = 1; i < 4; ++i)
         ASSERT_EQ(row[i], 0.0f) << "a control destination has only its first float written";
 }
 
@@ -229,8 +278,9 @@ TEST(KeyboardZoneModsTest, AudioDestinationAddsAudioSamplesToTheHeldControlValue
     };
     Apply(mods, routes);
     FillRow(mods.GetVoiceSourceRow(3, AudioSrc(1)), 44, -0.3f, 0.02f);
-    // Only the first float of a control source counts; the rest is noise.
-    FillRow(mods.GetVoiceSourceRow(3, ControlSrc(2)), 44, 0.2f, 3.0f);
+    // Only the first float of a control source counts; the rest of its
+    // row is noise.
+    FillRow(mods.GetVoiceSourceRow(3, ControlSrc(2)), 4, 0.2f, 3.0f);
     mods.MarkSourcesChanged(uint64_t{1} << ControlSrc(2));
     RunBlock(mods);
 
@@ -261,7 +311,8 @@ TEST(KeyboardZoneModsTest, MixedRoutingMatchesTheReferenceForEveryDestination)
     std::vector<const float*> x(kMixedRatePolyModulationsS);
     for (uint32_t s = 0; s < kMixedRatePolyModulationsS; ++s)
     {
-        FillRow(mods.GetVoiceSourceRow(voice, s), 44, 0.05f * static_cast<float>(s) - 0.3f, 0.013f);
+        FillRow(mods.GetVoiceSourceRow(voice, s), SourceFloats(s), 0.05f * static_cast<float>(s) - 0.3f,
+                0.013f);
         x[s] = mods.GetVoiceSourceRow(voice, s);
     }
     mods.MarkSourcesChanged(ZoneMods::kAllSources);
@@ -294,7 +345,8 @@ TEST(KeyboardZoneModsTest, EntriesSwitchedOffZeroedOrRestoredLeaveAndRejoinTheSu
     std::vector<const float*> x(kMixedRatePolyModulationsS);
     for (uint32_t s = 0; s < kMixedRatePolyModulationsS; ++s)
     {
-        FillRow(mods.GetVoiceSourceRow(voice, s), 44, 0.07f * static_cast<float>(s) - 0.4f, 0.011f);
+        FillRow(mods.GetVoiceSourceRow(voice, s), SourceFloats(s), 0.07f * static_cast<float>(s) - 0.4f,
+                0.011f);
         x[s] = mods.GetVoiceSourceRow(voice, s);
     }
     struct Step
@@ -373,7 +425,7 @@ TEST(KeyboardZoneModsTest, NewBlockLengthKeepsControlValuesAndClearsAudioSources
     mods.SetAmount(MixedRatePolyModulationsEntry(ControlDst(5), ControlSrc(8)),
                    -0.5f); // a shared source (10)
     for (uint32_t s = 0; s < kMixedRatePolyModulationsS; ++s)
-        FillRow(mods.GetVoiceSourceRow(3, s), 44, 0.1f + 0.05f * static_cast<float>(s), 0.001f);
+        FillRow(mods.GetVoiceSourceRow(3, s), SourceFloats(s), 0.1f + 0.05f * static_cast<float>(s), 0.001f);
     FillRow(mods.GetGlobalSourceRow(ControlSrc(1)), 44, 0.7f, 0.0f);
     mods.MarkSourcesChanged(ZoneMods::kAllSources);
     RunBlock(mods);
@@ -389,7 +441,7 @@ TEST(KeyboardZoneModsTest, NewBlockLengthKeepsControlValuesAndClearsAudioSources
             const float* row = mods.GetVoiceSourceRow(3, s);
             const float kept = s < kAudioSources ? 0.0f : 0.1f + 0.05f * static_cast<float>(s);
             EXPECT_FLOAT_EQ(row[0], kept) << rate << " source " << s;
-            for (uint32_t i = 1; i < block; ++i)
+            for (uint32_t i = 1; i < (s < kAudioSources ? block : 4u); ++i)
                 ASSERT_EQ(row[i], 0.0f) << rate << " source " << s << " sample " << i;
         }
         EXPECT_FLOAT_EQ(mods.GetGlobalSourceRow(ControlSrc(1))[0], 0.7f) << "the shared rows keep theirs too";
@@ -416,7 +468,7 @@ TEST(KeyboardZoneModsTest, ParametersAtTheirRangeEndsKeepEveryRowFinite)
             {
                 mods.StartVoice(v);
                 for (uint32_t s = 0; s < kMixedRatePolyModulationsS; ++s)
-                    FillRow(mods.GetVoiceSourceRow(v, s), 44, sourceValue, 0.0f);
+                    FillRow(mods.GetVoiceSourceRow(v, s), SourceFloats(s), sourceValue, 0.0f);
             }
             mods.GetVoiceSourceRow(0, AudioSrc(2))[5] = std::numeric_limits<float>::quiet_NaN();
             mods.MarkSourcesChanged(ZoneMods::kAllSources);
