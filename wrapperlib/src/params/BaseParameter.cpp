@@ -21,7 +21,7 @@ BaseParameter::BaseParameter(std::uint32_t id, const std::string& name, bool isL
 {
 }
 
-BaseParameter::BaseParameter(std::uint32_t id, std::shared_ptr<const ParameterDescription> description)
+BaseParameter::BaseParameter(std::uint32_t id, ParameterDescriptionHold description)
     : mDescription(std::move(description)), mId(id), mDefaultValue(mDescription->mDefaultValue)
 {
 }

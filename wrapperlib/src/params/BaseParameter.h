@@ -38,7 +38,7 @@ public:
     BaseParameter(std::uint32_t id, const std::string& name, bool isList,
                   const std::vector<std::string>& items, const std::string& units, float defaultValue);
     // description: never null.
-    BaseParameter(std::uint32_t id, std::shared_ptr<const ParameterDescription> description);
+    BaseParameter(std::uint32_t id, ParameterDescriptionHold description);
 
     void AddListener(IParamListener* listener) override;
     bool RemoveListener(IParamListener* listener) override;
@@ -104,7 +104,7 @@ protected:
     ParamValue mValue;
 
 private:
-    std::shared_ptr<const ParameterDescription> mDescription; // never null
+    ParameterDescriptionHold mDescription;
     std::unique_ptr<Extras> mExtras;
     std::uint32_t mId;
     float mDefaultValue;

@@ -163,27 +163,51 @@ DescriptionTableStore& DescriptionTables()
 
 } // namespace
 
-std::shared_ptr<const ParameterDescription>
-ParameterDescription::Make(const std::string& name, bool isList, const std::vector<std::string>& items,
-                           const std::string& units, float defaultValue, std::int32_t vstFlags,
-                           std::int32_t unitId, const MappingTools::ParamMapping& mapping)
+ParameterDescriptionHold ParameterDescription::Make(const std::string& name, bool isList,
+                                                    const std::vector<std::string>& items,
+                                                    const std::string& units, float defaultValue,
+                                                    std::int32_t vstFlags, std::int32_t unitId,
+                                                    const MappingTools::ParamMapping& mapping)
 {
-    auto description = std::make_shared<ParameterDescription>();
-    description->mName = name;
-    description->mItems = InternedItems(items);
-    description->mMapping = mapping;
-    description->mUnits = units;
-    description->mHostUnits = InternedHostUnits(units);
-    description->mDefaultValue = defaultValue;
-    description->mVstFlags = SharedParameterDescriptions::HostFlagsOf(isList, items.size(), vstFlags);
-    description->mUnitId = unitId;
-    description->mIsList = isList;
-    return description;
+    std::vector<ParameterDescription> one(1);
+    ParameterDescription& description = one.front();
+    description.mName = name;
+    description.mItems = InternedItems(items);
+    description.mMapping = mapping;
+    description.mUnits = units;
+    description.mHostUnits = InternedHostUnits(units);
+    description.mDefaultValue = defaultValue;
+    description.mVstFlags = SharedParameterDescriptions::HostFlagsOf(isList, items.size(), vstFlags);
+    description.mUnitId = unitId;
+    description.mIsList = isList;
+    return SharedParameterDescriptions::At(
+        std::make_shared<const SharedParameterDescriptions>(std::move(one)), 0);
 }
 
 SharedParameterDescriptions::SharedParameterDescriptions(std::vector<ParameterDescription> descriptions)
     : mDescriptions(std::move(descriptions))
 {
+    for (ParameterDescription& description : mDescriptions)
+        description.mTable = this;
+}
+
+void SharedParameterDescriptions::TakeHold() const
+{
+    std::lock_guard<std::mutex> lock(mHoldMutex);
+    if (mHolds++ == 0)
+        mKeptAlive = shared_from_this();
+}
+
+void SharedParameterDescriptions::LetHold() const
+{
+    // The last reference may go with the lock released: the table and its
+    // mutex go with it.
+    std::shared_ptr<const SharedParameterDescriptions> last;
+    {
+        std::lock_guard<std::mutex> lock(mHoldMutex);
+        if (--mHolds == 0)
+            last = std::move(mKeptAlive);
+    }
 }
 
 float SharedParameterDescriptions::DefaultOf(const ParamDescriptor& descriptor) noexcept
@@ -245,11 +269,11 @@ SharedParameterDescriptions::For(const std::vector<ParamDescriptor>& descriptors
     return made;
 }
 
-std::shared_ptr<const ParameterDescription>
+ParameterDescriptionHold
 SharedParameterDescriptions::At(const std::shared_ptr<const SharedParameterDescriptions>& table,
                                 std::size_t index)
 {
-    return std::shared_ptr<const ParameterDescription>(table, &table->mDescriptions[index]);
+    return ParameterDescriptionHold(table->mDescriptions[index]);
 }
 
 } // namespace Velkaro::WrapperLib

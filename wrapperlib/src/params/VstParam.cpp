@@ -172,7 +172,7 @@ VstParam::VstParam(std::uint32_t id, bool isList, const std::string& displayName
 {
 }
 
-VstParam::VstParam(std::uint32_t id, std::shared_ptr<const ParameterDescription> description)
+VstParam::VstParam(std::uint32_t id, ParameterDescriptionHold description)
     : BaseParameter(id, std::move(description))
 {
     // The host treats the default as a normalised value: one outside 0..1

@@ -36,7 +36,7 @@ public:
              std::int32_t vstFlags, float defaultValue, const std::vector<std::string>& items,
              Steinberg::Vst::UnitID unitId, const MappingTools::ParamMapping& mapping);
     // A parameter as described (one of an instrument's shared table).
-    VstParam(std::uint32_t id, std::shared_ptr<const ParameterDescription> description);
+    VstParam(std::uint32_t id, ParameterDescriptionHold description);
 
     // BaseParameter
     const ParamValue& GetValue() override;
