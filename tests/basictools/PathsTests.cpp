@@ -148,12 +148,26 @@ TEST(Paths, TildeStaysWhenHomeIsUnset)
 {
     ScopedEnv noRoot("TAVORIN_ROOT", nullptr);
     ScopedEnv noHome("HOME", nullptr);
-    std::string desktop;
-    EXPECT_TRUE(GetSpecialFolder(SpecialFolder::Desktop, desktop));
-    EXPECT_EQ(desktop, "~/Desktop/");
-    std::string homeFolder;
-    GetSpecialFolder(SpecialFolder::Home, homeFolder);
-    EXPECT_EQ(homeFolder, "~/");
+    ScopedEnv noXdg("XDG_DATA_HOME", nullptr);
+    struct Case
+    {
+        SpecialFolder kind;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {SpecialFolder::ProgramData, "~/.local/share/"},
+        {SpecialFolder::Desktop, "~/Desktop/"},
+        {SpecialFolder::Downloads, "~/Downloads/"},
+        {SpecialFolder::Home, "~/"},
+        {SpecialFolder::Root, "/"},
+        {SpecialFolder::Documents, "~/Documents/"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string out;
+        EXPECT_TRUE(GetSpecialFolder(c.kind, out));
+        EXPECT_EQ(out, c.expected) << static_cast<unsigned>(c.kind);
+    }
 }
 
 TEST(Paths, OwnModuleAndHostAreThisTestProgram)
