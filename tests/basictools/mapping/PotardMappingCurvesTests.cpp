@@ -408,6 +408,7 @@ const RefusedCase kRefusedCases[] = {
     {"large type", 1000, 1.0f, 0.5f, "Potard Mapping not found."},
     {"inverse crossing 0", 15, -1.0f, 1.0f, "Inverse Mapping range should not cross 0 value"},
     {"inverse touching 0", 15, 0.0f, 1.0f, "Inverse Mapping range should not cross 0 value"},
+    {"inverse touching 0 from below", 15, -1.0f, 0.0f, "Inverse Mapping range should not cross 0 value"},
     {"inverse crossing and reversed", 15, 1.0f, -1.0f, "Inverse Mapping range should not cross 0 value"},
     {"inverse reversed", 15, 5.0f, 2.0f, "Max value must be bigger than min value"},
     {"inverse empty", 15, 5.0f, 5.0f, "Max value must be bigger than min value"},
