@@ -107,12 +107,17 @@ std::string GetDyLibFullPath()
         std::fputs("dladdr failed\n", stderr);
         return std::string();
     }
+    return ResolveModulePath(info.dli_fname);
+}
+
+std::string ResolveModulePath(const std::string& loaderName)
+{
     // The loader names the image by the path it was opened with; a host that
     // loads a link to the binary (a VST2 folder linking into the bundle)
     // would otherwise find the bundle's resources beside the link.
-    std::string path = info.dli_fname;
+    std::string path = loaderName;
     char resolved[PATH_MAX];
-    if (::realpath(info.dli_fname, resolved) != nullptr)
+    if (::realpath(loaderName.c_str(), resolved) != nullptr)
         path = resolved;
     return ReplaceAll(path, "/./", "/");
 }

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "BasicToolsTestSupport.h"
@@ -184,6 +185,29 @@ TEST(Paths, OwnModuleAndHostAreThisTestProgram)
 
     const std::string host = GetHostFullPath();
     EXPECT_EQ(GetFileName(host), "basictools_tests");
+}
+
+TEST(Paths, ModulePathsResolveLinksAndDropDotSegments)
+{
+    TempRoot root;
+    const std::string written = root.WriteFile("lib/Tavorin.so", "x");
+    const std::string file = std::filesystem::canonical(written).string();
+    const std::string link = root.Path() + "/link.so";
+    ASSERT_EQ(::symlink(written.c_str(), link.c_str()), 0);
+
+    struct Case
+    {
+        std::string reported, expected;
+    };
+    const Case cases[] = {
+        {link, file},                                 // a link names the file it links to
+        {root.Path() + "/lib/./Tavorin.so", file},    // resolved, no dot segment left
+        {"/no/such/a/././b.so", "/no/such/a/./b.so"}, // unresolved: every second one stays
+        {"/no/such/a/./././b.so", "/no/such/a/./b.so"},
+        {"no/such/./b.so", "no/such/b.so"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ResolveModulePath(c.reported), c.expected) << c.reported;
 }
 
 TEST(Paths, WithinComparesWholeElements)
