@@ -90,6 +90,45 @@ TEST_F(ZipFileTest, LaysOutEntriesAtTheFormatOffsets)
     EXPECT_EQ(zip.mDirEntries[0].mMethod, 0u);
 }
 
+TEST_F(ZipFileTest, CentralDirectoryCarriesTheEntrysOwnFields)
+{
+    ZipFile zip;
+    Add(zip, "a", "xyz");
+    Velkaro::ZipDirEntry& entry = zip.mDirEntries.at(0);
+    entry.mVersionMadeBy = 0x031E;
+    entry.mVersionNeeded = 10;
+    entry.mFlags = 0x0800;
+    entry.mDiskNumberStart = 3;
+    entry.mInternalAttributes = 1;
+    entry.mExternalAttributes = 0x81A40000u;
+    entry.mExtraField = "EF";
+    entry.mComment = "note";
+    const std::string archive = Written(zip);
+
+    constexpr std::size_t kCentral = 30 + 1 + 3;
+    struct Field
+    {
+        const char* what;
+        std::size_t offset;
+        bool wide;
+        uint32_t expected;
+    };
+    const Field fields[] = {
+        {"version made by", 4, false, 0x031E}, {"version needed", 6, false, 10},
+        {"flags", 8, false, 0x0800},           {"extra-field length", 30, false, 2},
+        {"comment length", 32, false, 4},      {"disk number start", 34, false, 3},
+        {"internal attributes", 36, false, 1}, {"external attributes", 38, true, 0x81A40000u},
+    };
+    ASSERT_EQ(Get32(archive, kCentral), 0x02014b50u);
+    for (const Field& f : fields)
+        EXPECT_EQ(f.wide ? Get32(archive, kCentral + f.offset) : Get16(archive, kCentral + f.offset),
+                  f.expected)
+            << f.what;
+    EXPECT_EQ(archive.substr(kCentral + 46, 7), "aEFnote");
+    EXPECT_EQ(Get16(archive, 4), 10u) << "local version needed";
+    EXPECT_EQ(Get16(archive, 6), 0x0800u) << "local flags";
+}
+
 TEST_F(ZipFileTest, StoresTheStandardCrc32OfTheContent)
 {
     // The published check value of the ZIP CRC-32.
