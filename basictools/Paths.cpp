@@ -73,6 +73,16 @@ bool GetHome(std::string& home)
     return true;
 }
 
+// folder with its leading "~" replaced by the home folder; unchanged when it
+// does not begin with "~" or there is no home folder.
+std::string ExpandHome(const std::string& folder)
+{
+    std::string home;
+    if (folder.empty() || folder[0] != '~' || !GetHome(home))
+        return folder;
+    return home + folder.substr(1);
+}
+
 // An XDG base folder: the variable when it holds an absolute path (the XDG
 // rule: relative values are ignored), else the default below the home folder.
 // Under the test root the variables are ignored.
@@ -84,10 +94,7 @@ std::string GetXdgFolder(const char* variable, const char* defaultBelowHome)
         if (!value.empty() && value[0] == '/')
             return WithTrailingSlash(value);
     }
-    std::string home;
-    if (!GetHome(home))
-        home = "~";
-    return WithTrailingSlash(home + "/" + defaultBelowHome);
+    return WithTrailingSlash(ExpandHome(std::string("~/") + defaultBelowHome));
 }
 
 } // namespace
@@ -100,12 +107,17 @@ std::string GetDyLibFullPath()
         std::fputs("dladdr failed\n", stderr);
         return std::string();
     }
+    return ResolveModulePath(info.dli_fname);
+}
+
+std::string ResolveModulePath(const std::string& loaderName)
+{
     // The loader names the image by the path it was opened with; a host that
     // loads a link to the binary (a VST2 folder linking into the bundle)
     // would otherwise find the bundle's resources beside the link.
-    std::string path = info.dli_fname;
+    std::string path = loaderName;
     char resolved[PATH_MAX];
-    if (::realpath(info.dli_fname, resolved) != nullptr)
+    if (::realpath(loaderName.c_str(), resolved) != nullptr)
         path = resolved;
     return ReplaceAll(path, "/./", "/");
 }
@@ -188,8 +200,6 @@ bool GetSpecialFolder(unsigned kind, std::string& out)
         return false;
 
     std::string home;
-    const bool hasHome = GetHome(home);
-    const std::string homeText = hasHome ? home : std::string("~");
     switch (static_cast<SpecialFolder>(kind))
     {
     case SpecialFolder::ProgramData:
@@ -202,22 +212,22 @@ bool GetSpecialFolder(unsigned kind, std::string& out)
     case SpecialFolder::Desktop:
         // Many Linux homes have no Desktop folder: files meant for the
         // user's eyes then land in the home folder itself.
-        if (hasHome && !IsFolder(home + "/Desktop"))
+        if (GetHome(home) && !IsFolder(home + "/Desktop"))
             out = WithTrailingSlash(home);
         else
-            out = homeText + "/Desktop/";
+            out = ExpandHome("~/Desktop/");
         break;
     case SpecialFolder::Downloads:
-        out = homeText + "/Downloads/";
+        out = ExpandHome("~/Downloads/");
         break;
     case SpecialFolder::Home:
-        out = homeText + "/";
+        out = ExpandHome("~/");
         break;
     case SpecialFolder::Root:
         out = GetTestRoot().empty() ? std::string("/") : WithTrailingSlash(GetTestRoot());
         break;
     case SpecialFolder::Documents:
-        out = homeText + "/Documents/";
+        out = ExpandHome("~/Documents/");
         break;
     }
     return true;

@@ -28,6 +28,12 @@ enum class SpecialFolder : unsigned
 // "dladdr failed" on standard error, when the loader cannot name it.
 std::string GetDyLibFullPath();
 
+// A module file name as the dynamic loader reports it, made absolute with
+// symbolic links resolved (unchanged when it cannot be resolved), then with
+// every "/./" replaced by "/": as the replacement goes on behind the text it
+// inserted, a run of them loses only every second one.
+std::string ResolveModulePath(const std::string& loaderName);
+
 // Path of the process's main executable as the system reports it. Empty, with
 // "GetHostFullPath failed" on standard error, when it cannot be read.
 std::string GetHostFullPath();

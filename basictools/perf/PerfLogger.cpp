@@ -176,6 +176,11 @@ PerfLogger::ConfigurationLines PerfLogger::ParseConfiguration(std::istream& in)
 
 PerfLogger::ConfigurationLines PerfLogger::ReadConfigurationFile()
 {
+    return ReadConfigurationFile(GetDyLibFullPath());
+}
+
+PerfLogger::ConfigurationLines PerfLogger::ReadConfigurationFile(const std::string& modulePath)
+{
     std::string path;
     if (CSingleton<Resources>::GetInstance()->FindFile("log.conf", path, false))
     {
@@ -183,7 +188,7 @@ PerfLogger::ConfigurationLines PerfLogger::ReadConfigurationFile()
         if (file)
             return ParseConfiguration(file);
     }
-    const std::string binaryFolder = GetParentFolder(GetDyLibFullPath());
+    const std::string binaryFolder = GetParentFolder(modulePath);
     {
         std::ifstream file(binaryFolder + "/" + "log.conf");
         if (file)

@@ -125,6 +125,9 @@ public:
     // own binary, else three folders above it; none without a readable file.
     static ConfigurationLines ReadConfigurationFile();
 
+    // The same search, with modulePath standing for the own binary.
+    static ConfigurationLines ReadConfigurationFile(const std::string& modulePath);
+
     // Each setting from the environment when set (even to an empty text),
     // else from lines, else its default. Bad values are reported on messages
     // and replaced as the setting's comment says.

@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include "basictools/DynamicLibrary.h"
@@ -5,7 +6,18 @@
 namespace
 {
 using CosFunction = double (*)(double);
+using ProbeFunction = int (*)(int);
+
+// Whether the probe library is in the process now, without loading it.
+bool ProbeIsLoaded()
+{
+    void* handle = ::dlopen(TAVORIN_LAZY_BINDING_PROBE, RTLD_LAZY | RTLD_NOLOAD);
+    if (handle == nullptr)
+        return false;
+    ::dlclose(handle);
+    return true;
 }
+} // namespace
 
 TEST(DynamicLibrary, LoadsResolvesAndClosesARealLibrary)
 {
@@ -69,4 +81,24 @@ TEST(DynamicLibrary, LoadFirstOfTriesTheMakerFolderThenTheSystemName)
     EXPECT_NE(library.GetLastError().find("/nonexistent/a.so"), std::string::npos);
     EXPECT_NE(library.GetLastError().find("/nonexistent/b.so"), std::string::npos);
     EXPECT_FALSE(library.LoadFirstOf({}));
+}
+
+TEST(DynamicLibrary, BindsLazilyAndUnloadsOnClose)
+{
+    ASSERT_FALSE(ProbeIsLoaded());
+    {
+        DynamicLibrary library;
+        // The probe calls a function defined nowhere: an eager load refuses it.
+        ASSERT_TRUE(library.Load(TAVORIN_LAZY_BINDING_PROBE)) << library.GetLastError();
+        auto answer = reinterpret_cast<ProbeFunction>(library.GetFunction("TavorinProbeAnswer"));
+        ASSERT_NE(answer, nullptr);
+        EXPECT_EQ(answer(0), 42);
+        EXPECT_TRUE(ProbeIsLoaded());
+
+        library.Close();
+        EXPECT_FALSE(ProbeIsLoaded());
+        ASSERT_TRUE(library.Load(TAVORIN_LAZY_BINDING_PROBE));
+    }
+    // Destruction closes it as well.
+    EXPECT_FALSE(ProbeIsLoaded());
 }

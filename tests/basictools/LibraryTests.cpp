@@ -95,6 +95,18 @@ TEST_F(LibraryStartUp, MissingConfigurationLeavesTheLoggerInactive)
     EXPECT_TRUE(basictools::Terminate());
 }
 
+TEST_F(LibraryStartUp, MissingConfigurationIsReportedAsAWarning)
+{
+    basictools_test::ScopedGlobalLog log(mRoot, "LogInRelease 1\ndescription info\n");
+    basictools::Initialize();
+    bool warned = false;
+    for (const std::string& line : log.Output().Lines())
+        warned = warned || (line.find("| warning | [CONF] File not found on ") != std::string::npos &&
+                            line.find("/log.conf\n") != std::string::npos);
+    EXPECT_TRUE(warned) << log.Output().All();
+    EXPECT_TRUE(basictools::Terminate());
+}
+
 TEST_F(LibraryStartUp, UnpairedTerminateKeepsTheCountAtZero)
 {
     WriteLogConf("LogInRelease 1\ninit notice\n");

@@ -101,6 +101,11 @@ TEST_P(MultiThreadLoaderOutcome, RemembersTheFirstOutcomeOfEachPath)
     EXPECT_EQ(second.mReads, c.mSecondReads);
     EXPECT_EQ(secondStatus, c.mSecondStatus);
 
+    // What the second load ended with is what is kept, also over a "not read".
+    TestLoader third(ReadOutcome::Fail);
+    EXPECT_EQ(third.Load(path, "Third Host"), c.mSecondStatus);
+    EXPECT_EQ(third.mReads, 0);
+
     const std::vector<std::string> lines = log.Output().Lines();
     if (c.mLogSuffix == nullptr)
     {

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "BasicToolsTestSupport.h"
@@ -148,12 +149,26 @@ TEST(Paths, TildeStaysWhenHomeIsUnset)
 {
     ScopedEnv noRoot("TAVORIN_ROOT", nullptr);
     ScopedEnv noHome("HOME", nullptr);
-    std::string desktop;
-    EXPECT_TRUE(GetSpecialFolder(SpecialFolder::Desktop, desktop));
-    EXPECT_EQ(desktop, "~/Desktop/");
-    std::string homeFolder;
-    GetSpecialFolder(SpecialFolder::Home, homeFolder);
-    EXPECT_EQ(homeFolder, "~/");
+    ScopedEnv noXdg("XDG_DATA_HOME", nullptr);
+    struct Case
+    {
+        SpecialFolder kind;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {SpecialFolder::ProgramData, "~/.local/share/"},
+        {SpecialFolder::Desktop, "~/Desktop/"},
+        {SpecialFolder::Downloads, "~/Downloads/"},
+        {SpecialFolder::Home, "~/"},
+        {SpecialFolder::Root, "/"},
+        {SpecialFolder::Documents, "~/Documents/"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string out;
+        EXPECT_TRUE(GetSpecialFolder(c.kind, out));
+        EXPECT_EQ(out, c.expected) << static_cast<unsigned>(c.kind);
+    }
 }
 
 TEST(Paths, OwnModuleAndHostAreThisTestProgram)
@@ -170,6 +185,29 @@ TEST(Paths, OwnModuleAndHostAreThisTestProgram)
 
     const std::string host = GetHostFullPath();
     EXPECT_EQ(GetFileName(host), "basictools_tests");
+}
+
+TEST(Paths, ModulePathsResolveLinksAndDropDotSegments)
+{
+    TempRoot root;
+    const std::string written = root.WriteFile("lib/Tavorin.so", "x");
+    const std::string file = std::filesystem::canonical(written).string();
+    const std::string link = root.Path() + "/link.so";
+    ASSERT_EQ(::symlink(written.c_str(), link.c_str()), 0);
+
+    struct Case
+    {
+        std::string reported, expected;
+    };
+    const Case cases[] = {
+        {link, file},                                 // a link names the file it links to
+        {root.Path() + "/lib/./Tavorin.so", file},    // resolved, no dot segment left
+        {"/no/such/a/././b.so", "/no/such/a/./b.so"}, // unresolved: every second one stays
+        {"/no/such/a/./././b.so", "/no/such/a/./b.so"},
+        {"no/such/./b.so", "no/such/b.so"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ResolveModulePath(c.reported), c.expected) << c.reported;
 }
 
 TEST(Paths, WithinComparesWholeElements)

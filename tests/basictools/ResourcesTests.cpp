@@ -293,6 +293,11 @@ TEST(Resources, MissesAreLoggedAtTheRequestedLevel)
     EXPECT_EQ(out, folder + "sub/");
     EXPECT_TRUE(
         Contains(log.Output().Lines(), "| info   | [CONF] File found on " + folder + "sub/here.txt\n"));
+
+    root.WriteFile("res/main.txt", "x");
+    EXPECT_TRUE(Resources::SearchFile("main.txt", out, true, folder, {folder + "sub/"}));
+    EXPECT_EQ(out, folder);
+    EXPECT_TRUE(Contains(log.Output().Lines(), "| info   | [CONF] File found on " + folder + "main.txt\n"));
 }
 
 TEST(Resources, FolderChangesWhileOtherThreadsSearch)

@@ -90,6 +90,45 @@ TEST_F(ZipFileTest, LaysOutEntriesAtTheFormatOffsets)
     EXPECT_EQ(zip.mDirEntries[0].mMethod, 0u);
 }
 
+TEST_F(ZipFileTest, CentralDirectoryCarriesTheEntrysOwnFields)
+{
+    ZipFile zip;
+    Add(zip, "a", "xyz");
+    Velkaro::ZipDirEntry& entry = zip.mDirEntries.at(0);
+    entry.mVersionMadeBy = 0x031E;
+    entry.mVersionNeeded = 10;
+    entry.mFlags = 0x0800;
+    entry.mDiskNumberStart = 3;
+    entry.mInternalAttributes = 1;
+    entry.mExternalAttributes = 0x81A40000u;
+    entry.mExtraField = "EF";
+    entry.mComment = "note";
+    const std::string archive = Written(zip);
+
+    constexpr std::size_t kCentral = 30 + 1 + 3;
+    struct Field
+    {
+        const char* what;
+        std::size_t offset;
+        bool wide;
+        uint32_t expected;
+    };
+    const Field fields[] = {
+        {"version made by", 4, false, 0x031E}, {"version needed", 6, false, 10},
+        {"flags", 8, false, 0x0800},           {"extra-field length", 30, false, 2},
+        {"comment length", 32, false, 4},      {"disk number start", 34, false, 3},
+        {"internal attributes", 36, false, 1}, {"external attributes", 38, true, 0x81A40000u},
+    };
+    ASSERT_EQ(Get32(archive, kCentral), 0x02014b50u);
+    for (const Field& f : fields)
+        EXPECT_EQ(f.wide ? Get32(archive, kCentral + f.offset) : Get16(archive, kCentral + f.offset),
+                  f.expected)
+            << f.what;
+    EXPECT_EQ(archive.substr(kCentral + 46, 7), "aEFnote");
+    EXPECT_EQ(Get16(archive, 4), 10u) << "local version needed";
+    EXPECT_EQ(Get16(archive, 6), 0x0800u) << "local flags";
+}
+
 TEST_F(ZipFileTest, StoresTheStandardCrc32OfTheContent)
 {
     // The published check value of the ZIP CRC-32.
@@ -100,21 +139,60 @@ TEST_F(ZipFileTest, StoresTheStandardCrc32OfTheContent)
     EXPECT_EQ(Get32(archive, 14), 0xCBF43926u);
 }
 
-TEST_F(ZipFileTest, StampsEntriesWithTheLocalDateInDosForm)
+std::tm LocalNow()
 {
-    ZipFile zip;
-    Add(zip, "now", "x");
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    const uint16_t date = zip.mDirEntries.at(0).mDate;
-    // Allow for the day changing between the two clock readings.
-    EXPECT_EQ(date >> 9, local.tm_year + 1900 - 1980);
-    EXPECT_EQ((date >> 5) & 0x0F, local.tm_mon + 1);
-    EXPECT_NEAR(date & 0x1F, local.tm_mday, 1);
-    const uint16_t time = zip.mDirEntries.at(0).mTime;
-    EXPECT_LT(time >> 11, 24);
-    EXPECT_LT((time >> 5) & 0x3F, 60);
+    return local;
+}
+
+TEST_F(ZipFileTest, StampsEntriesWithTheLocalDateInDosForm)
+{
+    const std::tm before = LocalNow();
+    ZipFile zip;
+    Add(zip, "now", "x");
+    const std::tm after = LocalNow();
+    const Velkaro::ZipDirEntry& entry = zip.mDirEntries.at(0);
+    // The clock may tick between the readings: the stamp is one of the two.
+    uint16_t times[2];
+    uint16_t dates[2];
+    Velkaro::ToDosTimeAndDate(before, times[0], dates[0]);
+    Velkaro::ToDosTimeAndDate(after, times[1], dates[1]);
+    EXPECT_TRUE((entry.mTime == times[0] && entry.mDate == dates[0]) ||
+                (entry.mTime == times[1] && entry.mDate == dates[1]))
+        << entry.mTime << " " << entry.mDate;
+}
+
+TEST(ZipDosTime, PacksTheLocalCalendarTime)
+{
+    struct Case
+    {
+        const char* what;
+        int year, month, day, hour, minute, second;
+        uint16_t time, date;
+    };
+    const Case cases[] = {
+        {"an afternoon", 2027, 1, 4, 16, 20, 9, 16 * 2048 + 20 * 32 + 4, 47 * 512 + 1 * 32 + 4},
+        {"last second of the first year, odd seconds halved", 1980, 12, 31, 23, 59, 59, 49021, 415},
+        {"a year before 1980 counts as 1980", 1970, 6, 15, 0, 0, 0, 0, 6 * 32 + 15},
+        {"a year after 2107 counts as 2107", 2200, 3, 1, 1, 2, 3, 2048 + 64 + 1, 127 * 512 + 3 * 32 + 1},
+    };
+    for (const Case& c : cases)
+    {
+        std::tm local{};
+        local.tm_year = c.year - 1900;
+        local.tm_mon = c.month - 1;
+        local.tm_mday = c.day;
+        local.tm_hour = c.hour;
+        local.tm_min = c.minute;
+        local.tm_sec = c.second;
+        uint16_t time = 0;
+        uint16_t date = 0;
+        Velkaro::ToDosTimeAndDate(local, time, date);
+        EXPECT_EQ(time, c.time) << c.what;
+        EXPECT_EQ(date, c.date) << c.what;
+    }
 }
 
 TEST_F(ZipFileTest, ReadsBackWhatItWrote)

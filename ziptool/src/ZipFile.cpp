@@ -96,9 +96,7 @@ void CurrentDosTimeAndDate(uint16_t& time, uint16_t& date)
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    const int year = std::clamp(local.tm_year + 1900, kDosFirstYear, kDosLastYear);
-    time = static_cast<uint16_t>(local.tm_hour * 2048 + local.tm_min * 32 + local.tm_sec / 2);
-    date = static_cast<uint16_t>((year - kDosFirstYear) * 512 + (local.tm_mon + 1) * 32 + local.tm_mday);
+    ToDosTimeAndDate(local, time, date);
 }
 
 // Reads the whole content of a stream through its buffer. False when the
@@ -283,6 +281,13 @@ std::string ComparisonMessage(uint32_t localCrc, uint32_t localCompressed, uint3
 }
 
 } // namespace
+
+void ToDosTimeAndDate(const std::tm& local, uint16_t& time, uint16_t& date)
+{
+    const int year = std::clamp(local.tm_year + 1900, kDosFirstYear, kDosLastYear);
+    time = static_cast<uint16_t>(local.tm_hour * 2048 + local.tm_min * 32 + local.tm_sec / 2);
+    date = static_cast<uint16_t>((year - kDosFirstYear) * 512 + (local.tm_mon + 1) * 32 + local.tm_mday);
+}
 
 bool IsSafeEntryName(const std::string& name)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <istream>
 #include <map>
 #include <ostream>
@@ -31,6 +32,12 @@ struct ZipDirEntry
     std::string mExtraField;
     std::string mComment;
 };
+
+// The MS-DOS time and date of a local calendar time, as the ZIP headers hold
+// them: time = hour * 2048 + minute * 32 + second / 2, date = (year - 1980) *
+// 512 + month * 32 + day, the month counted 1 to 12. Years outside 1980..2107,
+// which the date's seven year bits cannot hold, count as the nearer end.
+void ToDosTimeAndDate(const std::tm& local, uint16_t& time, uint16_t& date);
 
 // A name that an importer may join to its target folder without leaving it:
 // not empty, no NUL (which would cut the path short), not absolute (slash,

@@ -36,6 +36,7 @@ TEST(MidiValueMapping, ConvertsBetweenMidiAndNormalizedValues)
         {0.0f, 0, 0},        {1.0f, 127, 16383}, {0.5f, 64, 8192}, // 63.5 and 8191.5 round away from zero
         {0.25f, 32, 4096},                                         // 31.75, 4095.75
         {2.0f, 254, 32766},                                        // not clamped
+        {1.5f, 191, 24575},  // 190.5 and 24574.5: away from zero, not to the even neighbour
         {-0.5f, 192, 57344}, // -63.5 rounds to -64, -8191.5 to -8192: their low 8 and 16 bits
     };
     for (const auto& c : cases)

@@ -298,6 +298,8 @@ const PointCase kPointCases[] = {
     {"envelope unmap above", 9, 1, 0.5f, false, 2.0f, 1.0f, 0.0f},
     {"mixer below the knob", 10, 1, 0.5f, true, -0.1f, 0.0f, 0.0f},
     {"mixer top", 10, 1, 0.5f, true, 1.0f, 1.0f, 0.0f},
+    {"envelope unmap at a table point", 9, 1, 0.5f, false, 0.037835404f, 0.5f, 1e-7f},
+    {"mixer unmap at a table point", 10, 1, 0.5f, false, 0.019222703f, 4 * 0.11111111f, 1e-7f},
     {"harmonic bottom", 12, 8.0f, 0.5f, true, 0.0f, 0.125f, 1e-7f},
     {"harmonic centre", 12, 8.0f, 0.5f, true, 0.5f, 1.0f, 0.0f},
     {"harmonic top", 12, 8.0f, 0.5f, true, 1.0f, 8.0f, 1e-6f},
@@ -339,15 +341,16 @@ TEST(PotardMappingCurveShape, BipolarCurvesArePointSymmetricAboutTheCentre)
 
 // The meter scale is linear in log10(gain) between the points where its
 // pieces meet: (0 dB, 1), (-20, 0.5), (-30, 0.3), (-40, 0.15), (-50, 0.075),
-// (-60, 0.05), (-70, 0); Unmap gives 1 - that bar position.
+// (-60, 0.05), (-70, 0), and 0 below; Unmap gives 1 - that bar position.
+// Quarter-decibel steps put samples just inside every piece.
 TEST(PotardMappingCurveShape, VuMeterUnmapFollowsTheMeterScale)
 {
     const IPotardMapping& meter = Curve(11, 1.0f, 0.5f);
-    const std::vector<double> decibels = {-70, -60, -50, -40, -30, -20, 0};
-    const std::vector<double> bars = {0, 0.05, 0.075, 0.15, 0.3, 0.5, 1};
-    for (int i = 0; i <= 70; ++i)
+    const std::vector<double> decibels = {-80, -70, -60, -50, -40, -30, -20, 0};
+    const std::vector<double> bars = {0, 0, 0.05, 0.075, 0.15, 0.3, 0.5, 1};
+    for (int i = 0; i <= 300; ++i)
     {
-        const float y = static_cast<float>(i) / 60.0f; // 0 .. -70 dB in 1 dB steps
+        const float y = static_cast<float>(i) / 240.0f; // 0 .. -75 dB in 0.25 dB steps
         const double dB = -60.0 * y;
         const double expected = 1.0 - Through(decibels, bars, dB);
         EXPECT_NEAR(expected, meter.Unmap(y), 2e-5) << dB << " dB";
@@ -405,6 +408,7 @@ const RefusedCase kRefusedCases[] = {
     {"large type", 1000, 1.0f, 0.5f, "Potard Mapping not found."},
     {"inverse crossing 0", 15, -1.0f, 1.0f, "Inverse Mapping range should not cross 0 value"},
     {"inverse touching 0", 15, 0.0f, 1.0f, "Inverse Mapping range should not cross 0 value"},
+    {"inverse touching 0 from below", 15, -1.0f, 0.0f, "Inverse Mapping range should not cross 0 value"},
     {"inverse crossing and reversed", 15, 1.0f, -1.0f, "Inverse Mapping range should not cross 0 value"},
     {"inverse reversed", 15, 5.0f, 2.0f, "Max value must be bigger than min value"},
     {"inverse empty", 15, 5.0f, 5.0f, "Max value must be bigger than min value"},

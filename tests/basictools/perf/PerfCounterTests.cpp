@@ -97,8 +97,9 @@ TEST(PerfCounter, ChangingTheColumnKindRestartsItsStatistics)
 TEST(PerfCounter, SwitchEmptiesTheNewBufferByColumnKindAndKeepsTheOld)
 {
     OwnLogger own;
-    auto counter = own.mLogger.CreateCounter({"Duration", "Load"});
+    auto counter = own.mLogger.CreateCounter({"Duration", "Load", "OneNanosecondBudget"});
     counter->SetBudget(1, 1000);
+    counter->SetBudget(2, 1); // the smallest budget still makes a load column
     counter->AddSample(0, 10);
     counter->AddSample(1, 10);
     const int32_t first = own.mLogger.GetActiveBuffer();
@@ -108,6 +109,7 @@ TEST(PerfCounter, SwitchEmptiesTheNewBufferByColumnKindAndKeepsTheOld)
     EXPECT_EQ(second, 1 - first);
     EXPECT_FALSE(counter->GetFigures(second, 0).mIsRatio);
     EXPECT_TRUE(counter->GetFigures(second, 1).mIsRatio);
+    EXPECT_TRUE(counter->GetFigures(second, 2).mIsRatio);
     EXPECT_EQ(counter->GetFigures(second, 0).mFirstCount, 0u);
 
     counter->AddSample(0, 20);
@@ -340,6 +342,15 @@ INSTANTIATE_TEST_SUITE_P(
                                  {{21, 1}, {0, 1}, {1, 1}, {20, 1}}},
         // Swapped and equal ranges are put in order at creation.
         PerfCounterHistogramCase{"DurationSwappedRange", 2, 300, 100, 0, 1, 0, {100, 250}, {{0, 1}, {1, 1}}},
+        PerfCounterHistogramCase{"LoadSwappedRange",
+                                 2,
+                                 0,
+                                 1000000,
+                                 1.5f,
+                                 0.5f,
+                                 1000,
+                                 {400, 500, 1499, 1500},
+                                 {{21, 1}, {0, 1}, {1, 1}, {20, 1}}},
         PerfCounterHistogramCase{
             "DurationEqualRangeIsOneWide", 1, 500, 500, 0, 1, 0, {499, 500, 501}, {{21, 1}, {0, 1}, {20, 1}}},
         PerfCounterHistogramCase{"LoadEqualRangeIsOneWide",

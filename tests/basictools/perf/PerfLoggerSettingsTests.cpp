@@ -5,6 +5,8 @@
 #include <sstream>
 #include <string>
 
+#include "basictools/BasicToolsTestSupport.h"
+#include "basictools/Resources.h"
 #include "basictools/perf/PerfLogger.h"
 #include "tests/support/CommaLocale.h"
 
@@ -300,6 +302,46 @@ TEST_P(PerfLoggerConfiguration, ReadsPerfLinesOfTheLogConfiguration)
 INSTANTIATE_TEST_SUITE_P(Table, PerfLoggerConfiguration, ::testing::ValuesIn(kConfigurationCases),
                          [](const ::testing::TestParamInfo<ConfigurationCase>& info)
                          { return std::string(info.param.mName); });
+
+// The module stands at <root>/a/b/bin/Tavorin.so: the folder of the binary
+// is <root>/a/b/bin, three folders above the binary is <root>/a.
+TEST(PerfLoggerConfigurationFile, ComesFromTheResourcesElseBesideTheBinaryElseThreeFoldersAbove)
+{
+    struct Case
+    {
+        const char* what;
+        bool inResources, besideBinary, threeAbove;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {"resources first", true, true, true, {{"PERF_HISTO", "Resources"}}},
+        {"beside the binary", false, true, true, {{"PERF_HISTO", "Beside"}}},
+        {"three folders above", false, false, true, {{"PERF_HISTO", "Above"}}},
+        {"no file", false, false, false, {}},
+    };
+    Velkaro::Resources* resources = CSingleton<Velkaro::Resources>::GetInstance();
+    const std::string previousFolder = resources->GetResourcesFolder();
+    for (const Case& c : cases)
+    {
+        basictools_test::TempRoot root;
+        basictools_test::CoutCapture quiet;
+        basictools_test::ScopedGlobalLog log(root, "LogInRelease 1\ndescription info\n");
+        resources->SetResourcesFolder(root.MakeFolder("res"));
+        if (c.inResources)
+            root.WriteFile("res/log.conf", "PERF_HISTO Resources\n");
+        if (c.besideBinary)
+            root.WriteFile("a/b/bin/log.conf", "PERF_HISTO Beside\n");
+        if (c.threeAbove)
+            root.WriteFile("a/log.conf", "PERF_HISTO Above\n");
+
+        EXPECT_EQ(PerfLogger::ReadConfigurationFile(root.Path() + "/a/b/bin/Tavorin.so"), c.expected)
+            << c.what;
+        // Not finding it in the resource folders is no warning.
+        for (const std::string& line : log.Output().Lines())
+            EXPECT_EQ(line.find("| warning |"), std::string::npos) << c.what << ": " << line;
+    }
+    resources->SetResourcesFolder(previousFolder);
+}
 
 struct DurationCase
 {

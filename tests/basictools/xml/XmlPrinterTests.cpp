@@ -82,6 +82,8 @@ const EscapeCase kEscapeCases[] = {
     {"stray continuation bytes", "\x80\xBF", 0, "&#xfffd;&#xfffd;"},
     {"invalid lead byte", "\xFF<", 0, "&#xfffd;&lt;"},
     {"invalid lead byte owns no continuation bytes", "\xF8\x80\x80", 0, "&#xfffd;&#xfffd;&#xfffd;"},
+    {"highest 3-byte lead owns its continuation byte", "\xEF\xBFx", 0, "&#xfffd;x"},
+    {"highest 4-byte lead beyond U+10FFFF is one broken sequence", "\xF7\xBF\xBF\xBFq", 0, "&#xfffd;q"},
     {"valid after broken", "\xE9\xC3\xA9", 0, "&#xfffd;&#xe9;"},
 };
 
@@ -108,6 +110,18 @@ TEST(XmlPrinterTest, QuotesAttributeValuesByTheirContent)
     std::ostringstream out;
     PrintXmlAttributes(out, node);
     EXPECT_EQ(out.str(), " plain=\"it's\" both='say \"it&apos;s\"' empty=\"\"");
+}
+
+TEST(XmlPrinterTest, ElementWithAValueOfItsOwnWritesItInline)
+{
+    // A tree built in code can hold an element value without a text child.
+    xml_tools::Document document;
+    xml_tools::Node* node = xml_tools::AppendNode(&document, "e", nullptr);
+    xml_tools::AppendAttribute(&document, node, "a", "1");
+    node->value("x & y");
+    std::ostringstream out;
+    PrintXmlNode(out, node, 1);
+    EXPECT_EQ(out.str(), "\t<e a=\"1\">x &amp; y</e>\n");
 }
 
 struct LayoutCase
