@@ -164,6 +164,15 @@ const PerfReportHistogramCase kHistogramCases[] = {
      "Process:\n"
      "  4|   \u2588\u2588 \u2591\u2591   |\n"
      "ms |   0 10 20 |\n"},
+    // Nine samples over four rows: a row stands for two (whole division).
+    {"RowsStandForAWholeShareOfTheLargestCount",
+     Modified(AsciiDurations({9, 3}), [](PerfReport::HistogramFigures& h) { h.mBarCount = 2; }),
+     "Process:\n"
+     "  9|     ||||          |\n"
+     "   |     ||||          |\n"
+     "   |     |||| ::::     |\n"
+     "   |     |||| ||||     |\n"
+     "us |     0   500 1000  |\n"},
     {"FillBlockGlyphs",
      Modified(AsciiDurations({8, 3}),
               [](PerfReport::HistogramFigures& h)
@@ -325,6 +334,37 @@ TEST(PerfReport, CounterReportIncludesItsHistogram)
     EXPECT_EQ(out.str(), "Block| Avg: 1000ns, Min: 500ns, Max: 1500ns, N: 2.\n"
                          "Block:\n"
                          "  1|     |||| ||||     |\n"
+                         "ns |     0  1000 2000  |\n"
+                         "\n");
+}
+
+// A buffer's histogram is emptied with its statistics when the buffer comes
+// back into use: a period shows only its own samples.
+TEST(PerfReport, HistogramStartsEmptyEachPeriod)
+{
+    PerfLoggerConf conf = EnabledWithoutColour();
+    conf.mHistogramColumn = "Block";
+    conf.mBarCount = 2;
+    conf.mHeight = 1;
+    conf.mCharset = PerfReport::kAscii;
+    conf.mMinDuration = 0;
+    conf.mMaxDuration = 2000;
+    PerfLogger logger(conf, 0);
+    auto counter = logger.CreateCounter({"Block"});
+    counter->AddSample(0, 500);
+    counter->AddSample(0, 1500);
+    std::ostringstream first;
+    EXPECT_TRUE(logger.WriteReport(first, logger.SwitchBuffers()));
+    std::ostringstream quiet;
+    EXPECT_FALSE(logger.WriteReport(quiet, logger.SwitchBuffers()));
+
+    // The buffer of the first period is in use again.
+    counter->AddSample(0, 1500);
+    std::ostringstream out;
+    EXPECT_TRUE(logger.WriteReport(out, logger.SwitchBuffers()));
+    EXPECT_EQ(out.str(), "Block| Avg: 1500ns, Min: 1500ns, Max: 1500ns, N: 1.\n"
+                         "Block:\n"
+                         "  1|          ||||     |\n"
                          "ns |     0  1000 2000  |\n"
                          "\n");
 }
