@@ -145,6 +145,49 @@ TEST_F(ActionFamiliesTest, SplitterWritesAnItemNumberToADiscreteDestination)
     EXPECT_FLOAT_EQ(Value(FixtureIds::kWave), 2.0f / 3.0f);
 }
 
+// The splitter passes the change's origin on to its write, so a host or
+// preset change of the source stays the same kind of change downstream; a
+// value outside 0..1 is clamped into it.
+TEST_F(ActionFamiliesTest, SplitterWritesWithTheSourcesOriginInsideTheRange)
+{
+    Build(R"(<rootnode><param_splitter param="Wave">
+      <case bit_pattern="00" param="Volume" value="-0.3"/>
+      <case bit_pattern="01" param="Volume" value="0.25"/>
+      <case bit_pattern="1?" param="Volume" value="1.7"/>
+    </param_splitter></rootnode>)");
+    struct Writes : Velkaro::WrapperLib::IParamListener
+    {
+        void ParamChanged(std::uint32_t, const Velkaro::WrapperLib::ParamValue& value,
+                          std::int32_t origin) override
+        {
+            mWrites.emplace_back(value.GetFloat(), origin);
+        }
+        std::vector<std::pair<float, std::int32_t>> mWrites;
+    } writes;
+    Set(FixtureIds::kVolume, 0.5f);
+    Controller().FindParameter(FixtureIds::kVolume)->AddListener(&writes);
+    struct Case
+    {
+        float wave;
+        std::uint32_t origin;
+        float volume;
+    };
+    const Case cases[] = {
+        {0.0f, 0, 0.0f},         // -0.3 clamped
+        {1.0f / 3.0f, 5, 0.25f}, // a controller change
+        {2.0f / 3.0f, 2, 1.0f},  // 1.7 clamped, the plug-in's own change
+    };
+    for (const auto& c : cases)
+    {
+        writes.mWrites.clear();
+        Set(FixtureIds::kWave, c.wave, c.origin);
+        ASSERT_EQ(writes.mWrites.size(), 1u) << c.wave;
+        EXPECT_FLOAT_EQ(writes.mWrites[0].first, c.volume) << c.wave;
+        EXPECT_EQ(writes.mWrites[0].second, static_cast<std::int32_t>(c.origin)) << c.wave;
+    }
+    Controller().FindParameter(FixtureIds::kVolume)->RemoveListener(&writes);
+}
+
 TEST_F(ActionFamiliesTest, SplitterRefusesBadElements)
 {
     ExpectError(R"(<param_splitter param="Volume"/>)",
