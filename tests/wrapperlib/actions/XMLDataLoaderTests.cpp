@@ -146,6 +146,11 @@ TEST_F(XMLDataLoaderTest, RefusesElementsThatDoNotFitTheSource)
         const std::string error = fixture.BuildError(c.body);
         EXPECT_EQ(error.rfind(c.expected, 0), 0u) << c.body << "\n gave: " << error;
     }
+
+    // The file that is not found is named in a warning.
+    ActionsFixture missing;
+    missing.BuildError(Element({file, file, file, "/no/such/file.xml"}));
+    EXPECT_TRUE(missing.Logged("description", "warning", "File not found: /no/such/file.xml"));
 }
 
 // Every failure of a load is logged with the loader's source line and the
