@@ -330,6 +330,38 @@ TEST_F(ActionFamiliesTest, LinkedParametersMoveTogetherOnce)
     EXPECT_FLOAT_EQ(Value(FixtureIds::kCpu), 0.6f);
 }
 
+// The other members are written with the origin of the change that moved
+// the group, so a controller or host change stays one downstream.
+TEST_F(ActionFamiliesTest, LinkedWritesCarryTheOriginOfTheChange)
+{
+    Build(
+        R"(<rootnode><param_linked><param name="CPU"/><param name="SlotActive2"/></param_linked></rootnode>)");
+    struct Origins : Velkaro::WrapperLib::IParamListener
+    {
+        void ParamChanged(std::uint32_t, const Velkaro::WrapperLib::ParamValue&, std::int32_t origin) override
+        {
+            mOrigins.push_back(origin);
+        }
+        std::vector<std::int32_t> mOrigins;
+    } writes;
+    Controller().FindParameter(FixtureIds::kSlotActive2)->AddListener(&writes);
+    struct Case
+    {
+        float value;
+        std::uint32_t origin;
+    };
+    const Case cases[] = {{0.3f, 5}, {0.4f, 0}, {0.5f, 2}};
+    for (const auto& c : cases)
+    {
+        writes.mOrigins.clear();
+        Set(FixtureIds::kCpu, c.value, c.origin);
+        EXPECT_FLOAT_EQ(Value(FixtureIds::kSlotActive2), c.value);
+        EXPECT_EQ(writes.mOrigins, (std::vector<std::int32_t>{static_cast<std::int32_t>(c.origin)}))
+            << c.value;
+    }
+    Controller().FindParameter(FixtureIds::kSlotActive2)->RemoveListener(&writes);
+}
+
 // A reversed member moves against the others and with the other reversed
 // ones.
 TEST_F(ActionFamiliesTest, ReversedLinkedMembersMoveAgainstTheOthersAndWithEachOther)
