@@ -414,6 +414,41 @@ TEST_F(ActionFamiliesTest, ALinkSwitchCopiesTheFirstMemberWhenItTurnsOn)
         << "still on: the first member is not copied again";
 }
 
+// While a preset loads, only a master member drives the group, and the link
+// switch still turns the link on and off (above 0 is on) without copying.
+TEST_F(ActionFamiliesTest, DuringAPresetLoadOnlyMastersDriveTheGroup)
+{
+    Build(R"(<rootnode><param_linked link="Volume"><param name="CPU" master="1"/>)"
+          R"(<param name="SlotActive2"/></param_linked></rootnode>)");
+    Set(FixtureIds::kCpu, 0.1f);
+    Set(FixtureIds::kVolume, 0.6f);
+    ASSERT_FLOAT_EQ(Value(FixtureIds::kSlotActive2), 0.1f);
+    Controller().SetLoadingPreset(true);
+    struct Step
+    {
+        std::uint32_t id;
+        float value;
+        float cpu;
+        float slotActive;
+        const char* what;
+    };
+    const Step steps[] = {
+        {FixtureIds::kSlotActive2, 0.2f, 0.1f, 0.2f, "a member that is no master passes nothing on"},
+        {FixtureIds::kCpu, 0.3f, 0.3f, 0.3f, "the master drives the group"},
+        {FixtureIds::kVolume, 0.0f, 0.3f, 0.3f, "the switch at 0 turns the link off"},
+        {FixtureIds::kCpu, 0.7f, 0.7f, 0.3f, "with the link off the master moves alone"},
+        {FixtureIds::kVolume, 0.8f, 0.7f, 0.3f, "turning the link on copies nothing during a load"},
+        {FixtureIds::kCpu, 0.5f, 0.5f, 0.5f, "the link is on again"},
+    };
+    for (const auto& step : steps)
+    {
+        Set(step.id, step.value);
+        EXPECT_FLOAT_EQ(Value(FixtureIds::kCpu), step.cpu) << step.what;
+        EXPECT_FLOAT_EQ(Value(FixtureIds::kSlotActive2), step.slotActive) << step.what;
+    }
+    Controller().SetLoadingPreset(false);
+}
+
 TEST_F(ActionFamiliesTest, LinkedParametersRefuseBadElements)
 {
     ActionsFixture brimsel;
