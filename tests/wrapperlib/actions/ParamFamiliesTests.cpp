@@ -239,6 +239,44 @@ TEST_F(ActionFamiliesTest, MatrixDrivesEnginePairsFromTheCellsThatShowThem)
     EXPECT_FLOAT_EQ(Value(amount(2, 2)), 0.7f);
 }
 
+// The same rules with the columns moving: a pair shown by two columns is
+// driven by both cells, one that loses a column is recomputed from the other,
+// and one that no column shows any more goes back to neutral.
+TEST_F(ActionFamiliesTest, MatrixFollowsItsDestinationColumns)
+{
+    Build(kMatrix);
+    const std::uint32_t helper = FixtureIds::kFirstHelper;
+    const auto rowSource = [&](int r) { return helper + 0 + static_cast<std::uint32_t>(r); };
+    const auto column = [&](int c) { return helper + 2 + static_cast<std::uint32_t>(c); };
+    const auto cell = [&](int r, int c) { return helper + 4 + static_cast<std::uint32_t>(r * 2 + c); };
+    const auto amount = [&](int s, int d) { return helper + 10 + static_cast<std::uint32_t>(s + d * 4); };
+
+    Set(cell(0, 0), 0.4f);
+    Set(cell(0, 1), 0.4f);
+    Set(rowSource(0), 0.5f); // source 1
+    struct Step
+    {
+        int column;
+        float value;
+        int source;
+        int destination;
+        float expected;
+        const char* what;
+    };
+    const Step steps[] = {
+        {0, 0.8f, 1, 2, 0.7f, "column 0 shows destination 2"},
+        {1, 0.8f, 1, 2, 0.9f, "both columns show destination 2"},
+        {0, 0.0f, 1, 2, 0.7f, "recomputed from the column that still shows it"},
+        {1, 0.5f, 1, 2, 0.5f, "a pair no column shows goes back to neutral"},
+        {1, 0.5f, 1, 1, 0.7f, "the column's new pair follows its cell"},
+    };
+    for (const auto& step : steps)
+    {
+        Set(column(step.column), step.value);
+        EXPECT_FLOAT_EQ(Value(amount(step.source, step.destination)), step.expected) << step.what;
+    }
+}
+
 // An engine pair's amount lies source + destination x sources after the
 // first amount; a pair outside the engine matrix is refused, the source
 // checked first.
