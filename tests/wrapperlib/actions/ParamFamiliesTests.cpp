@@ -534,6 +534,11 @@ TEST_F(ActionFamiliesTest, PresetLockKeepsEditsAndWritesThemBackWhenLocked)
     Set(FixtureIds::kVolume, 0.9f);
     Controller().RestoreLockedPresetValues(0);
     EXPECT_FLOAT_EQ(Value(FixtureIds::kVolume), 0.9f);
+    // Off, the restore writes nothing: a value a preset brought stays.
+    Velkaro::WrapperLib::ParamValue brought(0.2f);
+    Controller().SetParamValue(4, FixtureIds::kVolume, brought);
+    Controller().RestoreLockedPresetValues(0);
+    EXPECT_FLOAT_EQ(Value(FixtureIds::kVolume), 0.2f) << "a switch at exactly 0.5 is off";
 
     Set(FixtureIds::kCutoff, 0.8f);
     Set(FixtureIds::kVolume, 0.4f); // an edit outside a preset load is what the lock keeps
