@@ -164,6 +164,68 @@ const PerfReportHistogramCase kHistogramCases[] = {
      "Process:\n"
      "  4|   \u2588\u2588 \u2591\u2591   |\n"
      "ms |   0 10 20 |\n"},
+    // Nine samples over four rows: a row stands for two (whole division).
+    {"RowsStandForAWholeShareOfTheLargestCount",
+     Modified(AsciiDurations({9, 3}), [](PerfReport::HistogramFigures& h) { h.mBarCount = 2; }),
+     "Process:\n"
+     "  9|     ||||          |\n"
+     "   |     ||||          |\n"
+     "   |     |||| ::::     |\n"
+     "   |     |||| ||||     |\n"
+     "us |     0   500 1000  |\n"},
+    {"FillBlockGlyphs",
+     Modified(AsciiDurations({8, 3}),
+              [](PerfReport::HistogramFigures& h)
+              {
+                  h.mCharset = PerfReport::kFillBlock;
+                  h.mBarCount = 2;
+                  h.mHeight = 1;
+              }),
+     "Process:\n"
+     "  8|     \u2588\u2588\u2588\u2588 \u2583\u2583\u2583\u2583     |\n"
+     "us |     0   500 1000  |\n"},
+    // The left field grows with the largest count once it is wider than the unit.
+    {"CountWiderThanTheUnitWidensTheLeftField",
+     Modified(AsciiDurations({1000}),
+              [](PerfReport::HistogramFigures& h)
+              {
+                  h.mBarCount = 1;
+                  h.mHeight = 1;
+                  h.mUnit = PerfReport::kMilliseconds;
+                  h.mMaxDuration = 20000000;
+              }),
+     "Process:\n"
+     "1000|   ||   |\n"
+     " ms |   0 20 |\n"},
+    // Labels round to the nearest percent, and the cells take the width of the
+    // longer range label, here the lower one.
+    {"LoadLabelsRoundAndTheLongerRangeLabelSetsTheCells",
+     Modified(AsciiDurations({1, 0, 2}),
+              [](PerfReport::HistogramFigures& h)
+              {
+                  h.mIsRatio = true;
+                  h.mBarCount = 3;
+                  h.mHeight = 2;
+                  h.mMinRatio = -0.5f;
+                  h.mMaxRatio = 0.5f;
+              }),
+     "Process:\n"
+     " 2|            |||    |\n"
+     "  |    |||     |||    |\n"
+     "% |  -50 -17  17  50  |\n"},
+    {"TwentyBarsAreAllDrawn",
+     Modified(AsciiDurations({}),
+              [](PerfReport::HistogramFigures& h)
+              {
+                  h.mCounts[19] = 1;
+                  h.mBarCount = 20;
+                  h.mHeight = 1;
+                  h.mUnit = PerfReport::kNanoseconds;
+                  h.mMaxDuration = 20;
+                  h.mName.clear();
+              }),
+     "  1|                                                            ||   |\n"
+     "ns |   0  1  2  3  4  5  6  7  8  9 10 11 12 13 14 15 16 17 18 19 20 |\n"},
     {"EmptyHistogramDrawsNothing", AsciiDurations({0, 0, 0, 0}), ""},
 };
 
@@ -204,16 +266,39 @@ TEST(PerfReport, CountersShareTheLongestNameWidth)
     PerfLogger logger(EnabledWithoutColour(), 0);
     auto first = logger.CreateCounter({"a", "b"});
     auto second = logger.CreateCounter({"Processing"});
+    // A later counter with shorter names keeps the width of the longest.
+    auto third = logger.CreateCounter({"Voice"});
     first->AddSample(0, 10);
     second->AddSample(0, 30);
     second->AddSample(0, 50);
+    third->AddSample(0, 20);
 
     const int32_t reported = logger.SwitchBuffers();
     std::ostringstream out;
     EXPECT_TRUE(logger.WriteReport(out, reported));
     EXPECT_EQ(out.str(), "a         | Avg: 10ns, Min: 10ns, Max: 10ns, N: 1.\n"
                          "Processing| Avg: 40ns, Min: 30ns, Max: 50ns, N: 2.\n"
+                         "Voice     | Avg: 20ns, Min: 20ns, Max: 20ns, N: 1.\n"
                          "\n");
+}
+
+// The buffer a switch hands to the measuring side starts as the kind of
+// statistics each column's budget asks for: a budget of 1 ns or more makes a
+// load column.
+TEST(PerfReport, SwitchEmptiesEachColumnAsItsBudgetAsks)
+{
+    PerfLogger logger(EnabledWithoutColour(), 0);
+    auto counter = logger.CreateCounter({"none", "one", "more"});
+    counter->SetBudget(1, 1);
+    counter->SetBudget(2, 2000);
+    const bool expected[] = {false, true, true};
+    for (int round = 0; round < 2; ++round)
+    {
+        logger.SwitchBuffers();
+        for (uint32_t column = 0; column < 3; ++column)
+            EXPECT_EQ(counter->GetFigures(logger.GetActiveBuffer(), column).mIsRatio, expected[column])
+                << counter->GetColumnName(column) << " after switch " << round;
+    }
 }
 
 TEST(PerfReport, QuietPeriodPrintsNothingAtAll)
@@ -249,6 +334,37 @@ TEST(PerfReport, CounterReportIncludesItsHistogram)
     EXPECT_EQ(out.str(), "Block| Avg: 1000ns, Min: 500ns, Max: 1500ns, N: 2.\n"
                          "Block:\n"
                          "  1|     |||| ||||     |\n"
+                         "ns |     0  1000 2000  |\n"
+                         "\n");
+}
+
+// A buffer's histogram is emptied with its statistics when the buffer comes
+// back into use: a period shows only its own samples.
+TEST(PerfReport, HistogramStartsEmptyEachPeriod)
+{
+    PerfLoggerConf conf = EnabledWithoutColour();
+    conf.mHistogramColumn = "Block";
+    conf.mBarCount = 2;
+    conf.mHeight = 1;
+    conf.mCharset = PerfReport::kAscii;
+    conf.mMinDuration = 0;
+    conf.mMaxDuration = 2000;
+    PerfLogger logger(conf, 0);
+    auto counter = logger.CreateCounter({"Block"});
+    counter->AddSample(0, 500);
+    counter->AddSample(0, 1500);
+    std::ostringstream first;
+    EXPECT_TRUE(logger.WriteReport(first, logger.SwitchBuffers()));
+    std::ostringstream quiet;
+    EXPECT_FALSE(logger.WriteReport(quiet, logger.SwitchBuffers()));
+
+    // The buffer of the first period is in use again.
+    counter->AddSample(0, 1500);
+    std::ostringstream out;
+    EXPECT_TRUE(logger.WriteReport(out, logger.SwitchBuffers()));
+    EXPECT_EQ(out.str(), "Block| Avg: 1500ns, Min: 1500ns, Max: 1500ns, N: 1.\n"
+                         "Block:\n"
+                         "  1|          ||||     |\n"
                          "ns |     0  1000 2000  |\n"
                          "\n");
 }

@@ -38,6 +38,7 @@ TEST_F(PerfReporterThread, RunsWhileCountersExistAndStopsWithTheLast)
     PerfLogger* logger = CSingleton<PerfLogger>::PeekInstance();
     ASSERT_NE(logger, nullptr);
     EXPECT_TRUE(logger->IsReporting());
+    EXPECT_EQ(logger->GetReportPeriodMs(), 2000); // one report every two seconds
     EXPECT_TRUE(first->IsEnabled());
 
     auto second = PerfLogger::AddCounter({"Mix"});

@@ -108,7 +108,7 @@ TEST(FilePathIndexer, StoresTheWorkedExampleByteForByte)
                            root + std::string(242, '\0');
     for (int i = 0; i < 15; ++i)
         expected += Bytes({0xFF, 0x01}) + std::string(260, '\0');
-    const std::string stored = set[0]->Serialise();
+    const std::string stored = set[0]->SerialiseIndexer();
     EXPECT_EQ(stored, expected);
 
     const FilePathIndexer read(stored.data(), stored.size());
@@ -116,7 +116,7 @@ TEST(FilePathIndexer, StoresTheWorkedExampleByteForByte)
     EXPECT_EQ(read.GetPathCount(), 1);
     EXPECT_EQ(read.GetCapacity(), 16);
     EXPECT_EQ(read.GetEntries()[0].GetName(), root);
-    EXPECT_EQ(read.Serialise(), stored);
+    EXPECT_EQ(read.SerialiseIndexer(), stored);
 }
 
 TEST(FilePathIndexer, NormalisesPathsLexically)
@@ -237,7 +237,7 @@ TEST(FilePathIndexer, ReadsHostileStoredFormsIntoConsistentTables)
     EXPECT_NE(FilePathIndexer::ReconstructPath(set, *set[0], 0, path), 0) << "a parent cycle ends";
     EXPECT_EQ(FilePathIndexer::IndexerDepth(set, *set[0]), 1);
 
-    const std::string good = set[0]->Serialise();
+    const std::string good = set[0]->SerialiseIndexer();
     const FilePathIndexer wrongSignature(("x" + good.substr(1)).data(), good.size());
     EXPECT_EQ(wrongSignature.GetIndexerId(), -1);
 

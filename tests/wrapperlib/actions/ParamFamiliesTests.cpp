@@ -145,6 +145,49 @@ TEST_F(ActionFamiliesTest, SplitterWritesAnItemNumberToADiscreteDestination)
     EXPECT_FLOAT_EQ(Value(FixtureIds::kWave), 2.0f / 3.0f);
 }
 
+// The splitter passes the change's origin on to its write, so a host or
+// preset change of the source stays the same kind of change downstream; a
+// value outside 0..1 is clamped into it.
+TEST_F(ActionFamiliesTest, SplitterWritesWithTheSourcesOriginInsideTheRange)
+{
+    Build(R"(<rootnode><param_splitter param="Wave">
+      <case bit_pattern="00" param="Volume" value="-0.3"/>
+      <case bit_pattern="01" param="Volume" value="0.25"/>
+      <case bit_pattern="1?" param="Volume" value="1.7"/>
+    </param_splitter></rootnode>)");
+    struct Writes : Velkaro::WrapperLib::IParamListener
+    {
+        void ParamChanged(std::uint32_t, const Velkaro::WrapperLib::ParamValue& value,
+                          std::int32_t origin) override
+        {
+            mWrites.emplace_back(value.GetFloat(), origin);
+        }
+        std::vector<std::pair<float, std::int32_t>> mWrites;
+    } writes;
+    Set(FixtureIds::kVolume, 0.5f);
+    Controller().FindParameter(FixtureIds::kVolume)->AddListener(&writes);
+    struct Case
+    {
+        float wave;
+        std::uint32_t origin;
+        float volume;
+    };
+    const Case cases[] = {
+        {0.0f, 0, 0.0f},         // -0.3 clamped
+        {1.0f / 3.0f, 5, 0.25f}, // a controller change
+        {2.0f / 3.0f, 2, 1.0f},  // 1.7 clamped, the plug-in's own change
+    };
+    for (const auto& c : cases)
+    {
+        writes.mWrites.clear();
+        Set(FixtureIds::kWave, c.wave, c.origin);
+        ASSERT_EQ(writes.mWrites.size(), 1u) << c.wave;
+        EXPECT_FLOAT_EQ(writes.mWrites[0].first, c.volume) << c.wave;
+        EXPECT_EQ(writes.mWrites[0].second, static_cast<std::int32_t>(c.origin)) << c.wave;
+    }
+    Controller().FindParameter(FixtureIds::kVolume)->RemoveListener(&writes);
+}
+
 TEST_F(ActionFamiliesTest, SplitterRefusesBadElements)
 {
     ExpectError(R"(<param_splitter param="Volume"/>)",
@@ -194,6 +237,44 @@ TEST_F(ActionFamiliesTest, MatrixDrivesEnginePairsFromTheCellsThatShowThem)
     Set(rowSource(1), 0.6f); // source 2
     EXPECT_FLOAT_EQ(Value(amount(1, 2)), 0.5f) << "a pair nobody shows goes back to neutral";
     EXPECT_FLOAT_EQ(Value(amount(2, 2)), 0.7f);
+}
+
+// The same rules with the columns moving: a pair shown by two columns is
+// driven by both cells, one that loses a column is recomputed from the other,
+// and one that no column shows any more goes back to neutral.
+TEST_F(ActionFamiliesTest, MatrixFollowsItsDestinationColumns)
+{
+    Build(kMatrix);
+    const std::uint32_t helper = FixtureIds::kFirstHelper;
+    const auto rowSource = [&](int r) { return helper + 0 + static_cast<std::uint32_t>(r); };
+    const auto column = [&](int c) { return helper + 2 + static_cast<std::uint32_t>(c); };
+    const auto cell = [&](int r, int c) { return helper + 4 + static_cast<std::uint32_t>(r * 2 + c); };
+    const auto amount = [&](int s, int d) { return helper + 10 + static_cast<std::uint32_t>(s + d * 4); };
+
+    Set(cell(0, 0), 0.4f);
+    Set(cell(0, 1), 0.4f);
+    Set(rowSource(0), 0.5f); // source 1
+    struct Step
+    {
+        int column;
+        float value;
+        int source;
+        int destination;
+        float expected;
+        const char* what;
+    };
+    const Step steps[] = {
+        {0, 0.8f, 1, 2, 0.7f, "column 0 shows destination 2"},
+        {1, 0.8f, 1, 2, 0.9f, "both columns show destination 2"},
+        {0, 0.0f, 1, 2, 0.7f, "recomputed from the column that still shows it"},
+        {1, 0.5f, 1, 2, 0.5f, "a pair no column shows goes back to neutral"},
+        {1, 0.5f, 1, 1, 0.7f, "the column's new pair follows its cell"},
+    };
+    for (const auto& step : steps)
+    {
+        Set(column(step.column), step.value);
+        EXPECT_FLOAT_EQ(Value(amount(step.source, step.destination)), step.expected) << step.what;
+    }
 }
 
 // An engine pair's amount lies source + destination x sources after the
@@ -287,6 +368,38 @@ TEST_F(ActionFamiliesTest, LinkedParametersMoveTogetherOnce)
     EXPECT_FLOAT_EQ(Value(FixtureIds::kCpu), 0.6f);
 }
 
+// The other members are written with the origin of the change that moved
+// the group, so a controller or host change stays one downstream.
+TEST_F(ActionFamiliesTest, LinkedWritesCarryTheOriginOfTheChange)
+{
+    Build(
+        R"(<rootnode><param_linked><param name="CPU"/><param name="SlotActive2"/></param_linked></rootnode>)");
+    struct Origins : Velkaro::WrapperLib::IParamListener
+    {
+        void ParamChanged(std::uint32_t, const Velkaro::WrapperLib::ParamValue&, std::int32_t origin) override
+        {
+            mOrigins.push_back(origin);
+        }
+        std::vector<std::int32_t> mOrigins;
+    } writes;
+    Controller().FindParameter(FixtureIds::kSlotActive2)->AddListener(&writes);
+    struct Case
+    {
+        float value;
+        std::uint32_t origin;
+    };
+    const Case cases[] = {{0.3f, 5}, {0.4f, 0}, {0.5f, 2}};
+    for (const auto& c : cases)
+    {
+        writes.mOrigins.clear();
+        Set(FixtureIds::kCpu, c.value, c.origin);
+        EXPECT_FLOAT_EQ(Value(FixtureIds::kSlotActive2), c.value);
+        EXPECT_EQ(writes.mOrigins, (std::vector<std::int32_t>{static_cast<std::int32_t>(c.origin)}))
+            << c.value;
+    }
+    Controller().FindParameter(FixtureIds::kSlotActive2)->RemoveListener(&writes);
+}
+
 // A reversed member moves against the others and with the other reversed
 // ones.
 TEST_F(ActionFamiliesTest, ReversedLinkedMembersMoveAgainstTheOthersAndWithEachOther)
@@ -339,6 +452,41 @@ TEST_F(ActionFamiliesTest, ALinkSwitchCopiesTheFirstMemberWhenItTurnsOn)
         << "still on: the first member is not copied again";
 }
 
+// While a preset loads, only a master member drives the group, and the link
+// switch still turns the link on and off (above 0 is on) without copying.
+TEST_F(ActionFamiliesTest, DuringAPresetLoadOnlyMastersDriveTheGroup)
+{
+    Build(R"(<rootnode><param_linked link="Volume"><param name="CPU" master="1"/>)"
+          R"(<param name="SlotActive2"/></param_linked></rootnode>)");
+    Set(FixtureIds::kCpu, 0.1f);
+    Set(FixtureIds::kVolume, 0.6f);
+    ASSERT_FLOAT_EQ(Value(FixtureIds::kSlotActive2), 0.1f);
+    Controller().SetLoadingPreset(true);
+    struct Step
+    {
+        std::uint32_t id;
+        float value;
+        float cpu;
+        float slotActive;
+        const char* what;
+    };
+    const Step steps[] = {
+        {FixtureIds::kSlotActive2, 0.2f, 0.1f, 0.2f, "a member that is no master passes nothing on"},
+        {FixtureIds::kCpu, 0.3f, 0.3f, 0.3f, "the master drives the group"},
+        {FixtureIds::kVolume, 0.0f, 0.3f, 0.3f, "the switch at 0 turns the link off"},
+        {FixtureIds::kCpu, 0.7f, 0.7f, 0.3f, "with the link off the master moves alone"},
+        {FixtureIds::kVolume, 0.8f, 0.7f, 0.3f, "turning the link on copies nothing during a load"},
+        {FixtureIds::kCpu, 0.5f, 0.5f, 0.5f, "the link is on again"},
+    };
+    for (const auto& step : steps)
+    {
+        Set(step.id, step.value);
+        EXPECT_FLOAT_EQ(Value(FixtureIds::kCpu), step.cpu) << step.what;
+        EXPECT_FLOAT_EQ(Value(FixtureIds::kSlotActive2), step.slotActive) << step.what;
+    }
+    Controller().SetLoadingPreset(false);
+}
+
 TEST_F(ActionFamiliesTest, LinkedParametersRefuseBadElements)
 {
     ActionsFixture brimsel;
@@ -386,6 +534,11 @@ TEST_F(ActionFamiliesTest, PresetLockKeepsEditsAndWritesThemBackWhenLocked)
     Set(FixtureIds::kVolume, 0.9f);
     Controller().RestoreLockedPresetValues(0);
     EXPECT_FLOAT_EQ(Value(FixtureIds::kVolume), 0.9f);
+    // Off, the restore writes nothing: a value a preset brought stays.
+    Velkaro::WrapperLib::ParamValue brought(0.2f);
+    Controller().SetParamValue(4, FixtureIds::kVolume, brought);
+    Controller().RestoreLockedPresetValues(0);
+    EXPECT_FLOAT_EQ(Value(FixtureIds::kVolume), 0.2f) << "a switch at exactly 0.5 is off";
 
     Set(FixtureIds::kCutoff, 0.8f);
     Set(FixtureIds::kVolume, 0.4f); // an edit outside a preset load is what the lock keeps

@@ -431,7 +431,7 @@ TEST_F(SamplesManagerTest, ReloadedTablesNameThisMachinesFolderAndSurviveDamage)
     foreign.push_back(std::make_unique<FilePathIndexer>(0, -1, 16));
     std::int32_t index = -1;
     FilePathIndexer::AddPath(foreign, 0, "/Volumes/Other/Samples/Tavorin", index, -1);
-    SetData(kIndexer, foreign[0]->Serialise());
+    SetData(kIndexer, foreign[0]->SerialiseIndexer());
     SetData(kRecord1, AudioSample("kick.wav", 0, 0).Serialize());
     // The preset manager's notification of a preset loaded into a slot.
     Velkaro::JuceVelkaroLib::IPresetManager presets;
@@ -445,7 +445,7 @@ TEST_F(SamplesManagerTest, ReloadedTablesNameThisMachinesFolderAndSurviveDamage)
     EXPECT_EQ(Data(kPath1), mSamplesFolder + "/kick.wav");
 
     for (const std::string& hostile : {std::string(4296, '\xFF'), std::string("serialization::archive"),
-                                       foreign[0]->Serialise().substr(0, 300)})
+                                       foreign[0]->SerialiseIndexer().substr(0, 300)})
     {
         SetData(kIndexer, hostile);
         Manager()->OnPresetSlotsChanged();

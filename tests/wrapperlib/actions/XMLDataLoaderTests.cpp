@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <filesystem>
 #include <regex>
 
@@ -20,6 +22,17 @@ std::string LoaderBytes(std::initializer_list<int> values)
         out.push_back(static_cast<char>(v));
     return out;
 }
+
+// The change origins of the writes a parameter receives.
+class WriteOrigins : public Velkaro::WrapperLib::IParamListener
+{
+public:
+    void ParamChanged(std::uint32_t, const Velkaro::WrapperLib::ParamValue&, std::int32_t origin) override
+    {
+        mOrigins.push_back(origin);
+    }
+    std::vector<std::int32_t> mOrigins;
+};
 
 class XMLDataLoaderTest : public ::testing::Test, public ActionsFixture
 {
@@ -44,6 +57,8 @@ TEST_F(XMLDataLoaderTest, WritesTheChosenFilesConnectionMatrix)
         WriteFile("a3.xml", R"(<rootnode><dest id="8"><src id="1"/></dest></rootnode>)"),
     };
     Build(Element(files));
+    WriteOrigins writes;
+    Controller().FindParameter(FixtureIds::kSamplePath)->AddListener(&writes);
     struct Case
     {
         float value;
@@ -61,6 +76,8 @@ TEST_F(XMLDataLoaderTest, WritesTheChosenFilesConnectionMatrix)
         EXPECT_EQ(Velkaro::Testing::DataOf(Controller(), FixtureIds::kSamplePath), c.expected) << c.value;
     }
     EXPECT_TRUE(Logged("description", "error", "lies outside the 6-byte matrix"));
+    // Each complete load is one write, made as the plug-in's own (origin 2).
+    EXPECT_EQ(writes.mOrigins, (std::vector<std::int32_t>{2, 2, 2}));
 
     // The same value again reads nothing: an edited file is read on the next change.
     WriteFile("a2.xml", R"(<rootnode><dest id="0"><src id="2"/></dest></rootnode>)");
@@ -70,6 +87,7 @@ TEST_F(XMLDataLoaderTest, WritesTheChosenFilesConnectionMatrix)
     Set(FixtureIds::kWave, 2.0f / 3.0f);
     EXPECT_EQ(Velkaro::Testing::DataOf(Controller(), FixtureIds::kSamplePath),
               LoaderBytes({0x02, 0, 0, 0, 0, 0}));
+    Controller().FindParameter(FixtureIds::kSamplePath)->RemoveListener(&writes);
 }
 
 TEST_F(XMLDataLoaderTest, LeavesTheDestinationAloneOnBadFiles)
@@ -128,6 +146,11 @@ TEST_F(XMLDataLoaderTest, RefusesElementsThatDoNotFitTheSource)
         const std::string error = fixture.BuildError(c.body);
         EXPECT_EQ(error.rfind(c.expected, 0), 0u) << c.body << "\n gave: " << error;
     }
+
+    // The file that is not found is named in a warning.
+    ActionsFixture missing;
+    missing.BuildError(Element({file, file, file, "/no/such/file.xml"}));
+    EXPECT_TRUE(missing.Logged("description", "warning", "File not found: /no/such/file.xml"));
 }
 
 // Every failure of a load is logged with the loader's source line and the
@@ -206,12 +229,84 @@ TEST_F(XMLDataLoaderTest, ValuesOutsideTheItemsChooseTheFirst)
     };
     Build(Element(files));
     ASSERT_FALSE(Actions().empty());
-    for (const float value : {-0.3f, 1.0f, 1e10f, 1.0f, -1e10f})
+    const std::string first = LoaderBytes({0x01, 0, 0, 0, 0, 0});
+    const std::string last = LoaderBytes({0, 0, 0, 0, 0, 0x80});
+    struct Case
     {
-        Actions().back()->ParamChanged(FixtureIds::kWave, Velkaro::WrapperLib::ParamValue(value), 2);
-        const std::string expected =
-            value == 1.0f ? LoaderBytes({0, 0, 0, 0, 0, 0x80}) : LoaderBytes({0x01, 0, 0, 0, 0, 0});
-        EXPECT_EQ(Velkaro::Testing::DataOf(Controller(), FixtureIds::kSamplePath), expected) << value;
+        float value;
+        const std::string& expected;
+    };
+    const Case cases[] = {
+        {-0.3f, first},
+        {1.0f, last},
+        {1e10f, first},
+        {1.0f, last},
+        {-1e10f, first},
+        {1.0f, last},
+        // Not a number is no new choice: the last load stays.
+        {std::nanf(""), last},
+    };
+    for (const auto& c : cases)
+    {
+        Actions().back()->ParamChanged(FixtureIds::kWave, Velkaro::WrapperLib::ParamValue(c.value), 2);
+        EXPECT_EQ(Velkaro::Testing::DataOf(Controller(), FixtureIds::kSamplePath), c.expected) << c.value;
+    }
+}
+
+// What one algorithm file makes of the matrix: bit destination x 6 + source
+// - 1, least significant bit first; numbers read as standard decimal
+// integers; a connection that has no bit of its own is refused rather than
+// set on another connection's bit.
+TEST_F(XMLDataLoaderTest, ReadsOneFileIntoTheMatrix)
+{
+    auto file = [](const std::string& dests) { return "<rootnode>" + dests + "</rootnode>"; };
+    auto connection = [](const std::string& d, const std::string& s)
+    { return "<dest id=\"" + d + "\"><src id=\"" + s + "\"/></dest>"; };
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        bool read;
+        std::string expected; // the matrix when read
+    };
+    const Case cases[] = {
+        {"first bit", file(connection("0", "1")), true, LoaderBytes({0x01, 0, 0, 0, 0, 0})},
+        {"source 6 of destination 0", file(connection("0", "6")), true, LoaderBytes({0x20, 0, 0, 0, 0, 0})},
+        {"destination 1 begins at bit 6", file(connection("1", "1")), true,
+         LoaderBytes({0x40, 0, 0, 0, 0, 0})},
+        {"destination 1 source 3 is bit 8", file(connection("1", "3")), true,
+         LoaderBytes({0, 0x01, 0, 0, 0, 0})},
+        {"last bit", file(connection("7", "6")), true, LoaderBytes({0, 0, 0, 0, 0, 0x80})},
+        {"blanks, sign and trailing text", file(connection(" +1", "3 sources")), true,
+         LoaderBytes({0, 0x01, 0, 0, 0, 0})},
+        {"connections add up", file(connection("0", "1") + connection("0", "2") + connection("7", "6")), true,
+         LoaderBytes({0x03, 0, 0, 0, 0, 0x80})},
+        {"other elements are skipped", file("<note/><dest id=\"0\"><mod id=\"9\"/><src id=\"2\"/></dest>"),
+         true, LoaderBytes({0x02, 0, 0, 0, 0, 0})},
+        {"no destinations", file(""), true, std::string(6, '\0')},
+        {"source 7 has no bit", file(connection("0", "7")), false, ""},
+        {"source 0 has no bit", file(connection("1", "0")), false, ""},
+        {"negative destination", file(connection("-1", "7")), false, ""},
+        {"destination 8 has no bits", file(connection("8", "1")), false, ""},
+        {"source id beyond 32 bits", file(connection("0", "4294967297")), false, ""},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string path = WriteFile("matrix.xml", c.text);
+        std::array<std::uint8_t, Velkaro::WrapperLib::XMLDataLoader::kMatrixBytes> matrix{};
+        std::string error;
+        bool read = false;
+        try
+        {
+            read = Velkaro::WrapperLib::XMLDataLoader::ReadMatrix(path, matrix, error);
+        }
+        catch (const std::exception&)
+        {
+            read = false;
+        }
+        EXPECT_EQ(read, c.read) << c.name;
+        if (read && c.read)
+            EXPECT_EQ(std::string(matrix.begin(), matrix.end()), c.expected) << c.name;
     }
 }
 

@@ -106,7 +106,7 @@ void FilePathIndexer::ReadStored(const void* bytes, std::size_t count)
     mEntries = std::move(entries);
 }
 
-std::string FilePathIndexer::Serialise() const
+std::string FilePathIndexer::SerialiseIndexer() const
 {
     Archive::Writer writer;
     writer.WritePreamble();

@@ -60,7 +60,8 @@ public:
     std::int32_t GetCapacity() const noexcept { return mCapacity; }
     const std::vector<PathNode>& GetEntries() const noexcept { return mEntries; }
 
-    std::string Serialise() const;
+    // The stored form: the table in the portable binary archive, header included.
+    std::string SerialiseIndexer() const;
 
     // --- path algorithms over a table set ---------------------------------
     static std::string NormalisePath(const std::string& path);

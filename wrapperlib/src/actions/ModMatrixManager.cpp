@@ -23,11 +23,12 @@ namespace Velkaro::WrapperLib
 namespace
 {
 
-int MatrixCount(const rapidxml::xml_node<char>& node, const char* attribute)
+// missing: the refusal when the element lacks the attribute.
+int MatrixCount(const rapidxml::xml_node<char>& node, const char* attribute, const char* missing)
 {
     const auto* found = node.first_attribute(attribute);
     if (found == nullptr)
-        ThrowCException(std::string("[ModMatrixManager] attribute ") + attribute + " missing", {"Create"});
+        ThrowCException(missing, {"Create"});
     const long long count = ActionUtils::ParseLeadingInteger(xml_tools::ValueOf(*found));
     // A negative count would wrap into a huge id range.
     if (count < 0 || count > ModMatrixManager::kMaxCount)
@@ -37,12 +38,13 @@ int MatrixCount(const rapidxml::xml_node<char>& node, const char* attribute)
     return static_cast<int>(count);
 }
 
-std::uint32_t MatrixFirstParam(const rapidxml::xml_node<char>& node, const char* child,
+// missing: the refusal when the element lacks the child.
+std::uint32_t MatrixFirstParam(const rapidxml::xml_node<char>& node, const char* child, const char* missing,
                                const ParamNameToId& nameToId)
 {
     const auto* element = node.first_node(child);
     if (element == nullptr)
-        ThrowCException(std::string("[ModMatrixManager] node ") + child + " missing", {"Create"});
+        ThrowCException(missing, {"Create"});
     const auto* param = element->first_attribute("param");
     if (param == nullptr)
         ThrowCException(std::string("[ModMatrixManager] attribute param missing in node ") + child,
@@ -71,14 +73,20 @@ ModMatrixManager* ModMatrixManager::Create(const void* nodePointer, const std::s
     if (node == nullptr)
         ThrowCException("[ModMatrixManager] no element", {"Create"});
     std::unique_ptr<ModMatrixManager> manager(new ModMatrixManager());
-    manager->mRows = MatrixCount(*node, "nb-rows");
-    manager->mColumns = MatrixCount(*node, "nb-cols");
-    manager->mEngineSources = MatrixCount(*node, "engine-src");
-    manager->mEngineDestinations = MatrixCount(*node, "engine-dest");
-    manager->mFirstAmount = MatrixFirstParam(*node, "first_amount", nameToId);
-    manager->mFirstSource = MatrixFirstParam(*node, "first_gui_src", nameToId);
-    manager->mFirstDestination = MatrixFirstParam(*node, "first_gui_dest", nameToId);
-    manager->mFirstCell = MatrixFirstParam(*node, "first_gui_amount", nameToId);
+    manager->mRows = MatrixCount(*node, "nb-rows", "[ModMatrixManager] attribute nb-rows missing");
+    manager->mColumns = MatrixCount(*node, "nb-cols", "[ModMatrixManager] attribute nb-cols missing");
+    manager->mEngineSources =
+        MatrixCount(*node, "engine-src", "[ModMatrixManager] attribute engine-src missing");
+    manager->mEngineDestinations =
+        MatrixCount(*node, "engine-dest", "[ModMatrixManager] attribute engine-dest missing");
+    manager->mFirstAmount =
+        MatrixFirstParam(*node, "first_amount", "[ModMatrixManager] node first_amount missing", nameToId);
+    manager->mFirstSource =
+        MatrixFirstParam(*node, "first_gui_src", "[ModMatrixManager] node first_gui_src missing", nameToId);
+    manager->mFirstDestination =
+        MatrixFirstParam(*node, "first_gui_dest", "[ModMatrixManager] node first_gui_dest missing", nameToId);
+    manager->mFirstCell = MatrixFirstParam(*node, "first_gui_amount",
+                                           "[ModMatrixManager] node first_gui_amount missing", nameToId);
     manager->mRowSources.assign(static_cast<std::size_t>(manager->mRows), -1);
     manager->mColumnDestinations.assign(static_cast<std::size_t>(manager->mColumns), -1);
     manager->mController = controller;

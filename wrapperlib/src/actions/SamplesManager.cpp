@@ -224,7 +224,7 @@ bool SamplesManager::WriteIndexerChain(std::int32_t indexerId)
         if (table == nullptr || indexerId < 0 ||
             static_cast<std::size_t>(indexerId) >= mIndexerParamIds.size())
             return false;
-        const std::string stored = table->Serialise();
+        const std::string stored = table->SerialiseIndexer();
         if (!WriteData(mIndexerParamIds[static_cast<std::size_t>(indexerId)], stored.data(), stored.size()))
             return false;
         indexerId = table->GetParentIndexerId();

@@ -811,7 +811,7 @@ void ContentLoader::ParamTagReader::ReadRecordKind()
             ThrowCException(mName + ": indexer_max_paths_count above " +
                                 std::to_string(FilePathIndexer::kMaxStoredEntries),
                             {ContentLoader::kSource});
-        const std::string empty = FilePathIndexer(-1, -1, capacity).Serialise();
+        const std::string empty = FilePathIndexer(-1, -1, capacity).SerialiseIndexer();
         mDescriptor.mDefaultValue.SetData(empty.data(), empty.size());
     }
     else if (sampleObject != nullptr && xml_tools::GetBool(sampleObject, mName))
