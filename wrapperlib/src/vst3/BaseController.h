@@ -525,19 +525,12 @@ private:
     const std::unique_ptr<PresetManager>& mPresetManager{mPresetSide.Owner()};
     EditorParamLabels::ControlNames mEditorControlNames;
     std::array<ControllerSlot, kSlotCount> mSlots;
-    // The collaborators (BaseControllerCollaborators.h): after the slots, and
-    // destroyed before the parameters their actions listen to.
-    std::unique_ptr<Collaborators> mCollab;
     std::string mHostApplicationName;
     std::string mResourcesVersion;
     bool mPendingStateApplied{true};
     JuceVelkaroLib::PresetData mInitPresetData;
-    // The console a standalone host asked for; kept until the object goes.
-    std::unique_ptr<RemoteController> mRemoteController;
     // Not owned: the VST2 adapter's, which outlives the object.
     NKSHostNotifier* mNKSHostNotifier{nullptr};
-    // Receives the object's messages on the message thread, from initialize to terminate.
-    std::unique_ptr<BaseControllerMessageListener> mMessageListener;
     // A load's slot-0 values stay from the engine on the loading thread only (EngineHoldsLoad).
     std::atomic<bool> mEngineHoldsLoad{false};
     std::atomic<std::thread::id> mEngineHoldsLoadThread{};
@@ -551,6 +544,14 @@ private:
     std::atomic<bool> mProgramsWanted{false};
     // A host's setState is being applied (message thread).
     bool mInHostSetState{false};
+    // The collaborators (BaseControllerCollaborators.h), made after the
+    // members above, which they are handed, and gone before them.
+    std::unique_ptr<Collaborators> mCollab;
+    // The console a standalone host asked for; kept until the object goes,
+    // and gone before the console link it reaches the object through.
+    std::unique_ptr<RemoteController> mRemoteController;
+    // Receives the object's messages on the message thread, from initialize to terminate.
+    std::unique_ptr<BaseControllerMessageListener> mMessageListener;
 };
 
 } // namespace Velkaro::WrapperLib

@@ -64,10 +64,12 @@
 namespace Velkaro::WrapperLib
 {
 
-// Made by the object's constructor after the members it names (the slots,
-// the preset side, the mapping manager), and gone before them; its members
-// are made top to bottom and go bottom to top, so a member may be handed one
-// declared below it: it keeps a reference and reaches it only later.
+// Made by the object's constructor after the members it is handed (the
+// slots, the preset side, the mapping manager, the flags) and gone before
+// them; only the console and the message listener, which reach the object
+// through it, go first. Its members are made top to bottom and go bottom to
+// top, so a member may be handed one declared below it: it keeps a
+// reference and reaches it only later.
 struct BaseController::Collaborators
 {
     explicit Collaborators(BaseController& self);
