@@ -2,6 +2,7 @@
 // program list, and what initialisation reads: the user's folders, the
 // host, the contents file, the initial preset.
 #include "wrapperlib/src/vst3/BaseController.h"
+#include "wrapperlib/src/vst3/BaseControllerCollaborators.h"
 
 #include "wrapperlib/src/params/Preferences.h"
 #include "wrapperlib/src/remote/RemoteController.h"
@@ -125,8 +126,8 @@ Steinberg::uint32 PLUGIN_API BaseController::release()
         RunOnMessageThread(
             [this]
             {
-                if (mProcessing.GetProcessDataManager())
-                    mProcessing.GetProcessDataManager()->StopTicks();
+                if (mCollab->mProcessing.GetProcessDataManager())
+                    mCollab->mProcessing.GetProcessDataManager()->StopTicks();
             });
     }
     return SingleComponentEffect::release();
@@ -188,8 +189,8 @@ tresult PLUGIN_API BaseController::openAboutBox(TBool onlyCheck)
 {
     if (onlyCheck)
         return kResultOk;
-    if (mEditorGui.GetPlugView() != nullptr)
-        RunOnMessageThread([this] { mEditorGui.GetPlugView()->OpenAbout(); });
+    if (mCollab->mEditorGui.GetPlugView() != nullptr)
+        RunOnMessageThread([this] { mCollab->mEditorGui.GetPlugView()->OpenAbout(); });
     return kResultOk;
 }
 
@@ -217,19 +218,19 @@ tresult PLUGIN_API BaseController::queryInterface(const TUID iid, void** obj)
     if (FUnknownPrivate::iidEqual(iid, kStandaloneHostLinkIid))
     {
         addRef();
-        *obj = static_cast<IStandaloneHostLink*>(&mStandaloneEntry);
+        *obj = static_cast<IStandaloneHostLink*>(&mCollab->mStandaloneEntry);
         return kResultOk;
     }
     if (FUnknownPrivate::iidEqual(iid, kNKSNotifierUserIid))
     {
         addRef();
-        *obj = static_cast<INKSNotifierUser*>(&mVst2Link);
+        *obj = static_cast<INKSNotifierUser*>(&mCollab->mVst2Link);
         return kResultOk;
     }
     if (FUnknownPrivate::iidEqual(iid, kRestoredStateVersionIid))
     {
         addRef();
-        *obj = static_cast<IRestoredStateVersion*>(&mVst2Link);
+        *obj = static_cast<IRestoredStateVersion*>(&mCollab->mVst2Link);
         return kResultOk;
     }
     return SingleComponentEffect::queryInterface(iid, obj);
@@ -244,7 +245,7 @@ namespace Velkaro::WrapperLib
 // instrument 0 (once per process) and maps slot 0 onto them.
 bool BaseController::LoadContents()
 {
-    if (mDescriptionFiles.GetParamXML().empty())
+    if (mCollab->mDescriptionFiles.GetParamXML().empty())
     {
         // Without its contents file the instrument would have no parameters
         // and no engine and play silence: it refuses to load instead, and
@@ -254,10 +255,10 @@ bool BaseController::LoadContents()
         std::fprintf(stderr, "%s\n", reason.c_str());
         return false;
     }
-    ContentLoader loader(0, ControllerNamesOf(mDescriptionFiles.GetControllersMidiXML()));
+    ContentLoader loader(0, ControllerNamesOf(mCollab->mDescriptionFiles.GetControllersMidiXML()));
     // A developer's edited copy is read in place of the shipped file; the
     // instrument's resources stay those of the shipped file's folder.
-    const int status = loader.Load(mDescriptionFiles.GetContentsXMLToRead(), mHostApplicationName);
+    const int status = loader.Load(mCollab->mDescriptionFiles.GetContentsXMLToRead(), mHostApplicationName);
     if (status == MultiThreadLoader::kFailed)
         return false;
     mResourcesVersion = mDescProxy.GetInstrumentParamDesc(0).GetInstrumentVersionGenerated();

@@ -4,67 +4,28 @@
 #include "wrapperlib/interfaces/IBaseController.h"
 #include "wrapperlib/interfaces/IParamListener.h"
 #include "wrapperlib/interfaces/IParamManager.h"
+#include "wrapperlib/src/actions/IParamAction.h"
 #include "wrapperlib/src/actions/SlotActions.h"
 #include "wrapperlib/src/macros/ParamMappingMgr.h"
-#include "wrapperlib/src/midi/MidiConfigAssignments.h"
 #include "wrapperlib/src/midi/OutputHWDisplay.h"
 #include "wrapperlib/src/midi/OutputMidiManager.h"
+#include "wrapperlib/src/params/EditorParamLabels.h"
 #include "wrapperlib/src/params/HostKind.h"
 #include "wrapperlib/src/params/IParamActionHost.h"
 #include "wrapperlib/src/params/PluginParameterState.h"
 #include "wrapperlib/src/params/UndoSystem.h"
-#include "wrapperlib/src/vst3/collaborators/ActionsFileReader.h"
-#include "wrapperlib/src/vst3/collaborators/BlockProgramChanges.h"
-#include "wrapperlib/src/vst3/collaborators/ConsoleParamNames.h"
-#include "wrapperlib/src/vst3/collaborators/ControllerDescriptionFiles.h"
 #include "wrapperlib/src/vst3/collaborators/ControllerEditorGui.h"
 #include "wrapperlib/src/vst3/collaborators/ControllerHardwareBrowsing.h"
-#include "wrapperlib/src/vst3/collaborators/ControllerKeyLights.h"
-#include "wrapperlib/src/vst3/collaborators/ControllerMidiMapping.h"
 #include "wrapperlib/src/vst3/collaborators/ControllerParamLinks.h"
 #include "wrapperlib/src/vst3/collaborators/ControllerPreferences.h"
 #include "wrapperlib/src/vst3/collaborators/ControllerPresetSide.h"
 #include "wrapperlib/src/vst3/collaborators/ControllerProcessingObjects.h"
-#include "wrapperlib/src/vst3/collaborators/ControllerSlotGuis.h"
 #include "wrapperlib/src/vst3/collaborators/ControllerState.h"
 #include "wrapperlib/src/vst3/collaborators/ControllerUndoRecording.h"
-#include "wrapperlib/src/vst3/collaborators/EditFollowUps.h"
 #include "wrapperlib/src/vst3/collaborators/EditorHostLink.h"
-#include "wrapperlib/src/vst3/collaborators/EditorSettlingLink.h"
-#include "wrapperlib/src/vst3/collaborators/EngineProgramMaker.h"
-#include "wrapperlib/src/vst3/collaborators/EngineReadouts.h"
-#include "wrapperlib/src/vst3/collaborators/FeedbackStreamBinding.h"
-#include "wrapperlib/src/vst3/collaborators/HardwareControllerOutput.h"
-#include "wrapperlib/src/vst3/collaborators/HostControllerInput.h"
-#include "wrapperlib/src/vst3/collaborators/HostControllerRouting.h"
-#include "wrapperlib/src/vst3/collaborators/HostParamInput.h"
-#include "wrapperlib/src/vst3/collaborators/HostParamTable.h"
-#include "wrapperlib/src/vst3/collaborators/HostProgramChanges.h"
-#include "wrapperlib/src/vst3/collaborators/HostProgramTelling.h"
-#include "wrapperlib/src/vst3/collaborators/HostRestartMarks.h"
-#include "wrapperlib/src/vst3/collaborators/HostValueApplier.h"
-#include "wrapperlib/src/vst3/collaborators/HostingParamViews.h"
-#include "wrapperlib/src/vst3/collaborators/ListenerIdSequence.h"
-#include "wrapperlib/src/vst3/collaborators/MappingReactions.h"
-#include "wrapperlib/src/vst3/collaborators/MidiCCHelpers.h"
 #include "wrapperlib/src/vst3/collaborators/ParamActionHostLink.h"
-#include "wrapperlib/src/vst3/collaborators/ParamValueWriter.h"
-#include "wrapperlib/src/vst3/collaborators/PartControllerRecords.h"
-#include "wrapperlib/src/vst3/collaborators/PartEnginePreload.h"
-#include "wrapperlib/src/vst3/collaborators/PartStateBlocks.h"
-#include "wrapperlib/src/vst3/collaborators/PostedMessages.h"
 #include "wrapperlib/src/vst3/collaborators/PresetBundleSamples.h"
-#include "wrapperlib/src/vst3/collaborators/ProcessDataOwnerLink.h"
-#include "wrapperlib/src/vst3/collaborators/ProgramLoadWorker.h"
-#include "wrapperlib/src/vst3/collaborators/RemoteConsoleLink.h"
-#include "wrapperlib/src/vst3/collaborators/ReservedParamReactions.h"
-#include "wrapperlib/src/vst3/collaborators/ReservedParamRows.h"
-#include "wrapperlib/src/vst3/collaborators/ReservedParamValues.h"
-#include "wrapperlib/src/vst3/collaborators/SamplesMissingPopupLink.h"
-#include "wrapperlib/src/vst3/collaborators/ShownValueReports.h"
 #include "wrapperlib/src/vst3/collaborators/SplitLearning.h"
-#include "wrapperlib/src/vst3/collaborators/StandaloneHostEntry.h"
-#include "wrapperlib/src/vst3/collaborators/Vst2AdapterLink.h"
 #include "wrapperlib/src/vst3/tables/ControllerSlot.h"
 
 #include "jucevelkarolib/src/host/IStandaloneHostListener.h"
@@ -88,6 +49,11 @@
 #include <unordered_map>
 #include <vector>
 
+namespace Velkaro
+{
+class NKSHostNotifier;
+} // namespace Velkaro
+
 namespace Velkaro::JuceVelkaroLib
 {
 class SampleMissingPopup;
@@ -98,6 +64,7 @@ namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 {
 struct GuiElementRegistry;
 class SmartComponent;
+struct SShared;
 class UIBuilder;
 } // namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 
@@ -105,13 +72,16 @@ namespace Velkaro::WrapperLib
 {
 
 class BaseParameter;
-class ISysexBankReader;
-class PresetManager;
 class BaseControllerMessageListener;
+class IEditorSettlingHost;
+class IHostingParams;
+class IRemoteControlled;
+class ISysexBankReader;
 class JucedBaseView;
-class JucedViewComp;
-class PostMessageToMessageQueue;
 class PlugInHandler;
+class PostedMessages;
+class PostMessageToMessageQueue;
+class PresetManager;
 struct ReadoutRecord;
 class RemoteController;
 
@@ -203,7 +173,7 @@ public:
     Steinberg::uint32 PLUGIN_API release() override;
 
     // --- parameter set ----------------------------------------------------
-    void SetXMLDescriptionFiles(const std::string& name) override { mDescriptionFiles.Locate(name); }
+    void SetXMLDescriptionFiles(const std::string& name) override;
     bool CreateAndAddAllParameters(std::uint32_t slot, std::int32_t instrumentIndex);
     void UpdateSlotParamLinks(std::uint32_t slot) { mParamLinks.UpdateSlotParamLinks(slot); }
     const std::unordered_multimap<std::uint32_t, ParamLink>& GetParamLinks() const;
@@ -247,8 +217,8 @@ public:
     void GetParamData(std::uint32_t id, std::int32_t& size, const void*& data) override;
     void GetParamData(std::uint32_t id, std::int32_t& size, const void*& data, bool& changed) override;
     bool IsSlotDisplayActive(std::uint32_t slot) override;
-    IHostingParams& GetHostingParams() { return mHostingParams; }
-    const IHostingParams& GetHostingParams() const { return mHostingParams; }
+    IHostingParams& GetHostingParams();
+    const IHostingParams& GetHostingParams() const;
 
     // --- engine output (ProcessDataOwnerLink) ---------------------------------
     void OnProcessDataTimer();
@@ -270,24 +240,24 @@ public:
     void SetNKSHostNotifier(NKSHostNotifier* notifier) { mNKSHostNotifier = notifier; }
     bool IsNksHost() const;
     void ShowHardwareDisplayText(const std::string& text);
-    const SplitLearning& GetSplitLearning() const { return mSplitLearning; }
-    const ControllerEditorGui& GetEditorGui() const { return mEditorGui; }
+    const SplitLearning& GetSplitLearning() const;
+    const ControllerEditorGui& GetEditorGui() const;
 
     // --- controller keyboard (ControllerHardwareBrowsing) --------------------
     static std::string FormatHardwareDisplayName(const JuceVelkaroLib::HardwareDisplayName& record,
                                                  bool modified, bool bracketed);
     void ShiftPartOctave(std::int32_t part, std::int32_t delta);
-    ControllerHardwareBrowsing& GetHardwareBrowsing() { return mHardwareBrowsing; }
+    ControllerHardwareBrowsing& GetHardwareBrowsing();
     float EmulateToggleButton(std::uint32_t paramId, float value);
     std::int32_t DecodeRelativeEncoder(std::uint32_t paramId, float value);
 
     // --- state (ControllerState) ---------------------------------------------
     std::int32_t setStateFromPresetData(JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag) override;
     std::int32_t readState(Steinberg::IBStream* state, JuceVelkaroLib::PresetData& out);
-    ControllerState& GetControllerState() { return mState; }
+    ControllerState& GetControllerState();
     virtual void OnGetState(JuceVelkaroLib::PresetData&) {}
-    void SetPresetModified(bool modified) { mState.SetPresetModified(modified); }
-    const JuceVelkaroLib::PresetDataId& GetCurrentPresetId() const { return mState.GetCurrentPresetId(); }
+    void SetPresetModified(bool modified);
+    const JuceVelkaroLib::PresetDataId& GetCurrentPresetId() const;
     bool WasPendingStateApplied() const override { return mPendingStateApplied; }
     std::int64_t GetMidiCCHelperId(std::int32_t controller, std::int32_t channel) const;
     bool IsMidiCCHelperUnassigned(std::uint32_t helperId) const;
@@ -310,7 +280,7 @@ public:
     ParamMappingMgr& GetParamMappingMgr() { return mParamMappingMgr; }
     OutputHWDisplay& GetOutputHWDisplay() { return mOutputHWDisplay; }
     // Created by initialize (replacing a previous one), kept until the object goes.
-    OutputMidiManager* GetOutputMidiManager() const { return mHardwareOutput.Get(); }
+    OutputMidiManager* GetOutputMidiManager() const;
     UndoSystem& GetUndoSystem() { return mUndoSystem; }
 
     // --- presets, undo recording and preferences ----------------------------
@@ -328,17 +298,17 @@ public:
                           bool force);
     virtual void OnParamChangeRecorded(std::int32_t, std::uint32_t, const ParamValue&) {}
     bool IsUndoTracked(std::int32_t controllerId, std::uint32_t paramId) const;
-    ControllerUndoRecording& GetUndoRecording() { return mUndoRecording; }
+    ControllerUndoRecording& GetUndoRecording();
     const EditorParamLabels::ControlNames& GetEditorControlNames() const { return mEditorControlNames; }
     void BeginPresetLoadRecord(std::int32_t part);
     void EndPresetLoadRecord();
     std::string CurrentPlaylistEntryPath() const;
     void CancelPresetLoadRecord();
     void OnStateRestoredForPresets(const JuceVelkaroLib::PresetData& preset);
-    ControllerPreferences& GetPreferenceStores() { return mPreferences; }
+    ControllerPreferences& GetPreferenceStores();
     const PlugInHandler* GetEngineHandler(std::uint32_t slot) const;
     // The processing objects, null before initialize and after terminate.
-    const ControllerProcessingObjects& GetProcessingObjects() const { return mProcessing; }
+    const ControllerProcessingObjects& GetProcessingObjects() const;
     // Any thread; `now` when it cannot wait for the next tick.
     void WakeEngineOutputTick(bool now = false) noexcept;
     virtual void OnInitializeDone() {}
@@ -370,9 +340,9 @@ public:
                                                             JuceVelkaroLib::DeclarativeUI::SShared& shared,
                                                             const ParamNameToId& nameToId);
     ParamNameToId GetFunParamNameToId(std::uint32_t slot) const;
-    SlotActions& GetSlotActions(std::uint32_t slot) { return mSlotActions.at(slot); }
+    SlotActions& GetSlotActions(std::uint32_t slot);
     void DestroyParamActions(std::uint32_t slot);
-    const PresetBundleSamples& GetPresetBundleSamples() const { return mBundleSamples; }
+    const PresetBundleSamples& GetPresetBundleSamples() const;
     void RestoreLockedPresetValues(std::uint32_t slot);
     std::int32_t TakeChangeOrigin();
     // Null, silently, for an id without a parameter object.
@@ -423,17 +393,17 @@ public:
     std::int32_t GetAssignmentDataParamId() override;
     std::string GetParamNameForId(std::uint32_t paramId) override;
     std::vector<std::uint32_t> GetMidiAssignableParamIds(std::int32_t part) override;
-    std::int32_t DeleteConfig(const std::string& name) override { return mMidiMapping.DeleteConfig(name); }
+    std::int32_t DeleteConfig(const std::string& name) override;
     // Throw std::out_of_range when slot 0 has none.
     std::uint32_t GetMidiAssignParamId();
     std::uint32_t GetAssignmentChangedParamId();
     std::int32_t GetParamAssignedToController(std::int32_t controller, std::int32_t channel,
                                               bool otherConfiguration) const;
     JuceVelkaroLib::IMidiAssignmentManager* GetMidiAssignmentManager() { return this; }
-    void SelectParamForMidiLearn(std::int32_t paramId) { mMidiMapping.SelectParamForMidiLearn(paramId); }
-    void ClearMidiLearnSelection() { mMidiMapping.ClearMidiLearnSelection(); }
-    bool IsMidiLearnOn() override { return mMidiMapping.IsMidiLearnOn(); }
-    void SetMidiLearnOn(bool on) override { mMidiMapping.SetMidiLearnOn(on); }
+    void SelectParamForMidiLearn(std::int32_t paramId);
+    void ClearMidiLearnSelection();
+    bool IsMidiLearnOn() override;
+    void SetMidiLearnOn(bool on) override;
     bool SetMIDICCAssigned(std::uint32_t paramId, std::int32_t controller, std::int32_t channel,
                            bool controllerConfiguration, bool notifyHost = true) override;
 
@@ -454,9 +424,9 @@ public:
     virtual void CreateUIBuilder(std::uint32_t slot, const std::string& instrumentName,
                                  JuceVelkaroLib::DeclarativeUI::SmartComponent* hostComponent);
     // --- part-slot GUIs (ControllerSlotGuis) ---------------------------------
-    void BuildSlotGui(std::uint32_t slot) { mSlotGuis.BuildSlotGui(slot); }
+    void BuildSlotGui(std::uint32_t slot);
     bool BuildGui(std::uint32_t slot, const std::string& instrumentName, bool check) override;
-    void CloseSlotGui(std::uint32_t slot) override { mSlotGuis.CloseSlotGui(slot); }
+    void CloseSlotGui(std::uint32_t slot) override;
     const std::string& GetGuiInstrumentName(std::uint32_t slot) const;
     std::optional<int> GetSlotViewOffset(std::uint32_t slot) const;
     void RefreshSlotParameters(std::uint32_t slot, std::int32_t reason);
@@ -467,10 +437,10 @@ public:
     bool NotifySlotChanged(std::int32_t reason, std::uint32_t slot);
     void HandleControllerMessage(const PostMessageToMessageQueue& message);
     // Posted and not yet handled; the listener marks each one done, whatever the handler did.
-    PostedMessages& GetPostedMessages() noexcept { return mPostedMessages; }
+    PostedMessages& GetPostedMessages() noexcept;
     // Throws std::runtime_error when the GUI has no "MessagePopup".
     void ShowSampleRateWarning();
-    void EditorViewDestroyed(JucedBaseView* view) { mEditorGui.ForgetPlugView(view); }
+    void EditorViewDestroyed(JucedBaseView* view);
     void ReleaseGui();
     JuceVelkaroLib::DeclarativeUI::UIBuilder* GetUIBuilder(std::uint32_t slot) const override;
     JuceVelkaroLib::DeclarativeUI::UIBuilder* GetSlot0UIBuilder() const override { return GetUIBuilder(0); }
@@ -480,7 +450,7 @@ public:
     static std::string GetPluginVersion();
     static std::string MakeVersionMismatchMessage(const std::string& pluginVersion,
                                                   const std::string& resourcesVersion);
-    JuceVelkaroLib::SampleMissingPopup* FindSampleMissingPopup() const { return mSamplesPopup.FindPopup(); }
+    JuceVelkaroLib::SampleMissingPopup* FindSampleMissingPopup() const;
     void FillMidiControllerRecords(std::uint32_t slot, const std::string& name, bool found);
     void SetStandaloneHost(JuceVelkaroLib::IStandaloneHost* host) override;
     void OnStandaloneHostMessage(std::int32_t kind, const char* text) override;
@@ -490,8 +460,8 @@ public:
     // check of whether the editor has settled reach of the object.
     IEditorHost& GetEditorHost() { return mEditorHost; }
     IParamActionHost& GetParamActionHost() { return mActionHost; }
-    IRemoteControlled& GetConsoleLink() { return mConsoleLink; }
-    IEditorSettlingHost& GetSettlingLink() { return mSettlingLink; }
+    IRemoteControlled& GetConsoleLink();
+    IEditorSettlingHost& GetSettlingLink();
 
     OBJ_METHODS(BaseController, SingleComponentEffect)
 
@@ -527,6 +497,7 @@ private:
     struct ActionSteps;
     struct MessageSteps;
     struct ProcessingSteps;
+    struct Collaborators;
 
     void RemoveAllUnitsAndProgramLists();
 
@@ -534,14 +505,8 @@ private:
     // What the editor's files and the actions reach of the object; they go last.
     EditorHostLink mEditorHost{*this};
     ParamActionHostLink mActionHost{*this};
-    ControllerDescriptionFiles mDescriptionFiles;
-    // Each slot's ids of its reserved parameters; slot 0's go to the collaborators below.
-    ReservedParamRows mReservedRows;
-    ReservedParamValues mReservedValues{{mDescProxy, mReservedRows, mActionHost, mHostParamTable}};
     // Read by the audio thread, written by the message thread.
     std::atomic<bool> mApplyingState{false};
-    // The states applied, and the blocks that heard only part of one.
-    PartStateBlocks mPartStates;
     std::atomic<bool> mLoadingPreset{false};
     int mUneditedFollowUps{0};
     std::atomic<bool> mProcessStarted{false};
@@ -550,86 +515,28 @@ private:
     std::array<std::atomic<bool>, kSlotCount> mGuiVisible{};
     // Written by the host's initialising thread, read by the engine-output timer.
     std::atomic<bool> mEngineOutputOpen{false};
-    ListenerIdSequence mListenerIds;
     ControllerParamLinks mParamLinks;
     ParamMappingMgr mParamMappingMgr{this, this, &mDescProxy};
-    MidiConfigAssignments mMidiAssignments{*this};
-    MappingReactions mMappingReactions{mParamMappingMgr, *this};
     OutputHWDisplay mOutputHWDisplay{this};
     UndoSystem mUndoSystem;
     // After the undo system, whose preset changes refer to the manager: it goes first.
     ControllerPresetSide mPresetSide;
     // The preset manager's owner, as every part of the object reaches it.
     const std::unique_ptr<PresetManager>& mPresetManager{mPresetSide.Owner()};
-    ControllerPreferences mPreferences;
-    ControllerUndoRecording mUndoRecording;
     EditorParamLabels::ControlNames mEditorControlNames;
     std::array<ControllerSlot, kSlotCount> mSlots;
-    // After the slots: destroyed before the parameters they listen to.
-    std::array<SlotActions, kSlotCount> mSlotActions;
-    // The samples a preset bundle carries, after the slots' samples managers.
-    PresetBundleSamples mBundleSamples{kThisInstrumentId, mSlots, mSlotActions};
-    ActionsFileReader mActionsReader;
     std::string mHostApplicationName;
     std::string mResourcesVersion;
     bool mPendingStateApplied{true};
     JuceVelkaroLib::PresetData mInitPresetData;
-    HostProgramChanges mProgramChanges;
-    // The host's states, with the identity and modified mark of the preset in force.
-    ControllerState mState;
-    HostProgramTelling mHostTelling;
-    Vst2AdapterLink mVst2Link{*this, mState};
-    MidiCCHelpers mMidiCCHelpers;
-    // Before the processing objects, which hand it engine values: it goes after them.
-    HardwareControllerOutput mHardwareOutput{*this, mDescProxy, mReservedRows, mProcessing};
-    // What the consoles reach of the object: it outlives them.
-    RemoteConsoleLink mConsoleLink{*this, mConsoleParams};
-    StandaloneHostEntry mStandaloneEntry{*this};
-    // The console a standalone host asked for; kept until the object goes.
-    std::unique_ptr<RemoteController> mRemoteController;
-    ControllerProcessingObjects mProcessing;
-    ControllerEditorGui mEditorGui;
-    ControllerSlotGuis mSlotGuis;
-    SamplesMissingPopupLink mSamplesPopup{mSlotActions, mEditorGui};
-    EditorSettlingLink mSettlingLink{*this};
-    PartControllerRecords mControllerRecords{mDescProxy};
     // Not owned: the VST2 adapter's, which outlives the object.
     NKSHostNotifier* mNKSHostNotifier{nullptr};
-    SplitLearning mSplitLearning{mParamMappingMgr, mReservedRows, *this, mOutputHWDisplay, mPresetManager};
-    HostRestartMarks mHostRestartMarks;
-    ControllerHardwareBrowsing mHardwareBrowsing;
-    ControllerMidiMapping mMidiMapping;
-    HostControllerInput mHostControllers;
-    HostControllerRouting mHostControllerRouting;
-    ControllerKeyLights mKeyLights;
-    ReservedParamReactions mReservedReactions;
-    FeedbackStreamBinding mStreamBinding{mDescProxy, *this, mProcessing};
-    PartEnginePreload mPartPreload;
-    ConsoleParamNames mConsoleParams{mDescProxy};
-    HostingParamViews mHostingParams{mDescProxy, mReservedRows, mMidiCCHelpers, mSlots};
-    // Receives the object's messages on the message thread, from initialize to terminate.
-    std::unique_ptr<BaseControllerMessageListener> mMessageListener;
-    HostParamTable mHostParamTable;
-    // Host parameters that moved without the host, reported to it by the next block.
-    ShownValueReports mShownValueReports{mHostParamTable.ById()};
-    EngineReadouts mEngineReadouts{mDescProxy,  *this,          mHostingParams, mHostParamTable.ById(),
-                                   mProcessing, mLoadingPreset, mGuiVisible};
-    using BlockProgramChange = BlockProgramChanges::Change;
-    EngineProgramMaker mProgramMaker;
     // A load's slot-0 values stay from the engine on the loading thread only (EngineHoldsLoad).
     std::atomic<bool> mEngineHoldsLoad{false};
     std::atomic<std::thread::id> mEngineHoldsLoadThread{};
     // A load that follows a program the engine holds is under way.
     std::atomic<bool> mLoadFollowsEngine{false};
-    BlockProgramChanges mBlockPrograms{mProgramChanges};
-    PostedMessages mPostedMessages{&BaseController::HoldsMessageThread};
-    HostValueApplier mHostValues;
-    EditFollowUps mEditFollowUps;
-    ProcessDataOwnerLink mProcessDataLink{{*this, mHostValues, mMidiAssignments, mEngineOutputOpen}};
-    ParamValueWriter mValueWriter;
-    HostParamInput mHostInput;
     bool ServeProgramsWithoutLoop();
-    ProgramLoadWorker::Client mProgramWorker{[this] { return ServeProgramsWithoutLoop(); }};
     std::atomic<std::uint64_t> mSilentUntilServed{0};
     // Set by the first block: without a message loop the worker prepares the factory programs.
     std::atomic<bool> mPrepareWithoutLoop{false};
@@ -637,6 +544,14 @@ private:
     std::atomic<bool> mProgramsWanted{false};
     // A host's setState is being applied (message thread).
     bool mInHostSetState{false};
+    // The collaborators (BaseControllerCollaborators.h), made after the
+    // members above, which they are handed, and gone before them.
+    std::unique_ptr<Collaborators> mCollab;
+    // The console a standalone host asked for; kept until the object goes,
+    // and gone before the console link it reaches the object through.
+    std::unique_ptr<RemoteController> mRemoteController;
+    // Receives the object's messages on the message thread, from initialize to terminate.
+    std::unique_ptr<BaseControllerMessageListener> mMessageListener;
 };
 
 } // namespace Velkaro::WrapperLib

@@ -38,7 +38,7 @@ ParamNameToId BaseController::GetFunParamNameToId(std::uint32_t slot) const
 // writes: 10, 12, ... never 0 to 10 again after a wrap.
 std::int32_t BaseController::TakeChangeOrigin()
 {
-    return static_cast<std::int32_t>(mListenerIds.Take());
+    return static_cast<std::int32_t>(mCollab->mListenerIds.Take());
 }
 
 BaseParameter* BaseController::FindParameter(std::uint32_t id)
@@ -53,7 +53,7 @@ BaseParameter* BaseController::FindParameter(std::uint32_t id)
         return index < list.size() ? list[index].get() : nullptr;
     }
     if (slot == 0)
-        return mHostParamTable.Find(id);
+        return mCollab->mHostParamTable.Find(id);
     auto& list = mSlots[slot].mVstParameters;
     return index < list.size() ? list[index].get() : nullptr;
 }
@@ -62,8 +62,8 @@ BaseParameter* BaseController::FindParameter(std::uint32_t id)
 void BaseController::ActionSteps::SelectVoiceLimiterInstrument(BaseController& self, std::uint32_t slot,
                                                                std::uint32_t instrumentId)
 {
-    if (slot < kSlotCount && self.mSlotActions[slot].mPolyLimiter != nullptr)
-        self.mSlotActions[slot].mPolyLimiter->SetInstrument(instrumentId);
+    if (slot < kSlotCount && self.mCollab->mSlotActions[slot].mPolyLimiter != nullptr)
+        self.mCollab->mSlotActions[slot].mPolyLimiter->SetInstrument(instrumentId);
 }
 
 // After a preset has been applied to a slot: every preset parameter lock
@@ -72,7 +72,7 @@ void BaseController::RestoreLockedPresetValues(std::uint32_t slot)
 {
     if (slot >= kSlotCount)
         return;
-    for (auto& action : mSlotActions[slot].mParamActions)
+    for (auto& action : mCollab->mSlotActions[slot].mParamActions)
         if (auto* lock = dynamic_cast<PresetParametersLock*>(action.get()))
             lock->RestoreLockedValues();
 }
@@ -82,7 +82,7 @@ bool BaseController::ActionSteps::HasLockedPresetValues(BaseController& self, st
 {
     if (slot >= kSlotCount)
         return false;
-    for (auto& action : self.mSlotActions[slot].mParamActions)
+    for (auto& action : self.mCollab->mSlotActions[slot].mParamActions)
         if (auto* lock = dynamic_cast<PresetParametersLock*>(action.get());
             lock != nullptr && lock->IsLocked())
             return true;
@@ -95,10 +95,10 @@ void BaseController::DestroyParamActions(std::uint32_t slot)
 {
     if (slot >= kSlotCount)
         return;
-    auto& actions = mSlotActions[slot].mParamActions;
+    auto& actions = mCollab->mSlotActions[slot].mParamActions;
     while (!actions.empty())
         actions.pop_back();
-    mSamplesPopup.ReleaseSamplesManager(slot);
+    mCollab->mSamplesPopup.ReleaseSamplesManager(slot);
 }
 
 // The folder under which the user's own content (samples) lies.
@@ -127,13 +127,13 @@ std::unique_ptr<IParamAction> BaseController::CreateParamAction(std::uint32_t,
 // logged with the file's path and passed on; what was built stays.
 void BaseController::CreateAndAddAllParamActions(std::uint32_t slot, const std::string& name)
 {
-    mActionsReader.ReadSlotFile(slot, name);
+    mCollab->mActionsReader.ReadSlotFile(slot, name);
 }
 
 void BaseController::BuildActionsNode(std::uint32_t slot, const void* node,
                                       JuceVelkaroLib::DeclarativeUI::SShared& shared)
 {
-    mActionsReader.BuildNode(slot, node, shared);
+    mCollab->mActionsReader.BuildNode(slot, node, shared);
 }
 
 } // namespace Velkaro::WrapperLib

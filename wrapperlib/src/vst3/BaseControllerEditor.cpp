@@ -1,6 +1,7 @@
 // The editor of the plug-in object: building the GUI from its XML, the views
 // the host asks for, and the GUI-visible state.
 #include "wrapperlib/src/vst3/BaseController.h"
+#include "wrapperlib/src/vst3/BaseControllerCollaborators.h"
 
 #include "wrapperlib/src/gui/JucedBaseView.h"
 #include "wrapperlib/src/gui/JucedEditorContent.h"
@@ -247,20 +248,20 @@ std::string BaseController::MakeVersionMismatchMessage(const std::string& plugin
 void BaseController::SetUIBuilder(std::uint32_t slot,
                                   std::unique_ptr<JuceVelkaroLib::DeclarativeUI::UIBuilder> builder)
 {
-    mEditorGui.SetUIBuilder(slot, std::move(builder));
+    mCollab->mEditorGui.SetUIBuilder(slot, std::move(builder));
 }
 
 void BaseController::CreateViewComp()
 {
     // The previous GUI goes first: its widgets still unregister from the
     // parameters and the builder while both exist.
-    mEditorGui.DetachViewComp();
+    mCollab->mEditorGui.DetachViewComp();
     for (std::uint32_t part = 1; part < kSlotCount; ++part)
         if (GetUIBuilder(part) != nullptr || IsGuiVisible(part))
             CloseSlotGui(part);
-    mSlotGuis.ForgetSlotViewBack();
+    mCollab->mSlotGuis.ForgetSlotViewBack();
     mPresetSide.SetBrowserBlockingPopups(nullptr);
-    mEditorGui.SetViewComp(nullptr);
+    mCollab->mEditorGui.SetViewComp(nullptr);
     auto view = std::make_unique<JucedViewComp>();
     JucedViewComp::Hooks hooks;
     // Rebuilds the current slot's mappings from the mapping file: the
@@ -273,7 +274,7 @@ void BaseController::CreateViewComp()
     hooks.mTakeNksViewModeChange = [this]
     { return mNKSHostNotifier != nullptr && mNKSHostNotifier->TakeViewSizeSet(); };
     view->SetHooks(std::move(hooks));
-    mEditorGui.SetViewComp(std::move(view));
+    mCollab->mEditorGui.SetViewComp(std::move(view));
 }
 
 // Fills the element registry: the GUI library's elements, then the
@@ -303,11 +304,11 @@ void BaseController::ReleaseGui()
     for (std::uint32_t part = 1; part < kSlotCount; ++part)
         if (GetUIBuilder(part) != nullptr || IsGuiVisible(part))
             CloseSlotGui(part);
-    mSlotGuis.ForgetSlotViewBack();
-    mEditorGui.DetachViewComp();
-    mEditorGui.StopStateResend();
+    mCollab->mSlotGuis.ForgetSlotViewBack();
+    mCollab->mEditorGui.DetachViewComp();
+    mCollab->mEditorGui.StopStateResend();
     mPresetSide.SetBrowserBlockingPopups(nullptr);
-    mEditorGui.ReleaseViewAndBuilders();
+    mCollab->mEditorGui.ReleaseViewAndBuilders();
     for (auto& slot : mSlots)
         slot.mBuildingGui = false;
 }
@@ -339,17 +340,17 @@ JucedBaseView* BaseController::CreateEditorView()
         LogViewFailures(
             [this]
             {
-                const bool built = (mEditorGui.GetViewComp() && GetUIBuilder(0)) || LoadGui(false);
-                mEditorGui.SetPlugView(MakeView(*this, built).release());
+                const bool built = (mCollab->mEditorGui.GetViewComp() && GetUIBuilder(0)) || LoadGui(false);
+                mCollab->mEditorGui.SetPlugView(MakeView(*this, built).release());
                 EditorSteps::RestoreGuiSize(*this);
                 RefreshSlotParameters(0, InternalOrigin);
                 // The host's key lights join after the editor: the state again 0.5 s later.
                 if (IsNksHost())
-                    mEditorGui.StartStateResend(std::make_unique<NKSColorUpdaterTimer>(mEditorHost),
-                                                NKSColorUpdaterTimer::kDelayMs);
+                    mCollab->mEditorGui.StartStateResend(std::make_unique<NKSColorUpdaterTimer>(mEditorHost),
+                                                         NKSColorUpdaterTimer::kDelayMs);
             });
     }
-    if (mEditorGui.GetPlugView() == nullptr)
+    if (mCollab->mEditorGui.GetPlugView() == nullptr)
     {
         GetLogger().Log("gui", CLog::Error, "gui not loaded");
         return nullptr;
@@ -357,7 +358,7 @@ JucedBaseView* BaseController::CreateEditorView()
     GetLogger().Log("init", CLog::Debug, "Out : ", "BaseControllerEditor", ":", __LINE__, " [ ", "createView",
                     " ] ");
     FollowEditorOpened(*this);
-    return mEditorGui.GetPlugView();
+    return mCollab->mEditorGui.GetPlugView();
 }
 
 void BaseController::EditorSteps::RestoreGuiSize(BaseController& self)
@@ -367,7 +368,7 @@ void BaseController::EditorSteps::RestoreGuiSize(BaseController& self)
     // The size is a float preference, a parameter entry. Files of earlier
     // versions kept it among the GUI entries: read there when the
     // parameter entry is missing.
-    const Preferences* preferences = self.mPreferences.FindPreferences(0);
+    const Preferences* preferences = self.mCollab->mPreferences.FindPreferences(0);
     bool hasStored = preferences != nullptr && (preferences->GetFloatPref(kGuiSizePref, stored) ||
                                                 preferences->GetGuiFloatPref(kGuiSizePref, stored));
     if (hasStored && !(stored >= 0.0f && stored <= 1.0f))
@@ -389,19 +390,19 @@ void BaseController::EditorSteps::RestoreGuiSize(BaseController& self)
 bool BaseController::LoadGui(bool check)
 {
     CreateViewComp();
-    CreateUIBuilder(0, std::string(), mEditorGui.GetViewComp());
+    CreateUIBuilder(0, std::string(), mCollab->mEditorGui.GetViewComp());
     auto* builder = GetUIBuilder(0);
     if (builder == nullptr)
         return false;
     // The view component sizes the editor for the host's embedded views.
     builder->SetHostNksCallbacks(IsNksHost());
 
-    const std::string path = FindGuiFile(mDescriptionFiles.GetGUIXML());
+    const std::string path = FindGuiFile(mCollab->mDescriptionFiles.GetGUIXML());
 
     auto* images = CSingleton<JuceVelkaroLib::VelkaroImageManager>::GetInstance();
     images->SetRecordUsedImages(check);
     builder->SetBuildFlags(builder->GetBuildFlags() | (check ? 4u : 0u) | 2u);
-    builder->SetSamplesManager(mSlotActions[0].mSamplesManager.get());
+    builder->SetSamplesManager(mCollab->mSlotActions[0].mSamplesManager.get());
     const bool ok = !path.empty() && builder->BuildUI(path, std::string(), true);
     MarkVersionMismatch(*builder, mResourcesVersion);
     images->SetRecordUsedImages(false);
@@ -409,8 +410,8 @@ bool BaseController::LoadGui(bool check)
     const bool valid = ok && (!check || builder->CheckTutorialsAreValid());
     mPresetSide.RefreshPresetBrowserAfterGuiLoad();
 
-    TellGuiLoaded(mEditorGui.GetPlugView(), mEditorGui.GetViewComp());
-    mSamplesPopup.RegisterSamplesManagers();
+    TellGuiLoaded(mCollab->mEditorGui.GetPlugView(), mCollab->mEditorGui.GetViewComp());
+    mCollab->mSamplesPopup.RegisterSamplesManagers();
     mPresetSide.SetBrowserBlockingPopups(builder);
     EditorSteps::ConnectPresetLoaders(*this, *builder);
     return valid;
@@ -446,10 +447,10 @@ void BaseController::EditorSteps::ConnectPresetLoaders(
 // Rebuilds the GUI of the open editor; false without one.
 bool BaseController::ReloadGui()
 {
-    if (mEditorGui.GetPlugView() == nullptr)
+    if (mCollab->mEditorGui.GetPlugView() == nullptr)
         return false;
     GuiBuildingScope building(mSlots[0].mBuildingGui, mParamMappingMgr);
-    return mEditorGui.GetPlugView()->ReloadGui();
+    return mCollab->mEditorGui.GetPlugView()->ReloadGui();
 }
 
 bool BaseController::SetGuiVisible(bool visible)
@@ -487,21 +488,21 @@ bool BaseController::SetGuiVisible(bool visible)
 void BaseController::NotifyViewHook1(std::uint32_t paramId,
                                      JuceVelkaroLib::DeclarativeUI::SmartComponent* widget)
 {
-    if (JucedBaseView* view = mEditorGui.GetPlugView())
+    if (JucedBaseView* view = mCollab->mEditorGui.GetPlugView())
         view->NotifyViewHook1(paramId, widget);
 }
 
 void BaseController::NotifyViewHook2(std::uint32_t paramId,
                                      JuceVelkaroLib::DeclarativeUI::SmartComponent* widget)
 {
-    if (JucedBaseView* view = mEditorGui.GetPlugView())
+    if (JucedBaseView* view = mCollab->mEditorGui.GetPlugView())
         view->NotifyViewHook2(paramId, widget);
 }
 
 void BaseController::NotifyViewHook3(std::uint32_t paramId,
                                      JuceVelkaroLib::DeclarativeUI::SmartComponent* widget)
 {
-    if (JucedBaseView* view = mEditorGui.GetPlugView())
+    if (JucedBaseView* view = mCollab->mEditorGui.GetPlugView())
         view->NotifyViewHook3(paramId, widget);
 }
 
@@ -514,7 +515,7 @@ void BaseController::editorDestroyed(Steinberg::Vst::EditorView* view)
                     "editorDestroyed", " ] ");
     if (view == nullptr)
         GetLogger().Log("gui", CLog::Error, "inView is null");
-    if (mEditorGui.GetPlugView() == nullptr)
+    if (mCollab->mEditorGui.GetPlugView() == nullptr)
     {
         GetLogger().Log("gui", CLog::Error, "mPlugView already destroyed and null");
         return;
@@ -522,9 +523,9 @@ void BaseController::editorDestroyed(Steinberg::Vst::EditorView* view)
     if (view == nullptr)
         GetLogger().Log("gui", CLog::Warning,
                         "mPlugView != null but inView == null -> we delete mPlugView anyway");
-    mEditorGui.SetPlugView(nullptr);
-    if (mEditorGui.GetViewComp() != nullptr)
-        RunOnMessageThread([this] { mEditorGui.GetViewComp()->SetBaseView(nullptr); });
+    mCollab->mEditorGui.SetPlugView(nullptr);
+    if (mCollab->mEditorGui.GetViewComp() != nullptr)
+        RunOnMessageThread([this] { mCollab->mEditorGui.GetViewComp()->SetBaseView(nullptr); });
     GetLogger().Log("exit", CLog::Debug, "Out : ", "BaseControllerEditor", ":", __LINE__, " [ ",
                     "editorDestroyed", " ] ");
 }
@@ -545,7 +546,7 @@ void BaseController::editorRemoved(Steinberg::Vst::EditorView*)
 
 JuceVelkaroLib::DeclarativeUI::UIBuilder* BaseController::GetUIBuilder(std::uint32_t slot) const
 {
-    return mEditorGui.GetUIBuilder(slot);
+    return mCollab->mEditorGui.GetUIBuilder(slot);
 }
 
 // The element registry every builder of this object's GUIs dispatches
@@ -553,7 +554,7 @@ JuceVelkaroLib::DeclarativeUI::UIBuilder* BaseController::GetUIBuilder(std::uint
 // until the object goes. Message thread.
 JuceVelkaroLib::DeclarativeUI::GuiElementRegistry& BaseController::GetGuiElementRegistry()
 {
-    return mEditorGui.GetRegistry();
+    return mCollab->mEditorGui.GetRegistry();
 }
 
 } // namespace Velkaro::WrapperLib

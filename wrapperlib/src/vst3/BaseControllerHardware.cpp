@@ -2,6 +2,7 @@
 // console's entries, the standalone host's messages and the controller
 // keyboard's calls (the output itself is HardwareControllerOutput's).
 #include "wrapperlib/src/vst3/BaseController.h"
+#include "wrapperlib/src/vst3/BaseControllerCollaborators.h"
 
 #include "wrapperlib/src/gui/JucedViewComp.h"
 #include "wrapperlib/src/params/ParamDescriptor.h"
@@ -52,7 +53,7 @@ JuceVelkaroLib::IPresetManager* BaseController::GetPresetManagerInterface() cons
 void BaseController::SetStandaloneHost(JuceVelkaroLib::IStandaloneHost* host)
 {
     StandaloneHostNotifier::SetStandaloneHost(host);
-    const std::string port = mHardwareOutput.GetPortName();
+    const std::string port = mCollab->mHardwareOutput.GetPortName();
     if (!port.empty())
         Notify(1, port.c_str());
 }
@@ -68,7 +69,7 @@ void BaseController::OnStandaloneHostMessage(std::int32_t kind, const char* text
         if (kind == 1)
         {
             // The new console exists before the previous one goes.
-            auto console = std::make_unique<RemoteController>(&mConsoleLink, "Tavorin.control");
+            auto console = std::make_unique<RemoteController>(&mCollab->mConsoleLink, "Tavorin.control");
             mRemoteController = std::move(console);
             return;
         }
@@ -78,7 +79,7 @@ void BaseController::OnStandaloneHostMessage(std::int32_t kind, const char* text
             return;
         }
         if (kind == 0)
-            mHardwareOutput.SelectFromPort(text);
+            mCollab->mHardwareOutput.SelectFromPort(text);
     }
     catch (const std::exception& error)
     {
@@ -99,17 +100,17 @@ std::string BaseController::FormatHardwareDisplayName(const JuceVelkaroLib::Hard
 
 void BaseController::ShiftPartOctave(std::int32_t part, std::int32_t delta)
 {
-    mHardwareBrowsing.ShiftPartOctave(part, delta);
+    mCollab->mHardwareBrowsing.ShiftPartOctave(part, delta);
 }
 
 float BaseController::EmulateToggleButton(std::uint32_t paramId, float value)
 {
-    return mHardwareBrowsing.EmulateToggleButton(paramId, value);
+    return mCollab->mHardwareBrowsing.EmulateToggleButton(paramId, value);
 }
 
 std::int32_t BaseController::DecodeRelativeEncoder(std::uint32_t paramId, float value)
 {
-    return mHardwareBrowsing.DecodeRelativeEncoder(paramId, value);
+    return mCollab->mHardwareBrowsing.DecodeRelativeEncoder(paramId, value);
 }
 
 } // namespace Velkaro::WrapperLib

@@ -28,21 +28,22 @@ using namespace Steinberg;
 // host's order, not the SDK container's.
 int32 PLUGIN_API BaseController::getParameterCount()
 {
-    return static_cast<int32>(mHostParamTable.InHostOrder().size());
+    return static_cast<int32>(mCollab->mHostParamTable.InHostOrder().size());
 }
 
 tresult PLUGIN_API BaseController::getParameterInfo(int32 paramIndex, Vst::ParameterInfo& info)
 {
-    if (paramIndex < 0 || static_cast<std::size_t>(paramIndex) >= mHostParamTable.InHostOrder().size())
+    if (paramIndex < 0 ||
+        static_cast<std::size_t>(paramIndex) >= mCollab->mHostParamTable.InHostOrder().size())
         return kInvalidArgument;
-    info = mHostParamTable.InHostOrder()[static_cast<std::size_t>(paramIndex)]->GetInfo();
+    info = mCollab->mHostParamTable.InHostOrder()[static_cast<std::size_t>(paramIndex)]->GetInfo();
     return kResultTrue;
 }
 
 tresult PLUGIN_API BaseController::getParamStringByValue(Vst::ParamID tag, Vst::ParamValue valueNormalized,
                                                          Vst::String128 string)
 {
-    const VstParam* param = mHostParamTable.Find(tag);
+    const VstParam* param = mCollab->mHostParamTable.Find(tag);
     if (param == nullptr)
         return kResultFalse;
     param->toString(valueNormalized, string);
@@ -52,21 +53,21 @@ tresult PLUGIN_API BaseController::getParamStringByValue(Vst::ParamID tag, Vst::
 tresult PLUGIN_API BaseController::getParamValueByString(Vst::ParamID tag, Vst::TChar* string,
                                                          Vst::ParamValue& valueNormalized)
 {
-    const VstParam* param = mHostParamTable.Find(tag);
+    const VstParam* param = mCollab->mHostParamTable.Find(tag);
     return param != nullptr && param->fromString(string, valueNormalized) ? kResultTrue : kResultFalse;
 }
 
 Vst::ParamValue PLUGIN_API BaseController::normalizedParamToPlain(Vst::ParamID tag,
                                                                   Vst::ParamValue valueNormalized)
 {
-    const VstParam* param = mHostParamTable.Find(tag);
+    const VstParam* param = mCollab->mHostParamTable.Find(tag);
     return param != nullptr ? param->toPlain(valueNormalized) : valueNormalized;
 }
 
 Vst::ParamValue PLUGIN_API BaseController::plainParamToNormalized(Vst::ParamID tag,
                                                                   Vst::ParamValue plainValue)
 {
-    const VstParam* param = mHostParamTable.Find(tag);
+    const VstParam* param = mCollab->mHostParamTable.Find(tag);
     return param != nullptr ? param->toNormalized(plainValue) : plainValue;
 }
 
@@ -79,37 +80,37 @@ Vst::ParamValue PLUGIN_API BaseController::getParamNormalized(Vst::ParamID tag)
     }
     // Published atomically by the parameter: safe from any host thread, and
     // always inside 0..1.
-    auto* param = mHostParamTable.Find(tag);
+    auto* param = mCollab->mHostParamTable.Find(tag);
     // A program change a block took reads as chosen at once, before the
     // message thread's load has followed it.
     float requested = 0.0f;
-    if (param != nullptr && mProgramChanges.IsAudioProgramTag(tag) &&
-        mProgramChanges.LatestUnservedRequest(requested))
+    if (param != nullptr && mCollab->mProgramChanges.IsAudioProgramTag(tag) &&
+        mCollab->mProgramChanges.LatestUnservedRequest(requested))
         return requested;
     return param != nullptr ? param->GetPublishedNormalized() : 0.0;
 }
 
 tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID tag, Vst::ParamValue value)
 {
-    return mHostInput.Set(tag, value);
+    return mCollab->mHostInput.Set(tag, value);
 }
 
 // Hands a block's program change to the message thread; the count of
 // requests it reaches. Audio thread.
 // `applied`: the block handed the engine the program self.it
-std::uint64_t BaseController::ProgramChangeSteps::RequestBlockProgramChange(BaseController& self,
-                                                                            const BlockProgramChange& change,
-                                                                            bool applied) noexcept
+std::uint64_t BaseController::ProgramChangeSteps::RequestBlockProgramChange(
+    BaseController& self, const BlockProgramChanges::Change& change, bool applied) noexcept
 {
     if (!change)
         return 0;
-    const bool changes = self.mProgramChanges.ChangesProgram(change.mTag, change.mValue);
+    const bool changes = self.mCollab->mProgramChanges.ChangesProgram(change.mTag, change.mValue);
     // A program the message thread's road loads is told by the parameter
     // once loaded.
     if (!applied && changes)
-        self.mProgramChanges.ForgetProgramHandedOver();
-    const std::uint64_t request = self.mProgramChanges.RequestFromAudio(
-        change.mTag, change.mValue, change.mHeld ? change.mStamp : self.mHostValues.QueueStamp(), applied);
+        self.mCollab->mProgramChanges.ForgetProgramHandedOver();
+    const std::uint64_t request = self.mCollab->mProgramChanges.RequestFromAudio(
+        change.mTag, change.mValue, change.mHeld ? change.mStamp : self.mCollab->mHostValues.QueueStamp(),
+        applied);
     // A program the block handed the engine plays on through its load,
     // and over the loads of the message thread's road it replaces.
     if (applied)
@@ -127,8 +128,9 @@ std::uint64_t BaseController::ProgramChangeSteps::RequestBlockProgramChange(Base
 // the program it replaces. Audio thread.
 bool BaseController::ProgramChangeSteps::ProgramChangeWaits(const BaseController& self) noexcept
 {
-    return self.mProgramChanges.PendingWaitsForLoad() ||
-           self.mProgramChanges.ServedCount() < self.mSilentUntilServed.load(std::memory_order_acquire);
+    return self.mCollab->mProgramChanges.PendingWaitsForLoad() ||
+           self.mCollab->mProgramChanges.ServedCount() <
+               self.mSilentUntilServed.load(std::memory_order_acquire);
 }
 
 // The blocks' program changes (and one the audio thread told the
@@ -139,7 +141,7 @@ bool BaseController::ProgramChangeSteps::ProgramChangeWaits(const BaseController
 bool BaseController::ServeProgramsWithoutLoop()
 {
     const auto waiting = [this]
-    { return mProgramChanges.HasAudioRequests() || mProgramChanges.HasPending(); };
+    { return mCollab->mProgramChanges.HasAudioRequests() || mCollab->mProgramChanges.HasPending(); };
     const auto preparing = [this] { return mPrepareWithoutLoop.load(std::memory_order_acquire); };
     if (mIsTerminating.load(std::memory_order_acquire) || !IsInitialized() || (!waiting() && !preparing()))
         return false;
@@ -161,7 +163,7 @@ bool BaseController::ServeProgramsWithoutLoop()
     // message thread's road when it is asked for.
     if (preparing() && !PresetSideSteps::PrepareFactoryPrograms(*this))
         mPrepareWithoutLoop.store(false, std::memory_order_release);
-    mHostValues.ApplyQueued();
+    mCollab->mHostValues.ApplyQueued();
     return waiting() || preparing();
 }
 
@@ -172,7 +174,7 @@ void BaseController::WakeEngineOutputTick(bool now) noexcept
     // The engine-output tick takes what waits for the message thread: a
     // tick stopped for want of work starts again, and work that is `now`
     // (a program change) is taken without waiting for the next tick.
-    if (ProcessDataManager* processData = mProcessing.GetProcessDataManager())
+    if (ProcessDataManager* processData = mCollab->mProcessing.GetProcessDataManager())
     {
         if (now)
             processData->WakeTickNow();
@@ -191,7 +193,7 @@ void BaseController::ProgramChangeSteps::AwaitProgramChange(BaseController& self
     {
         try
         {
-            self.mHostValues.ApplyQueued();
+            self.mCollab->mHostValues.ApplyQueued();
         }
         catch (...)
         {
@@ -200,21 +202,21 @@ void BaseController::ProgramChangeSteps::AwaitProgramChange(BaseController& self
     }
     // A message thread that does not come leaves the block with the
     // program it had.
-    self.mProgramChanges.SetAudioWaiting(true);
-    AwaitMessageThread([&] { return self.mProgramChanges.ServedCount() >= request; });
-    self.mProgramChanges.SetAudioWaiting(false);
+    self.mCollab->mProgramChanges.SetAudioWaiting(true);
+    AwaitMessageThread([&] { return self.mCollab->mProgramChanges.ServedCount() >= request; });
+    self.mCollab->mProgramChanges.SetAudioWaiting(false);
 }
 
 std::int64_t BaseController::GetMidiCCHelperId(std::int32_t controller, std::int32_t channel) const
 {
-    return mMidiCCHelpers.GetMidiCCHelperId(controller, channel);
+    return mCollab->mMidiCCHelpers.GetMidiCCHelperId(controller, channel);
 }
 
 // A helper whose controller was taken over by an assigned parameter
 // reads as unassigned; its host value stays inside 0..1.
 bool BaseController::IsMidiCCHelperUnassigned(std::uint32_t helperId) const
 {
-    return mMidiCCHelpers.IsMidiCCHelperUnassigned(helperId);
+    return mCollab->mMidiCCHelpers.IsMidiCCHelperUnassigned(helperId);
 }
 
 } // namespace Velkaro::WrapperLib

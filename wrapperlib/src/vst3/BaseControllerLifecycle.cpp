@@ -100,7 +100,7 @@ struct BaseController::Lifecycle
         const std::string folder = GetUserConfigFolder() + "Tavorin/tmp";
         if (!EnsurePrivateFolder(folder))
             GetLogger().Log("init", CLog::Warning, "Cannot create the private folder ", folder);
-        self.mMidiMapping.SetPrivateFolder(folder);
+        self.mCollab->mMidiMapping.SetPrivateFolder(folder);
     }
 
     static bool LoadInitialPreset(BaseController& self)
@@ -126,7 +126,7 @@ struct BaseController::Lifecycle
         // reset to the default finds.
         if (!self.mDescProxy.IsSlotMapped(0))
             return;
-        const std::vector<VstParam*>& params = self.mHostParamTable.ById();
+        const std::vector<VstParam*>& params = self.mCollab->mHostParamTable.ById();
         for (std::uint32_t id = 0; id < params.size(); ++id)
             if (VstParam* param = params[id];
                 param != nullptr && HostingParamViews::IsShownOnly(id, self.mDescProxy.GetDescriptor(id)))
@@ -150,7 +150,7 @@ struct BaseController::Lifecycle
         // The host's preset menu lists the factory presets; choosing one (or a
         // program change) loads it (HostProgramChanges::SelectProgram).
         const std::string resources = CSingleton<Resources>::GetInstance()->GetResourcesFolder();
-        const std::vector<FactoryProgram>& programs = self.mProgramChanges.ListPrograms(
+        const std::vector<FactoryProgram>& programs = self.mCollab->mProgramChanges.ListPrograms(
             resources.empty() ? std::string() : resources + "Presets/Tavorin/Factory");
         auto* list = new Vst::ProgramList(STR16("ProgramList"), 0, 1);
         std::vector<std::string> titles;
@@ -169,11 +169,11 @@ struct BaseController::Lifecycle
         // its programs (p / (count - 1)) and read as the program a value loads,
         // before the host reads their infos; they start at the program of the
         // preset an instance starts with.
-        const std::optional<double> init = self.mProgramChanges.InitProgramValue();
-        for (const auto& param : self.mHostParamTable.InHostOrder())
+        const std::optional<double> init = self.mCollab->mProgramChanges.InitProgramValue();
+        for (const auto& param : self.mCollab->mHostParamTable.InHostOrder())
         {
             std::int32_t channel = -1;
-            if (!param || !self.mProgramChanges.IsProgramChangeParam(param->GetId(), channel))
+            if (!param || !self.mCollab->mProgramChanges.IsProgramChangeParam(param->GetId(), channel))
                 continue;
             param->ChooseAmong(titles);
             if (init)
@@ -188,13 +188,14 @@ struct BaseController::Lifecycle
     // ones; written back only by an initialised instance.
     static void LoadMidiPreferenceFiles(BaseController& self)
     {
-        self.mMidiMapping.LoadMidiPreferenceFiles(GetParentFolder(self.mDescriptionFiles.GetParamXML()));
+        self.mCollab->mMidiMapping.LoadMidiPreferenceFiles(
+            GetParentFolder(self.mCollab->mDescriptionFiles.GetParamXML()));
     }
 
     static void SaveMidiPreferenceFile(BaseController& self)
     {
         if (self.IsInitialized())
-            self.mMidiMapping.SaveMidiPreferenceFile();
+            self.mCollab->mMidiMapping.SaveMidiPreferenceFile();
     }
 
     static tresult AnswerRepeatedInitialize(BaseController& self)
@@ -219,9 +220,9 @@ struct BaseController::Lifecycle
     {
         self.mIsTerminating.store(false, std::memory_order_release);
         MessageSteps::CreateMessageListener(self);
-        self.mHardwareOutput.CreateOutputMidiManager(self.mPreferences.GetPreferences(0));
+        self.mCollab->mHardwareOutput.CreateOutputMidiManager(self.mCollab->mPreferences.GetPreferences(0));
 
-        const std::string resourcesFolder = GetParentFolder(self.mDescriptionFiles.GetParamXML());
+        const std::string resourcesFolder = GetParentFolder(self.mCollab->mDescriptionFiles.GetParamXML());
         GetLogger().Log("description", CLog::Notice, "Set Resources Folder to : ", resourcesFolder);
         if (!resourcesFolder.empty())
             ControllerResources().SetResourcesFolder(resourcesFolder);
@@ -260,15 +261,15 @@ struct BaseController::Lifecycle
         // The second one reads back the values the engine sets itself: a
         // fresh instance shows and saves them as it does after playing,
         // before the host reads any value.
-        if (self.mProcessing.GetPlugInsMixer())
+        if (self.mCollab->mProcessing.GetPlugInsMixer())
         {
             ProcessingSteps::PrimeEngine(self, 1, Vst::kRealtime);
-            self.mProcessing.GetPlugInsMixer()->ReadBackOnNextBlock();
+            self.mCollab->mProcessing.GetPlugInsMixer()->ReadBackOnNextBlock();
             ProcessingSteps::PrimeEngine(self, 1, Vst::kRealtime);
             RunOnMessageThread(
                 [&self]
                 {
-                    self.mEngineReadouts.Apply();
+                    self.mCollab->mEngineReadouts.Apply();
                     ReportEngineValuesAsDefaults(self);
                 });
         }
@@ -281,16 +282,16 @@ struct BaseController::Lifecycle
     {
         PresetSideSteps::CreatePresetSide(self);
         self.mPresetSide.CreatePresetBrowser(
-            self.mDescriptionFiles.GetGUIXML(), kThisInstrumentId,
+            self.mCollab->mDescriptionFiles.GetGUIXML(), kThisInstrumentId,
             [&self](const std::string& databasePath, std::vector<std::string> names)
             { self.CreatePresetBrowserController(databasePath, std::move(names)); });
         // The main slot's parameters came before the preset manager.
         SlotParameterSteps::LoadSlotMappings(self, 0);
         SlotParameterSteps::RegisterReservedListeners(self, true);
         LoadMidiPreferenceFiles(self);
-        std::string controllerName = self.mHardwareOutput.LoadControllers(
-            self.mDescriptionFiles.GetControllersMidiXML(), self.GetFunParamNameToId(0), self,
-            self.mPreferences.GetPreferences(0));
+        std::string controllerName = self.mCollab->mHardwareOutput.LoadControllers(
+            self.mCollab->mDescriptionFiles.GetControllersMidiXML(), self.GetFunParamNameToId(0), self,
+            self.mCollab->mPreferences.GetPreferences(0));
         // The keyboard's filter display starts on its first filter.
         self.mPresetManager->SetHardwareFilterDisplay(0);
         return controllerName;
@@ -335,11 +336,11 @@ struct BaseController::Lifecycle
                                           HostApplicationDetector::GetHostDescription(host));
         self.mPresetManager->SetStatistic("Session", "Controller", controllerName);
         // This host plays the engine's MIDI output back into the instrument.
-        if (host == HostKind::DigitalPerformer && self.mProcessing.GetProcessDataManager())
-            self.mProcessing.GetProcessDataManager()->SetMidiOutputEnabled(false);
+        if (host == HostKind::DigitalPerformer && self.mCollab->mProcessing.GetProcessDataManager())
+            self.mCollab->mProcessing.GetProcessDataManager()->SetMidiOutputEnabled(false);
         // A fresh instance plays its initial preset unmodified; setting up
         // the slots is not an edit.
-        self.mState.SetPresetModified(false);
+        self.mCollab->mState.SetPresetModified(false);
         // The host may initialise off the message thread, whose timer hands
         // over the engine's output: it does so only from here on.
         self.mEngineOutputOpen.store(true, std::memory_order_release);
@@ -347,7 +348,7 @@ struct BaseController::Lifecycle
         self.WakeEngineOutputTick(true);
         // The blocks' program changes load on the worker whenever no message
         // loop runs to load them.
-        ProgramLoadWorker::Instance().Attach(self.mProgramWorker);
+        ProgramLoadWorker::Instance().Attach(self.mCollab->mProgramWorker);
     }
 
     // The editor, the preset side, the processing objects and the listeners
@@ -369,7 +370,7 @@ struct BaseController::Lifecycle
             });
         PresetSideSteps::ReleasePresetSide(self);
         ProcessingSteps::ReleaseProcessing(self);
-        self.mHardwareOutput.ReleaseListeners();
+        self.mCollab->mHardwareOutput.ReleaseListeners();
         SlotParameterSteps::RegisterReservedListeners(self, false);
         self.mParamMappingMgr.Shutdown();
     }
@@ -393,9 +394,9 @@ struct BaseController::Lifecycle
         }
         // Values a host thread queued have nothing left to reach: applying
         // them now would notify what the teardown above already destroyed.
-        self.mHostValues.DropQueued();
-        self.mHostParamTable.Clear();
-        self.mMidiCCHelpers.Reset(MidiCCHelpers::kNoHelpers);
+        self.mCollab->mHostValues.DropQueued();
+        self.mCollab->mHostParamTable.Clear();
+        self.mCollab->mMidiCCHelpers.Reset(MidiCCHelpers::kNoHelpers);
         self.RemoveAllUnitsAndProgramLists();
     }
 
@@ -432,7 +433,7 @@ struct BaseController::Lifecycle
         self.mIsTerminating.store(true, std::memory_order_release);
         self.mEngineOutputOpen.store(false, std::memory_order_release);
         // No program loads on the worker once the teardown starts.
-        ProgramLoadWorker::Instance().Detach(self.mProgramWorker);
+        ProgramLoadWorker::Instance().Detach(self.mCollab->mProgramWorker);
         // Work still queued for the object is dropped from here on.
         MessageSteps::ReleaseMessageListener(self);
         ReleaseEditorAndEngine(self);
@@ -479,7 +480,7 @@ struct BaseController::Lifecycle
         MessageSteps::ReleaseMessageListener(self);
         // The actions listen to parameters: without terminate they are still
         // here, and go while the parameters they stop listening to still are.
-        for (SlotActions& slot : self.mSlotActions)
+        for (SlotActions& slot : self.mCollab->mSlotActions)
         {
             slot.mParamActions.clear();
             slot.mSamplesManager.reset();
@@ -499,7 +500,7 @@ struct BaseController::Lifecycle
         // The hardware manager goes before the USB watcher it may reach through
         // the device registry: the last plug-in object lets the watcher go once
         // no registry listens to it any more.
-        self.mHardwareOutput.Release();
+        self.mCollab->mHardwareOutput.Release();
         if (LivePluginObjects::Count() == 0 && CRefCountedSingleton<MidiDevices>::PeekInstance() == nullptr &&
             Platform::UsbMidiDeviceManager::HasInstance())
             Platform::UsbMidiDeviceManager::DestroyInstance();
@@ -511,10 +512,10 @@ BaseController::~BaseController()
     GetLogger().Log("exit", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ", "~BaseController",
                     " ] ", static_cast<const void*>(this), " FirstCtorLastDtor::Id ",
                     basictools::GetInstanceCount());
-    ProgramLoadWorker::Instance().Detach(mProgramWorker);
+    ProgramLoadWorker::Instance().Detach(mCollab->mProgramWorker);
     // The view holds a reference on the object, so a view still registered
     // here means terminate never reset it; it is reported, not released.
-    if (mEditorGui.GetPlugView() != nullptr)
+    if (mCollab->mEditorGui.GetPlugView() != nullptr)
         GetLogger().Log("internal", CLog::Error, "assert fail  => ", "mPlugView == 0", "\n",
                         "at file : ", "BaseController", " +", __LINE__, "\n",
                         "PlugView should have been reset in terminate");

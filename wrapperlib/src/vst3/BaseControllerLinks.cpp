@@ -2,6 +2,7 @@
 // ControllerParamLinks; what an edit sets off through them is
 // EditFollowUps'), and the on-screen keyboard display's notes.
 #include "wrapperlib/src/vst3/BaseController.h"
+#include "wrapperlib/src/vst3/BaseControllerCollaborators.h"
 
 #include "wrapperlib/src/params/BaseParameter.h"
 
@@ -12,7 +13,7 @@ namespace Velkaro::WrapperLib
 // display; an unforced release of a key that is not sounding is skipped.
 void BaseController::SendKeyboardNote(std::uint32_t note, bool press, bool force)
 {
-    const std::int32_t first = mReservedRows.Ids(0)[ReservedParamNames::kKeyboardNote1];
+    const std::int32_t first = mCollab->mReservedRows.Ids(0)[ReservedParamNames::kKeyboardNote1];
     if (first == -1 || note > 127)
         return;
     const std::uint32_t id = static_cast<std::uint32_t>(first) + note;

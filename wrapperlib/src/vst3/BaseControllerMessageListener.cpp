@@ -1,6 +1,7 @@
 #include "wrapperlib/src/vst3/BaseControllerMessageListener.h"
 
 #include "wrapperlib/src/vst3/BaseController.h"
+#include "wrapperlib/src/vst3/collaborators/PostedMessages.h"
 #include "wrapperlib/src/vst3/tables/ControllerMessage.h"
 
 #include "basictools/Log.h"

@@ -89,7 +89,7 @@ void BaseController::MessageSteps::CreateMessageListener(BaseController& self)
     RunOnMessageThread(
         [&self]
         {
-            self.mPostedMessages.Reset();
+            self.mCollab->mPostedMessages.Reset();
             self.mMessageListener = std::make_unique<BaseControllerMessageListener>(self);
         });
 }
@@ -117,7 +117,7 @@ bool BaseController::MessageSteps::DeliverControllerMessage(BaseController& self
     auto* manager = juce::MessageManager::getInstanceWithoutCreating();
     if (manager != nullptr && !manager->isThisTheMessageThread() && !Vst3::MessageThreadScope::isStandingIn())
     {
-        self.mPostedMessages.Posted();
+        self.mCollab->mPostedMessages.Posted();
         self.mMessageListener->postMessage(
             new PostMessageToMessageQueue(kind, value, slot, std::move(paramValue), true));
         return true;
@@ -169,7 +169,7 @@ void BaseController::HandleControllerMessage(const PostMessageToMessageQueue& me
         break;
     }
     case eStateLoaded:
-        mState.ApplyReceivedState();
+        mCollab->mState.ApplyReceivedState();
         break;
     case eSlotChanged:
         MessageSteps::HandleSlotChanged(*this, message.mValue, message.mSlot);
@@ -208,7 +208,7 @@ void BaseController::MessageSteps::HandleSlotChanged(BaseController& self, std::
     if (which == 0)
     {
         self.ResetTakeoverStates();
-        self.mSplitLearning.Reset();
+        self.mCollab->mSplitLearning.Reset();
     }
     // Without a browser there is no highlight to bring up to date.
     if (self.mPresetManager != nullptr && self.mPresetManager->HasPresetBrowserController())

@@ -2,6 +2,7 @@
 // (IMidiMapping, answered by HostControllerRouting) and the files of the MIDI
 // configurations (ControllerMidiMapping).
 #include "wrapperlib/src/vst3/BaseController.h"
+#include "wrapperlib/src/vst3/BaseControllerCollaborators.h"
 
 #include "basictools/Paths.h"
 
@@ -22,7 +23,8 @@ tresult PLUGIN_API BaseController::getMidiControllerAssignment(int32 busIndex, i
                                                                Vst::CtrlNumber midiControllerNumber,
                                                                Vst::ParamID& id)
 {
-    return mHostControllerRouting.GetMidiControllerAssignment(busIndex, channel, midiControllerNumber, id);
+    return mCollab->mHostControllerRouting.GetMidiControllerAssignment(busIndex, channel,
+                                                                       midiControllerNumber, id);
 }
 
 // Ids of "MIDI Assign" and "ParamIdMidiAssignmentChanged"; throw
@@ -39,12 +41,12 @@ std::uint32_t BaseController::GetAssignmentChangedParamId()
 
 std::int32_t BaseController::GetMidiLearnOnParamId()
 {
-    return mReservedRows.InternalIds(0)[ReservedParamNames::kMidiAssign];
+    return mCollab->mReservedRows.InternalIds(0)[ReservedParamNames::kMidiAssign];
 }
 
 std::int32_t BaseController::GetAssignmentDataParamId()
 {
-    return mReservedRows.InternalIds(0)[ReservedParamNames::kParamIdMidiAssignmentChanged];
+    return mCollab->mReservedRows.InternalIds(0)[ReservedParamNames::kParamIdMidiAssignmentChanged];
 }
 
 std::int32_t BaseController::GetMidiLearnParam()
@@ -54,12 +56,12 @@ std::int32_t BaseController::GetMidiLearnParam()
 
 void BaseController::SetLastSelectedParameterId(std::uint32_t paramId, bool remove, bool toggleLearn)
 {
-    mMidiMapping.SetLastSelectedParameterId(paramId, remove, toggleLearn);
+    mCollab->mMidiMapping.SetLastSelectedParameterId(paramId, remove, toggleLearn);
 }
 
 std::int32_t BaseController::MIDICCAssignmentParamChanged()
 {
-    return mMidiMapping.MIDICCAssignmentParamChanged();
+    return mCollab->mMidiMapping.MIDICCAssignmentParamChanged();
 }
 
 // The table's shape: 16 channels of 130 controllers.
@@ -76,19 +78,20 @@ bool BaseController::IsAssignmentLayoutSupported(std::int32_t channels,
 
 std::string BaseController::GetParamNameForId(std::uint32_t paramId)
 {
-    return mMidiMapping.GetParamNameForId(paramId);
+    return mCollab->mMidiMapping.GetParamNameForId(paramId);
 }
 
 std::int32_t BaseController::GetParamAssignedToController(std::int32_t controller, std::int32_t channel,
                                                           bool otherConfiguration) const
 {
-    return mMidiMapping.GetParamAssignedToController(controller, channel, otherConfiguration);
+    return mCollab->mMidiMapping.GetParamAssignedToController(controller, channel, otherConfiguration);
 }
 
 bool BaseController::SetMIDICCAssigned(std::uint32_t paramId, std::int32_t controller, std::int32_t channel,
                                        bool controllerConfiguration, bool notifyHost)
 {
-    return mMidiMapping.SetMIDICCAssigned(paramId, controller, channel, controllerConfiguration, notifyHost);
+    return mCollab->mMidiMapping.SetMIDICCAssigned(paramId, controller, channel, controllerConfiguration,
+                                                   notifyHost);
 }
 
 } // namespace Velkaro::WrapperLib

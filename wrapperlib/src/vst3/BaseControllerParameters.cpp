@@ -98,14 +98,15 @@ bool BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
         mDescProxy.SetInstrumentIndexForSlot(slot, instrumentIndex == 0 ? -1 : instrumentIndex);
 
     const bool mapped = mDescProxy.IsSlotMapped(slot);
-    RemakeSlotParameters(slot, mapped, mDescProxy, mSlots[slot], mHostParamTable, mHostValues);
+    RemakeSlotParameters(slot, mapped, mDescProxy, mSlots[slot], mCollab->mHostParamTable,
+                         mCollab->mHostValues);
     if (slot == 0)
-        SizeHostValueTables(mHostValues, mShownValueReports, mMidiCCHelpers, mDescProxy,
-                            mHostParamTable.ById().size(), mapped);
+        SizeHostValueTables(mCollab->mHostValues, mCollab->mShownValueReports, mCollab->mMidiCCHelpers,
+                            mDescProxy, mCollab->mHostParamTable.ById().size(), mapped);
     SlotParameterSteps::ResetPartMacroTargets(*this, slot);
     SlotParameterSteps::ResolveReservedRows(*this, slot);
     if (slot == 0)
-        FollowSlot0Rows(mProgramChanges, mHostValues, mDescProxy);
+        FollowSlot0Rows(mCollab->mProgramChanges, mCollab->mHostValues, mDescProxy);
     return SlotParameterSteps::LoadSlotMappings(*this, slot);
 }
 
@@ -124,7 +125,7 @@ void BaseController::SlotParameterSteps::ResetPartMacroTargets(BaseController& s
         if (!descriptor.mMappable || descriptor.mNbMapping != 1 || !descriptor.mMapAssignable ||
             descriptor.mName.compare(0, 5, prefix, 0, 5) != 0)
             continue;
-        if (VstParam* param = self.mHostParamTable.Find(j))
+        if (VstParam* param = self.mCollab->mHostParamTable.Find(j))
             param->Update(descriptor.mDefaultValue, PresetLoadOrigin, BaseParameter::NotifyMode::kAlways);
     }
 }
@@ -163,7 +164,7 @@ bool BaseController::SlotParameterSteps::LoadSlotMappings(BaseController& self, 
 
 void BaseController::SlotParameterSteps::ResolveReservedRows(BaseController& self, std::uint32_t slot)
 {
-    if (!self.mReservedRows.Resolve(self.mDescProxy, slot))
+    if (!self.mCollab->mReservedRows.Resolve(self.mDescProxy, slot))
         self.UpdateSlotParamLinks(slot);
 }
 
@@ -172,7 +173,7 @@ std::size_t BaseController::GetParameterCountOfSlot(std::uint32_t slot, bool hos
     if (slot >= kSlotCount)
         return 0;
     if (hostVisible)
-        return slot == 0 ? mHostParamTable.InHostOrder().size() : mSlots[slot].mVstParameters.size();
+        return slot == 0 ? mCollab->mHostParamTable.InHostOrder().size() : mSlots[slot].mVstParameters.size();
     return mSlots[slot].mInternalParameters.size();
 }
 
@@ -184,7 +185,7 @@ BaseParameter* BaseController::GetParameterById(std::uint32_t id)
                     id, "\n[LOG] ## ", "InternalParamIds::GetParamIndex(inParamId)", " = ", id & 0x7fffffffu,
                     "\n[LOG] ## ", "mSlots[0].mInternalParameters.size()", " = ",
                     mSlots[0].mInternalParameters.size(), "\n[LOG] ## ", "parameters.getParameterCount()",
-                    " = ", mHostParamTable.InHostOrder().size());
+                    " = ", mCollab->mHostParamTable.InHostOrder().size());
     return nullptr;
 }
 
@@ -203,18 +204,18 @@ BaseParameter& BaseController::GetParamInterface(std::uint32_t paramId)
 
 bool BaseController::GetReservedParamId(std::uint32_t index, std::int32_t* out, std::uint32_t slot) const
 {
-    return mReservedRows.GetId(index, out, slot);
+    return mCollab->mReservedRows.GetId(index, out, slot);
 }
 
 bool BaseController::GetReservedVstParamId(std::uint32_t index, std::int32_t* out, std::uint32_t slot) const
 {
-    return mReservedRows.GetVstId(index, out, slot);
+    return mCollab->mReservedRows.GetVstId(index, out, slot);
 }
 
 bool BaseController::GetReservedInternalParamId(std::uint32_t index, std::int32_t* out,
                                                 std::uint32_t slot) const
 {
-    return mReservedRows.GetInternalId(index, out, slot);
+    return mCollab->mReservedRows.GetInternalId(index, out, slot);
 }
 
 BaseParameter* BaseController::GetReservedParamInterface(std::uint32_t index, std::uint32_t slot)
@@ -278,7 +279,7 @@ bool BaseController::IsBusyLoading() const
 
 void BaseController::SetSlotActive(std::uint32_t slotNumber, std::int32_t instrumentId)
 {
-    const std::int32_t first = mReservedRows.Ids(0)[ReservedParamNames::kSlotActive1];
+    const std::int32_t first = mCollab->mReservedRows.Ids(0)[ReservedParamNames::kSlotActive1];
     // The range behind "SlotActive1" holds two parameters: part slots 1 and
     // 2. Slot numbers outside it write nothing.
     if (first == -1 || slotNumber < 1 ||
@@ -308,11 +309,11 @@ void BaseController::SlotParameterSteps::RegisterReservedListeners(BaseControlle
         }
     };
     for (std::size_t i = 0; i < ReservedParamNames::kReservedCount; ++i)
-        visit(self.mReservedRows.Ids(0)[i], ReservedParamNames::RangeOfReserved(i));
+        visit(self.mCollab->mReservedRows.Ids(0)[i], ReservedParamNames::RangeOfReserved(i));
     for (std::size_t i = 0; i < ReservedParamNames::kReservedVstCount; ++i)
-        visit(self.mReservedRows.VstIds(0)[i], ReservedParamNames::RangeOfReservedVst(i));
+        visit(self.mCollab->mReservedRows.VstIds(0)[i], ReservedParamNames::RangeOfReservedVst(i));
     for (std::size_t i = 0; i < ReservedParamNames::kReservedInternalCount; ++i)
-        visit(self.mReservedRows.InternalIds(0)[i], ReservedParamNames::RangeOfReservedInternal(i));
+        visit(self.mCollab->mReservedRows.InternalIds(0)[i], ReservedParamNames::RangeOfReservedInternal(i));
 }
 
 // ---------------------------------------------------------------------------
@@ -342,7 +343,8 @@ bool BaseController::SetParamValue(std::uint32_t controllerId, std::uint32_t par
     // Parameter objects are edited on the message thread only; a call from
     // another thread runs there under the message lock, so it is done (and
     // its result known) when the call returns.
-    const bool ran = RunOnMessageThread([&] { result = mValueWriter.Write(controllerId, paramId, value); });
+    const bool ran =
+        RunOnMessageThread([&] { result = mCollab->mValueWriter.Write(controllerId, paramId, value); });
     return ran && result;
 }
 
@@ -402,25 +404,26 @@ bool BaseController::IsSlotDisplayActive(std::uint32_t slot)
 void BaseController::ApplyEngineOutputValue(const PlugInHandler& handler, std::uint32_t slot,
                                             const ReadoutRecord& record)
 {
-    mEngineReadouts.ApplyValue(handler, slot, record);
+    mCollab->mEngineReadouts.ApplyValue(handler, slot, record);
 }
 
 // The process-data manager's tick, message thread: host values waiting,
 // the factory programs, the engine's read-backs.
 void BaseController::OnProcessDataTimer()
 {
-    mHostValues.ApplyQueued();
+    mCollab->mHostValues.ApplyQueued();
     // The tick comes again soon while programs are left to prepare.
     if (PresetSideSteps::PrepareFactoryPrograms(*this))
         WakeEngineOutputTick();
     // Lists walked at an earlier tick are not walked again: an engine at
     // rest reads nothing new back, and each idle instance would otherwise
     // look up thousands of values it already shows at every tick.
-    if (mProcessing.GetPlugInsManager() && mProcessing.GetPlugInsManager()->HasNewReadouts())
-        mEngineReadouts.Apply();
-    if (mEngineReadouts.TakeHostValuesMoved())
+    if (mCollab->mProcessing.GetPlugInsManager() &&
+        mCollab->mProcessing.GetPlugInsManager()->HasNewReadouts())
+        mCollab->mEngineReadouts.Apply();
+    if (mCollab->mEngineReadouts.TakeHostValuesMoved())
         SlotParameterSteps::TellHostEngineMovedValues(*this);
-    mHostTelling.TellStartUpProgram();
+    mCollab->mHostTelling.TellStartUpProgram();
 }
 
 void BaseController::SlotParameterSteps::TellHostEngineMovedValues(BaseController& self)
@@ -472,7 +475,7 @@ std::uint32_t BaseController::AddParamListener(std::uint32_t paramId, IParamList
 {
     if (BaseParameter* param = GetParameterById(paramId))
         param->AddListener(listener);
-    return mListenerIds.Take();
+    return mCollab->mListenerIds.Take();
 }
 
 void BaseController::RemoveParamListener(std::uint32_t paramId, IParamListener* listener)

@@ -1,6 +1,7 @@
 // The part slots' instruments (PartEnginePreload), their feedback streams and
 // where they take the host's controllers.
 #include "wrapperlib/src/vst3/BaseController.h"
+#include "wrapperlib/src/vst3/BaseControllerCollaborators.h"
 
 namespace Velkaro::WrapperLib
 {
@@ -9,27 +10,27 @@ namespace Velkaro::WrapperLib
 // preset's values are applied (PartEnginePreload).
 void BaseController::PreloadEngine(std::uint32_t slot, std::int32_t instrumentId)
 {
-    mPartPreload.Preload(slot, instrumentId);
+    mCollab->mPartPreload.Preload(slot, instrumentId);
 }
 
 void BaseController::SetupStreams(std::uint32_t slot)
 {
-    mStreamBinding.SetupStreams(slot);
+    mCollab->mStreamBinding.SetupStreams(slot);
 }
 
 void BaseController::ResizeFeedbackStreams(std::uint32_t slot, std::uint32_t count, float sampleRate)
 {
-    mStreamBinding.ResizeFeedbackStreams(slot, count, sampleRate);
+    mCollab->mStreamBinding.ResizeFeedbackStreams(slot, count, sampleRate);
 }
 
 const MidiControllerParam& BaseController::GetMidiControllerParam(std::uint32_t slot, std::size_t index) const
 {
-    return mControllerRecords.Get(slot, index);
+    return mCollab->mControllerRecords.Get(slot, index);
 }
 
 void BaseController::FillMidiControllerRecords(std::uint32_t slot, const std::string& name, bool found)
 {
-    mControllerRecords.Fill(slot, name, found);
+    mCollab->mControllerRecords.Fill(slot, name, found);
 }
 
 } // namespace Velkaro::WrapperLib

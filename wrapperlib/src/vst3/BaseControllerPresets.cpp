@@ -65,7 +65,7 @@ std::vector<std::uint32_t> BaseController::GetMidiAssignableParamIds(std::int32_
 {
     if (mPresetManager && mPresetManager->GetPresetParamWrapper() != nullptr)
         return mPresetManager->GetMidiAssignableParamIds(part);
-    return mMidiMapping.GetMidiAssignableParamIds(part);
+    return mCollab->mMidiMapping.GetMidiAssignableParamIds(part);
 }
 
 // Gives a parameter a value a preset holds: validated, stored, told to
@@ -102,17 +102,17 @@ void BaseController::OnPresetLoaded(std::int32_t)
         // in that block already: those read-backs stand over its values.
         if (mEngineHoldsLoad.load(std::memory_order_acquire) &&
             mEngineHoldsLoadThread.load(std::memory_order_acquire) == std::this_thread::get_id())
-            mEngineReadouts.ShowReadoutsAfterHeldProgram();
+            mCollab->mEngineReadouts.ShowReadoutsAfterHeldProgram();
         else
-            mEngineReadouts.DropReadoutsBeforeState();
+            mCollab->mEngineReadouts.DropReadoutsBeforeState();
     }
     if (mPresetManager)
-        mState.SetCurrentPresetId(mPresetManager->GetCurrentPreset().mId);
-    mState.SetPresetModified(mPresetManager ? mPresetManager->IsModified() : false);
+        mCollab->mState.SetCurrentPresetId(mPresetManager->GetCurrentPreset().mId);
+    mCollab->mState.SetPresetModified(mPresetManager ? mPresetManager->IsModified() : false);
     if (componentHandler != nullptr && IsInitialized() && !IsApplyingState())
     {
         componentHandler->restartComponent(Steinberg::Vst::kParamValuesChanged);
-        mHostTelling.TellProgramLoaded();
+        mCollab->mHostTelling.TellProgramLoaded();
     }
 }
 
@@ -120,17 +120,18 @@ void BaseController::OnPresetLoaded(std::int32_t)
 // the parameters exist, saved and released by terminate.
 void BaseController::PresetSideSteps::CreatePresetSide(BaseController& self)
 {
-    self.mPresetSide.Open(std::make_unique<PresetManager>(&self), self, self.mState.GetCurrentPresetId(),
-                          kThisInstrumentId, self.mHostApplicationName, PluginVersion);
+    self.mPresetSide.Open(std::make_unique<PresetManager>(&self), self,
+                          self.mCollab->mState.GetCurrentPresetId(), kThisInstrumentId,
+                          self.mHostApplicationName, PluginVersion);
     // The samples managers follow the preset manager's loads.
-    for (SlotActions& actions : self.mSlotActions)
+    for (SlotActions& actions : self.mCollab->mSlotActions)
         if (actions.mSamplesManager)
             actions.mSamplesManager->SetPresetManager(self.mPresetManager.get());
     // Preferences live in the user's own configuration folder.
     const std::string base = GetUserConfigFolder() + "Tavorin/";
-    self.mPreferences.PlaceFiles(base);
+    self.mCollab->mPreferences.PlaceFiles(base);
     for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)
-        self.mPreferences.LoadSlotPreferences(slot);
+        self.mCollab->mPreferences.LoadSlotPreferences(slot);
 }
 
 // Installs a new preset browser controller in the preset manager (the
@@ -154,7 +155,7 @@ void BaseController::PresetSideSteps::ReleasePresetSide(BaseController& self)
     // The history's preset changes refer to the manager. A walk resumed on
     // the message thread may be running one of them: the clear waits for it.
     RunOnMessageThread([&self] { self.mUndoSystem.ClearHistory(); });
-    for (SlotActions& actions : self.mSlotActions)
+    for (SlotActions& actions : self.mCollab->mSlotActions)
         if (actions.mSamplesManager)
             actions.mSamplesManager->SetPresetManager(nullptr);
     // The browser's timers fire on the message thread and write preferences
@@ -170,7 +171,7 @@ void BaseController::PresetSideSteps::ReleasePresetSide(BaseController& self)
                                    {
                                        for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)
                                            if (self.mDescProxy.IsSlotMapped(slot))
-                                               self.mPreferences.SavePreferences(slot);
+                                               self.mCollab->mPreferences.SavePreferences(slot);
                                    });
         });
 }
@@ -185,13 +186,13 @@ std::unique_ptr<ISysexBankReader> BaseController::CreateSysexBankReader(const st
 // A slot's preference-file parameters written and saved (ControllerPreferences).
 bool BaseController::StoreParamInPreferences(std::uint32_t slot, std::int32_t id)
 {
-    return mPreferences.StoreParamInPreferences(slot, id);
+    return mCollab->mPreferences.StoreParamInPreferences(slot, id);
 }
 
 std::shared_ptr<const EngineProgram>
 BaseController::PresetProgramSteps::MakeEngineProgram(BaseController& self, const std::string& path)
 {
-    return self.mProgramMaker.Make(path);
+    return self.mCollab->mProgramMaker.Make(path);
 }
 
 // Message thread, at the engine-output tick: prepares the next factory
@@ -201,16 +202,16 @@ bool BaseController::PresetSideSteps::PrepareFactoryPrograms(BaseController& sel
 {
     // Only an instance that plays needs them: one a host only scans reads
     // no program files (activation or the first block asks for them).
-    if (!self.GetPresetManager() || !self.mProcessing.GetProcessDataManager() ||
-        !self.mProcessing.GetPlugInsManager() || !self.IsInitialized() || self.IsApplyingState() ||
+    if (!self.GetPresetManager() || !self.mCollab->mProcessing.GetProcessDataManager() ||
+        !self.mCollab->mProcessing.GetPlugInsManager() || !self.IsInitialized() || self.IsApplyingState() ||
         !(self.IsProcessStarted() || self.mProgramsWanted.load(std::memory_order_acquire)))
         return false;
-    self.mProgramChanges.PublishAudioChoice(self.mHostControllers.MidiChannelFilterIndex());
-    PreparedPrograms& prepared = self.mProgramChanges.Prepared();
+    self.mCollab->mProgramChanges.PublishAudioChoice(self.mCollab->mHostControllers.MidiChannelFilterIndex());
+    PreparedPrograms& prepared = self.mCollab->mProgramChanges.Prepared();
     if (!prepared.IsListed())
     {
         std::vector<std::string> paths;
-        for (const FactoryProgram& program : self.mProgramChanges.GetPrograms())
+        for (const FactoryProgram& program : self.mCollab->mProgramChanges.GetPrograms())
             paths.push_back(program.mPath);
         prepared.List(paths, GetDyLibFullPath());
     }
@@ -218,7 +219,7 @@ bool BaseController::PresetSideSteps::PrepareFactoryPrograms(BaseController& sel
     // Another instance's programs are taken as they are.
     return prepared.MakeSome([&self](const std::string& path)
                              { return PresetProgramSteps::MakeEngineProgram(self, path); },
-                             self.mProgramChanges.GetPrograms().size());
+                             self.mCollab->mProgramChanges.GetPrograms().size());
 }
 
 } // namespace Velkaro::WrapperLib

@@ -61,7 +61,7 @@ struct BaseController::BlockRendering
     // rest of the block plays it; the message thread's load follows it.
     // False when nothing was rendered. Audio thread.
     static bool RenderPreparedProgramChange(BaseController& self, Vst::ProcessData& data,
-                                            const BlockProgramChange& change,
+                                            const BlockProgramChanges::Change& change,
                                             const EngineProgram& program) noexcept;
     // On activation: makes the factory programs before the first block.
     static void PrepareProgramsBeforeProcessing(BaseController& self);
@@ -70,19 +70,19 @@ struct BaseController::BlockRendering
     // it had, waits for the load, and renders the rest. False when nothing
     // was rendered.
     static bool RenderBlock(BaseController& self, Vst::ProcessData& data,
-                            const BlockProgramChange& change) noexcept;
+                            const BlockProgramChanges::Change& change) noexcept;
     // A real-time block's program change: the prepared program handed over, else handed on.
     static bool RenderRealTimeProgramChange(BaseController& self, Vst::ProcessData& data,
-                                            const BlockProgramChange& change) noexcept;
+                                            const BlockProgramChanges::Change& change) noexcept;
     // A prepared program the block cannot hand the engine: held for a later block.
     static bool RenderHoldingProgramChange(BaseController& self, Vst::ProcessData& data,
-                                           const BlockProgramChange& change) noexcept;
+                                           const BlockProgramChanges::Change& change) noexcept;
     // A block with audio rendered; false when its sound is withheld.
     static bool RenderAudibleBlock(BaseController& self, Vst::ProcessData& data,
-                                   const BlockProgramChange& change) noexcept;
+                                   const BlockProgramChanges::Change& change) noexcept;
     // A parameter flush: a block without audio hands its change, values and events on.
     static void FlushParameterChanges(BaseController& self, Vst::ProcessData& data,
-                                      const BlockProgramChange& change, bool offline) noexcept;
+                                      const BlockProgramChanges::Change& change, bool offline) noexcept;
     // Audio thread, each block: whether the host's transport runs
     // (HostProgramTelling).
     static void NoteHostTransport(BaseController& self, bool running) noexcept;
@@ -100,14 +100,14 @@ tresult PLUGIN_API BaseController::setActive(TBool state)
     // Until the host renders again, a program chosen on the controller
     // takes the message thread's road.
     if (state == 0)
-        mBlockPrograms.NoteBlockMode(false);
+        mCollab->mBlockPrograms.NoteBlockMode(false);
     // The programs are made before the priming block, which may wait for
     // the engine's factory samples: both are made at once.
     if (state != 0)
         BlockRendering::PrepareProgramsBeforeProcessing(*this);
-    if (mProcessing.GetPlugInsMixer())
+    if (mCollab->mProcessing.GetPlugInsMixer())
     {
-        mProcessing.GetPlugInsMixer()->SetProcessing(state != 0);
+        mCollab->mProcessing.GetPlugInsMixer()->SetProcessing(state != 0);
         // One non-realtime block: the engine takes every sample still on its
         // way (waiting a bounded time for its loaders), so the host's first
         // note sounds whether it renders offline or in real time. The host
@@ -118,7 +118,7 @@ tresult PLUGIN_API BaseController::setActive(TBool state)
         if (state != 0)
         {
             ProcessingSteps::PrimeEngine(*this, 1, Vst::kOffline);
-            mProcessing.GetPlugInsMixer()->RestartStream();
+            mCollab->mProcessing.GetPlugInsMixer()->RestartStream();
         }
     }
     return kResultOk;
@@ -129,11 +129,11 @@ tresult PLUGIN_API BaseController::setActive(TBool state)
 // state before the next block.
 void BaseController::ProgramChangeSteps::LoadToldProgram(BaseController& self)
 {
-    const BlockProgramChange told = self.mBlockPrograms.TakeToldBack();
+    const BlockProgramChanges::Change told = self.mCollab->mBlockPrograms.TakeToldBack();
     if (!told)
         return;
-    self.mProgramChanges.ForgetToldChoice();
-    self.mProgramChanges.Defer(told.mValue, told.mStamp);
+    self.mCollab->mProgramChanges.ForgetToldChoice();
+    self.mCollab->mProgramChanges.Defer(told.mValue, told.mStamp);
     self.WakeEngineOutputTick(true);
     ProgramChangeSteps::WakeProgramWorker(self);
 }
@@ -172,7 +172,7 @@ void BaseController::ProcessingSteps::PrimeEngine(BaseController& self, int bloc
     data.numOutputs = 1;
     data.outputs = &bus;
     for (int block = 0; block < blocks; ++block)
-        self.mProcessing.GetPlugInsMixer()->Process(data, false);
+        self.mCollab->mProcessing.GetPlugInsMixer()->Process(data, false);
 }
 
 tresult PLUGIN_API BaseController::setProcessing(TBool)
@@ -270,32 +270,35 @@ bool BaseController::ProcessingSteps::InitProcessing(BaseController& self)
         {
             // The process-data manager's timer runs on the message thread: it is
             // made (and later destroyed) there, never while its callback runs.
-            self.mProcessing.Make();
-            self.mProcessing.GetPlugInsManager()->SetHostingParams(&self.mHostingParams);
-            self.mProcessing.GetProcessDataManager()->SetHostingParams(&self.mHostingParams);
-            self.mProcessing.GetProcessDataManager()->SetUp(&self.mProcessDataLink);
-            self.mProcessing.GetProcessDataManager()->SetOutputMidiManager(self.mHardwareOutput.Get());
+            self.mCollab->mProcessing.Make();
+            self.mCollab->mProcessing.GetPlugInsManager()->SetHostingParams(&self.mCollab->mHostingParams);
+            self.mCollab->mProcessing.GetProcessDataManager()->SetHostingParams(
+                &self.mCollab->mHostingParams);
+            self.mCollab->mProcessing.GetProcessDataManager()->SetUp(&self.mCollab->mProcessDataLink);
+            self.mCollab->mProcessing.GetProcessDataManager()->SetOutputMidiManager(
+                self.mCollab->mHardwareOutput.Get());
         });
 
-    const bool ok = StartEngines(*self.mProcessing.GetPlugInsManager(), &self);
-    self.mProcessing.GetProcessDataManager()->InitSlotParameterCache(0);
+    const bool ok = StartEngines(*self.mCollab->mProcessing.GetPlugInsManager(), &self);
+    self.mCollab->mProcessing.GetProcessDataManager()->InitSlotParameterCache(0);
     // The mixer reports its load through "CPU": an instrument without one
     // cannot be played (initialize refuses it).
-    self.mProcessing.GetPlugInsMixer()->SetCpuLoadParameterId(
+    self.mCollab->mProcessing.GetPlugInsMixer()->SetCpuLoadParameterId(
         self.GetReservedInternalParamInterface(ReservedParamNames::kCpu, 0).GetId());
-    self.mProcessing.GetPlugInsMixer()->SetUpProcessing(static_cast<float>(self.processSetup.sampleRate));
+    self.mCollab->mProcessing.GetPlugInsMixer()->SetUpProcessing(
+        static_cast<float>(self.processSetup.sampleRate));
     BlockRendering::AddEngineBuses(self);
     return ok;
 }
 
 void BaseController::BlockRendering::AddEngineBuses(BaseController& self)
 {
-    if (self.mProcessing.GetPlugInsManager()->GetSlotCount() == 0)
+    if (self.mCollab->mProcessing.GetPlugInsManager()->GetSlotCount() == 0)
     {
         GetLogger().Log("process", CLog::Error, "invalid processor slot id");
         return;
     }
-    const PlugInHandler* handler = self.mProcessing.GetPlugInsManager()->GetHandler(0);
+    const PlugInHandler* handler = self.mCollab->mProcessing.GetPlugInsManager()->GetHandler(0);
     if (handler == nullptr || !handler->IsInitialized())
         return;
     // The buses the engine of slot 0 says it takes, beyond the stereo output
@@ -315,7 +318,7 @@ void BaseController::BlockRendering::AddEngineBuses(BaseController& self)
 
 bool BaseController::BindSlotParameters(std::uint32_t slot)
 {
-    if (!mProcessing.GetPlugInsManager() || slot >= kSlotCount)
+    if (!mCollab->mProcessing.GetPlugInsManager() || slot >= kSlotCount)
         return true;
     bool ok = true;
     const std::uint32_t first = slot == 0 ? 0 : slot;
@@ -326,20 +329,21 @@ bool BaseController::BindSlotParameters(std::uint32_t slot)
             continue;
         // A host's state sends what states keep; anything else (a preset,
         // the first sound) what presets keep.
-        ok = mProcessing.GetPlugInsManager()->BindParameters(s, IsApplyingState() ? 0 : 1) && ok;
-        if (mProcessing.GetProcessDataManager())
-            mProcessing.GetProcessDataManager()->SendAllNotesOff(s, *mProcessing.GetPlugInsManager());
+        ok = mCollab->mProcessing.GetPlugInsManager()->BindParameters(s, IsApplyingState() ? 0 : 1) && ok;
+        if (mCollab->mProcessing.GetProcessDataManager())
+            mCollab->mProcessing.GetProcessDataManager()->SendAllNotesOff(
+                s, *mCollab->mProcessing.GetPlugInsManager());
     }
     return ok;
 }
 
 void BaseController::ProcessingSteps::ReleaseProcessing(BaseController& self)
 {
-    if (self.mProcessing.IsEmpty())
+    if (self.mCollab->mProcessing.IsEmpty())
         return;
     // The mixer runs over the process-data manager and the slots: it goes
     // first. The slots manager unloads the engine libraries last.
-    RunOnMessageThread([&] { self.mProcessing.Release(); });
+    RunOnMessageThread([&] { self.mCollab->mProcessing.Release(); });
 }
 
 namespace
@@ -369,18 +373,18 @@ template <class Resize> void ResizeEachSlotsStreams(PlugInsManager& slots, Resiz
 
 void BaseController::BlockRendering::SetUpEngineRate(BaseController& self, double sampleRate)
 {
-    if (!self.mProcessing.GetPlugInsMixer())
+    if (!self.mCollab->mProcessing.GetPlugInsMixer())
     {
         GetLogger().Log("init", CLog::Error, "BaseController", ":", __LINE__, " [ ", "setupProcessing", " ] ",
                         "No plugin mixer at this stage ");
         return;
     }
-    self.mProcessing.GetPlugInsMixer()->SetUpProcessing(static_cast<float>(sampleRate));
-    const float rate = self.mProcessing.GetPlugInsMixer()->GetSampleRate();
+    self.mCollab->mProcessing.GetPlugInsMixer()->SetUpProcessing(static_cast<float>(sampleRate));
+    const float rate = self.mCollab->mProcessing.GetPlugInsMixer()->GetSampleRate();
     // The feedback rings hold a fixed time of each engine stream at the
     // rate the engine now runs.
-    if (self.mProcessing.GetPlugInsManager() && self.mProcessing.GetProcessDataManager())
-        ResizeEachSlotsStreams(*self.mProcessing.GetPlugInsManager(),
+    if (self.mCollab->mProcessing.GetPlugInsManager() && self.mCollab->mProcessing.GetProcessDataManager())
+        ResizeEachSlotsStreams(*self.mCollab->mProcessing.GetPlugInsManager(),
                                [&self, rate](std::uint32_t slot, std::uint32_t streams)
                                { self.ResizeFeedbackStreams(slot, streams, rate); });
 }
@@ -389,7 +393,7 @@ void BaseController::BlockRendering::SetUpEngineRate(BaseController& self, doubl
 // (changedOnly) only when the engine was last sent another.
 bool BaseController::PushParamToProcessor(std::uint32_t paramId, const ParamValue& value, bool changedOnly)
 {
-    if (!mProcessing.GetPlugInsManager() || !mProcessing.GetProcessDataManager())
+    if (!mCollab->mProcessing.GetPlugInsManager() || !mCollab->mProcessing.GetProcessDataManager())
     {
         GetLogger().Log("parameters", CLog::Error,
                         "Processor: could not process internal paramdata (id:", paramId,
@@ -402,11 +406,11 @@ bool BaseController::PushParamToProcessor(std::uint32_t paramId, const ParamValu
         mEngineHoldsLoadThread.load(std::memory_order_acquire) == std::this_thread::get_id())
     {
         if (value.IsFloat())
-            mProcessing.GetProcessDataManager()->SetCachedParamValue(paramId, value.GetFloat());
+            mCollab->mProcessing.GetProcessDataManager()->SetCachedParamValue(paramId, value.GetFloat());
         return true;
     }
-    if (!QueueToEngine(*mProcessing.GetProcessDataManager(), *mProcessing.GetPlugInsManager(), paramId, value,
-                       changedOnly))
+    if (!QueueToEngine(*mCollab->mProcessing.GetProcessDataManager(),
+                       *mCollab->mProcessing.GetPlugInsManager(), paramId, value, changedOnly))
     {
         GetLogger().Log("parameters", CLog::Error,
                         "Processor: could not process internal paramdata (id:", paramId, ")");
@@ -417,19 +421,19 @@ bool BaseController::PushParamToProcessor(std::uint32_t paramId, const ParamValu
 
 uint32 PLUGIN_API BaseController::getLatencySamples()
 {
-    if (!mProcessing.GetPlugInsManager() || !mProcessing.GetPlugInsMixer())
+    if (!mCollab->mProcessing.GetPlugInsManager() || !mCollab->mProcessing.GetPlugInsMixer())
         return 0;
-    if (mProcessing.GetPlugInsManager()->GetSlotCount() == 0)
+    if (mCollab->mProcessing.GetPlugInsManager()->GetSlotCount() == 0)
     {
         GetLogger().Log("process", CLog::Error, "invalid processor slot id");
         return 0;
     }
-    return mProcessing.GetPlugInsMixer()->GetLatencySamples();
+    return mCollab->mProcessing.GetPlugInsMixer()->GetLatencySamples();
 }
 
 void BaseController::BlockRendering::NoteHostTransport(BaseController& self, bool running) noexcept
 {
-    self.mHostTelling.NoteTransport(running);
+    self.mCollab->mHostTelling.NoteTransport(running);
 }
 
 namespace
@@ -487,52 +491,52 @@ void BaseController::BlockRendering::NoteHostBlock(BaseController& self, const V
     // or a state's refresh posted to it) is done before an offline block
     // renders, however late the thread comes to it.
     if (offline)
-        self.mPostedMessages.Await();
+        self.mCollab->mPostedMessages.Await();
     else
-        self.mBlockPrograms.NoteRealTimeThread();
+        self.mCollab->mBlockPrograms.NoteRealTimeThread();
     // A program change of this block reaches the message thread, which
     // loads it. Offline the block waits for the load, so that its notes
     // from the change's frame on play the new program (those before it
     // the old one); in real time the change is handed on once the block
     // has rendered, so that it never sounds before its frame.
-    self.mBlockPrograms.NoteBlockMode(!offline);
+    self.mCollab->mBlockPrograms.NoteBlockMode(!offline);
 }
 
 void BaseController::BlockRendering::FlushParameterChanges(BaseController& self, Vst::ProcessData& data,
-                                                           const BlockProgramChange& change,
+                                                           const BlockProgramChanges::Change& change,
                                                            bool offline) noexcept
 {
     if (change && !offline)
-        self.mBlockPrograms.KeepHostValuesAfterProgramChange(data.inputParameterChanges, change.mFrame,
-                                                             self.mProgramChanges.RequestedCount() + 1);
+        self.mCollab->mBlockPrograms.KeepHostValuesAfterProgramChange(
+            data.inputParameterChanges, change.mFrame, self.mCollab->mProgramChanges.RequestedCount() + 1);
     if (const std::uint64_t program = ProgramChangeSteps::RequestBlockProgramChange(self, change);
         program != 0 && offline)
     {
         ProgramChangeSteps::AwaitProgramChange(self, program);
-        self.mPostedMessages.Await();
+        self.mCollab->mPostedMessages.Await();
     }
     // No audio, but the changes must reach the engine, and its notes sound
     // at the start of the next block.
-    if (data.inputParameterChanges != nullptr && self.mProcessing.GetPlugInsMixer())
-        self.mProcessing.GetPlugInsMixer()->ProcessParameterChanges(data.inputParameterChanges);
-    if (data.inputEvents != nullptr && self.mProcessing.GetPlugInsMixer())
-        self.mProcessing.GetPlugInsMixer()->CarryHostEvents(data.inputEvents);
+    if (data.inputParameterChanges != nullptr && self.mCollab->mProcessing.GetPlugInsMixer())
+        self.mCollab->mProcessing.GetPlugInsMixer()->ProcessParameterChanges(data.inputParameterChanges);
+    if (data.inputEvents != nullptr && self.mCollab->mProcessing.GetPlugInsMixer())
+        self.mCollab->mProcessing.GetPlugInsMixer()->CarryHostEvents(data.inputEvents);
 }
 
 bool BaseController::BlockRendering::RenderAudibleBlock(BaseController& self, Vst::ProcessData& data,
-                                                        const BlockProgramChange& change) noexcept
+                                                        const BlockProgramChanges::Change& change) noexcept
 {
-    PlugInsMixer* mixer = self.mProcessing.GetPlugInsMixer();
-    if (mixer == nullptr || !self.mProcessing.GetPlugInsManager())
+    PlugInsMixer* mixer = self.mCollab->mProcessing.GetPlugInsMixer();
+    if (mixer == nullptr || !self.mCollab->mProcessing.GetPlugInsManager())
     {
         ProgramChangeSteps::RequestBlockProgramChange(self, change);
         return false;
     }
-    const std::uint32_t restores = self.mPartStates.BlockStarts();
+    const std::uint32_t restores = self.mCollab->mPartStates.BlockStarts();
     const bool processed = RenderBlock(self, data, change);
-    const bool partOfAState =
-        self.mPartStates.Withholds(restores, data.numSamples, [mixer] { return mixer->GetLatencySamples(); });
-    CountSwitchSettling(self.mSlots, self.mProcessing.GetPlugInsManager()->GetSlotCount(), data,
+    const bool partOfAState = self.mCollab->mPartStates.Withholds(
+        restores, data.numSamples, [mixer] { return mixer->GetLatencySamples(); });
+    CountSwitchSettling(self.mSlots, self.mCollab->mProcessing.GetPlugInsManager()->GetSlotCount(), data,
                         self.processSetup.sampleRate);
     return processed && self.IsInitialized() && !self.IsApplyingState() && !partOfAState;
 }
@@ -543,18 +547,19 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
     {
         const bool offline = data.processMode == Vst::kOffline;
         BlockRendering::NoteHostBlock(*this, data, offline);
-        const BlockProgramChange change = mBlockPrograms.TakeForBlock(data.inputParameterChanges);
+        const BlockProgramChanges::Change change =
+            mCollab->mBlockPrograms.TakeForBlock(data.inputParameterChanges);
         // The block plays its frames before a change of its own; one that
         // came before it and is not loaded yet leaves it silent.
         const bool programWaits = !offline && ProgramChangeSteps::ProgramChangeWaits(*this);
-        mBlockPrograms.KeepHostValuesWhileAProgramWaits(data, change);
+        mCollab->mBlockPrograms.KeepHostValuesWhileAProgramWaits(data, change);
         // Every block that does not render leaves silence, never whatever
         // the host's buffers held before.
         if (data.numSamples < 1 || data.numOutputs < 1)
             BlockRendering::FlushParameterChanges(*this, data, change, offline);
         else if (!BlockRendering::RenderAudibleBlock(*this, data, change) || programWaits)
             ClearOutputs(data);
-        mShownValueReports.ReportTo(data.outputParameterChanges);
+        mCollab->mShownValueReports.ReportTo(data.outputParameterChanges);
         return kResultOk;
     }
     catch (...)
@@ -589,9 +594,9 @@ bool RenderAroundProgramLoad(PlugInsMixer& mixer, Vst::ProcessData& data, std::i
 } // namespace
 
 bool BaseController::BlockRendering::RenderBlock(BaseController& self, Vst::ProcessData& data,
-                                                 const BlockProgramChange& change) noexcept
+                                                 const BlockProgramChanges::Change& change) noexcept
 {
-    PlugInsMixer& mixer = *self.mProcessing.GetPlugInsMixer();
+    PlugInsMixer& mixer = *self.mCollab->mProcessing.GetPlugInsMixer();
     const bool multiCore = self.mMultiCoreEnabled.load(std::memory_order_relaxed);
     if (!change)
         return mixer.Process(data, multiCore);
@@ -602,61 +607,63 @@ bool BaseController::BlockRendering::RenderBlock(BaseController& self, Vst::Proc
                                    {
                                        ProgramChangeSteps::AwaitProgramChange(
                                            self, ProgramChangeSteps::RequestBlockProgramChange(self, change));
-                                       self.mPostedMessages.Await();
+                                       self.mCollab->mPostedMessages.Await();
                                    });
 }
 
-bool BaseController::BlockRendering::RenderRealTimeProgramChange(BaseController& self, Vst::ProcessData& data,
-                                                                 const BlockProgramChange& change) noexcept
+bool BaseController::BlockRendering::RenderRealTimeProgramChange(
+    BaseController& self, Vst::ProcessData& data, const BlockProgramChanges::Change& change) noexcept
 {
     // The message thread loads no other program meanwhile (a load that
     // follows one the engine holds aside, the values it sends the
     // engine of its own, locked against loads, included).
     const bool loading = self.mLoadingPreset.load(std::memory_order_acquire) &&
                          !self.mLoadFollowsEngine.load(std::memory_order_acquire);
-    if (const EngineProgram* program = self.mProgramChanges.PreparedOnceLoaded(change.mTag, change.mValue);
+    if (const EngineProgram* program =
+            self.mCollab->mProgramChanges.PreparedOnceLoaded(change.mTag, change.mValue);
         program != nullptr && !self.IsApplyingState())
     {
         // What the message thread has queued for the engine meanwhile
         // reaches it first, and the program stands over it.
-        if (!loading && !self.mProgramChanges.RoadLoadUnderWay() && self.mProgramChanges.TakeOverRoad())
+        if (!loading && !self.mCollab->mProgramChanges.RoadLoadUnderWay() &&
+            self.mCollab->mProgramChanges.TakeOverRoad())
             return RenderPreparedProgramChange(self, data, change, *program);
         return RenderHoldingProgramChange(self, data, change);
     }
     // A change back to the program the blocks last handed the engine
     // plays it on: the message thread's load only follows it, and never
     // takes its road to load the program again over the sound.
-    const bool playing = self.mProgramChanges.PlaysHandedOver(change.mTag, change.mValue);
-    const bool processed = self.mProcessing.GetPlugInsMixer()->Process(
+    const bool playing = self.mCollab->mProgramChanges.PlaysHandedOver(change.mTag, change.mValue);
+    const bool processed = self.mCollab->mProcessing.GetPlugInsMixer()->Process(
         data, self.mMultiCoreEnabled.load(std::memory_order_relaxed));
     // Kept before the request, under the number it will have: the load
     // may follow the request at once.
-    self.mBlockPrograms.KeepHostValuesAfterProgramChange(data.inputParameterChanges, change.mFrame,
-                                                         self.mProgramChanges.RequestedCount() + 1);
+    self.mCollab->mBlockPrograms.KeepHostValuesAfterProgramChange(
+        data.inputParameterChanges, change.mFrame, self.mCollab->mProgramChanges.RequestedCount() + 1);
     ProgramChangeSteps::RequestBlockProgramChange(self, change, playing);
     return processed;
 }
 
-bool BaseController::BlockRendering::RenderHoldingProgramChange(BaseController& self, Vst::ProcessData& data,
-                                                                const BlockProgramChange& change) noexcept
+bool BaseController::BlockRendering::RenderHoldingProgramChange(
+    BaseController& self, Vst::ProcessData& data, const BlockProgramChanges::Change& change) noexcept
 {
     // The load under way would land over the program, and a change of the
     // message thread's road would follow it with a load of its own: the
     // change waits for a block after that load (this block and those until
     // then play the silence of that load). The host values after it go
     // with it, to be set again over the program there.
-    self.mBlockPrograms.HoldWithHostValuesFrom(change,
-                                               change.mHeld ? change.mStamp : self.mHostValues.QueueStamp(),
-                                               data.inputParameterChanges, change.mFrame);
-    return self.mProcessing.GetPlugInsMixer()->Process(
+    self.mCollab->mBlockPrograms.HoldWithHostValuesFrom(
+        change, change.mHeld ? change.mStamp : self.mCollab->mHostValues.QueueStamp(),
+        data.inputParameterChanges, change.mFrame);
+    return self.mCollab->mProcessing.GetPlugInsMixer()->Process(
         data, self.mMultiCoreEnabled.load(std::memory_order_relaxed));
 }
 
 bool BaseController::BlockRendering::RenderPreparedProgramChange(BaseController& self, Vst::ProcessData& data,
-                                                                 const BlockProgramChange& change,
+                                                                 const BlockProgramChanges::Change& change,
                                                                  const EngineProgram& program) noexcept
 {
-    PlugInsMixer& mixer = *self.mProcessing.GetPlugInsMixer();
+    PlugInsMixer& mixer = *self.mCollab->mProcessing.GetPlugInsMixer();
     const bool multiCore = self.mMultiCoreEnabled.load(std::memory_order_relaxed);
     const std::int32_t frame = std::clamp(change.mFrame, 0, data.numSamples);
     // The engine blocks end at the change's frame, so that the program
@@ -664,15 +671,15 @@ bool BaseController::BlockRendering::RenderPreparedProgramChange(BaseController&
     bool processed = frame > 0 && mixer.ProcessPart(data, 0, frame, multiCore, true);
     // The host values from the change's frame on are set again over the
     // load that follows (kept before the request, under its number).
-    self.mBlockPrograms.KeepHostValuesAfterProgramChange(data.inputParameterChanges, change.mFrame,
-                                                         self.mProgramChanges.RequestedCount() + 1);
+    self.mCollab->mBlockPrograms.KeepHostValuesAfterProgramChange(
+        data.inputParameterChanges, change.mFrame, self.mCollab->mProgramChanges.RequestedCount() + 1);
     const bool applied = mixer.ApplyProgram(program);
     if (applied)
     {
-        self.mProgramChanges.NoteProgramHandedOver(change.mValue);
+        self.mCollab->mProgramChanges.NoteProgramHandedOver(change.mValue);
         // The host set the values carried with a held change after it.
-        if (self.mBlockPrograms.HasCarriedHostValues())
-            mixer.ProcessParameterChanges(&self.mBlockPrograms.CarriedHostValues());
+        if (self.mCollab->mBlockPrograms.HasCarriedHostValues())
+            mixer.ProcessParameterChanges(&self.mCollab->mBlockPrograms.CarriedHostValues());
     }
     ProgramChangeSteps::RequestBlockProgramChange(self, change, applied);
     // The host values before the change are the program's now: the rest
@@ -685,7 +692,7 @@ bool BaseController::BlockRendering::RenderPreparedProgramChange(BaseController&
 
 const PlugInHandler* BaseController::GetEngineHandler(std::uint32_t slot) const
 {
-    const PlugInsManager* manager = mProcessing.GetPlugInsManager();
+    const PlugInsManager* manager = mCollab->mProcessing.GetPlugInsManager();
     return manager != nullptr ? manager->GetHandler(slot) : nullptr;
 }
 

@@ -3,6 +3,7 @@
 // whoever set the value; and what the NKS host and the keyboard's display are
 // told.
 #include "wrapperlib/src/vst3/BaseController.h"
+#include "wrapperlib/src/vst3/BaseControllerCollaborators.h"
 
 #include "platform/vst2/src/NKSHostNotifier.h"
 
@@ -34,7 +35,7 @@ void BaseController::ParamChanged(std::uint32_t paramId, const ParamValue& value
     // must not reach them (the host, the GUI, a controller).
     try
     {
-        mReservedReactions.React(paramId, value, origin);
+        mCollab->mReservedReactions.React(paramId, value, origin);
     }
     catch (const std::exception& error)
     {

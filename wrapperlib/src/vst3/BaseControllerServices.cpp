@@ -3,6 +3,7 @@
 // switches, the controller selection reset, the macro check and the current
 // preset.
 #include "wrapperlib/src/vst3/BaseController.h"
+#include "wrapperlib/src/vst3/BaseControllerCollaborators.h"
 
 #include "wrapperlib/src/params/BaseParameter.h"
 #include "wrapperlib/src/params/ParameterIds.h"
@@ -90,7 +91,7 @@ bool BaseController::DumpParamNames(std::uint32_t slot)
         GetLogger().Log("parameters", CLog::Warning, "cannot write ", path);
         return true;
     }
-    WriteParamNames(out, mSlots[slot], slot == 0 ? &mHostParamTable.InHostOrder() : nullptr);
+    WriteParamNames(out, mSlots[slot], slot == 0 ? &mCollab->mHostParamTable.InHostOrder() : nullptr);
     return true;
 }
 

@@ -11,7 +11,7 @@ namespace Velkaro::WrapperLib
 JuceVelkaroLib::ISamplesManager* BaseController::SlotGuiSteps::SlotGuiSamplesManager(BaseController& self,
                                                                                      std::uint32_t slot)
 {
-    return self.mSlotActions[slot].mSamplesManager.get();
+    return self.mCollab->mSlotActions[slot].mSamplesManager.get();
 }
 
 // A slot's GUI-visible state and its "GuiVisible" parameter.
@@ -31,7 +31,7 @@ void BaseController::SlotGuiSteps::SlotGuiShown(BaseController& self, std::uint3
 
 bool BaseController::BuildGui(std::uint32_t slot, const std::string& instrumentName, bool check)
 {
-    return mSlotGuis.BuildGui(slot, instrumentName, check);
+    return mCollab->mSlotGuis.BuildGui(slot, instrumentName, check);
 }
 
 const std::string& BaseController::GetGuiInstrumentName(std::uint32_t slot) const
@@ -41,7 +41,7 @@ const std::string& BaseController::GetGuiInstrumentName(std::uint32_t slot) cons
 
 std::optional<int> BaseController::GetSlotViewOffset(std::uint32_t slot) const
 {
-    return mSlotGuis.GetSlotViewOffset(slot);
+    return mCollab->mSlotGuis.GetSlotViewOffset(slot);
 }
 
 } // namespace Velkaro::WrapperLib

@@ -83,7 +83,7 @@ void BaseController::StateSteps::StatePrefetchValue(const BaseController& self, 
     }
     else
     {
-        param = self.mHostParamTable.Find(id);
+        param = self.mCollab->mHostParamTable.Find(id);
     }
     if (param != nullptr)
         ahead(param, 3);
@@ -97,8 +97,8 @@ void BaseController::StateSteps::StatePulsePresetLoading(BaseController& self)
     // saved. The id is an internal one (its top bit set): only -1 means none.
     // The engine's read-backs so far predate these values: they wait until
     // the engine has read back its own after them.
-    self.mEngineReadouts.DropReadoutsBeforeState();
-    const std::int32_t loadingMarker = self.mReservedRows.Ids(0)[ReservedParamNames::kPresetLoading];
+    self.mCollab->mEngineReadouts.DropReadoutsBeforeState();
+    const std::int32_t loadingMarker = self.mCollab->mReservedRows.Ids(0)[ReservedParamNames::kPresetLoading];
     if (loadingMarker != -1)
         for (const float marker : {1.0f, 0.0f})
             self.PushParamToProcessor(static_cast<std::uint32_t>(loadingMarker), ParamValue(marker));
@@ -123,7 +123,8 @@ void BaseController::StateSteps::StateRestartHost(BaseController& self)
 // becomes the current one again, and "MIDI Controller" shows it.
 void BaseController::StateSteps::RestoreControllerFromState(BaseController& self)
 {
-    const std::int32_t nameId = self.mReservedRows.InternalIds(0)[ReservedParamNames::kMidiControllerName];
+    const std::int32_t nameId =
+        self.mCollab->mReservedRows.InternalIds(0)[ReservedParamNames::kMidiControllerName];
     if (nameId == -1)
         return;
     std::uint32_t size = 0;
@@ -133,10 +134,11 @@ void BaseController::StateSteps::RestoreControllerFromState(BaseController& self
     // The name fills its data parameter padded with zero bytes.
     name = name.substr(0, name.find('\0'));
     self.SetControllerName(name);
-    self.mHardwareOutput.SetCurrentControllerByName(name);
+    self.mCollab->mHardwareOutput.SetCurrentControllerByName(name);
     GetLogger().Log("state", CLog::Notice, "Reset the midi controller config to ", name,
                     " for state except for standalone");
-    const std::int32_t selection = self.mReservedRows.InternalIds(0)[ReservedParamNames::kMidiController];
+    const std::int32_t selection =
+        self.mCollab->mReservedRows.InternalIds(0)[ReservedParamNames::kMidiController];
     if (selection == -1)
         return;
     const auto& items = self.mDescProxy.GetDescriptor(static_cast<std::uint32_t>(selection)).GetItemNames();
@@ -153,7 +155,7 @@ void BaseController::StateSteps::RestoreControllerFromState(BaseController& self
 // controller's is empty, so a host does not keep every value twice.
 Steinberg::tresult BaseController::setComponentSideState(Steinberg::IBStream* state)
 {
-    return mState.setState(state);
+    return mCollab->mState.setState(state);
 }
 
 Steinberg::tresult BaseController::getComponentSideState(Steinberg::IBStream* state)
@@ -162,28 +164,28 @@ Steinberg::tresult BaseController::getComponentSideState(Steinberg::IBStream* st
     // the program worker may be loading what its blocks chose: the state is
     // written once that load is done, never beside it.
     const Vst3::MessageThreadScope::BetweenTurns turn;
-    return mState.getState(state);
+    return mCollab->mState.getState(state);
 }
 
 Steinberg::tresult BaseController::setControllerSideState(Steinberg::IBStream* state)
 {
-    return mState.setControllerState(state);
+    return mCollab->mState.setControllerState(state);
 }
 
 Steinberg::tresult PLUGIN_API BaseController::setComponentState(Steinberg::IBStream* state)
 {
-    return mState.setComponentState(state);
+    return mCollab->mState.setComponentState(state);
 }
 
 std::int32_t BaseController::setStateFromPresetData(JuceVelkaroLib::PresetData& preset,
                                                     bool applyModifiedFlag)
 {
-    return mState.setStateFromPresetData(preset, applyModifiedFlag);
+    return mCollab->mState.setStateFromPresetData(preset, applyModifiedFlag);
 }
 
 std::int32_t BaseController::readState(Steinberg::IBStream* state, JuceVelkaroLib::PresetData& out)
 {
-    return mState.readState(state, out);
+    return mCollab->mState.readState(state, out);
 }
 
 } // namespace Velkaro::WrapperLib

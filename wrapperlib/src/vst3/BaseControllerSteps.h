@@ -3,7 +3,7 @@
 // The plug-in object's private steps that more than one of its source files
 // take, one struct per concern; only the object's own source files include
 // this.
-#include "wrapperlib/src/vst3/BaseController.h"
+#include "wrapperlib/src/vst3/BaseControllerCollaborators.h"
 
 namespace Velkaro::WrapperLib
 {
@@ -50,7 +50,8 @@ struct BaseController::PresetSideSteps
 // BaseControllerProcessing.cpp).
 struct BaseController::ProgramChangeSteps
 {
-    static std::uint64_t RequestBlockProgramChange(BaseController& self, const BlockProgramChange& change,
+    static std::uint64_t RequestBlockProgramChange(BaseController& self,
+                                                   const BlockProgramChanges::Change& change,
                                                    bool applied = false) noexcept;
     static void AwaitProgramChange(BaseController& self, std::uint64_t request) noexcept;
     static bool ProgramChangeWaits(const BaseController& self) noexcept;
@@ -58,7 +59,7 @@ struct BaseController::ProgramChangeSteps
     // Wakes the worker for a program change that waits (any thread).
     static void WakeProgramWorker(BaseController& self) noexcept
     {
-        ProgramLoadWorker::Instance().Wake(self.mProgramWorker);
+        ProgramLoadWorker::Instance().Wake(self.mCollab->mProgramWorker);
     }
 };
 

@@ -1,44 +1,45 @@
 // The undo recording's calls as the rest of the program makes them; the
 // recording itself lives in ControllerUndoRecording.
 #include "wrapperlib/src/vst3/BaseController.h"
+#include "wrapperlib/src/vst3/BaseControllerCollaborators.h"
 
 namespace Velkaro::WrapperLib
 {
 
 bool BaseController::IsUndoTracked(std::int32_t controllerId, std::uint32_t paramId) const
 {
-    return mUndoRecording.IsUndoTracked(controllerId, paramId);
+    return mCollab->mUndoRecording.IsUndoTracked(controllerId, paramId);
 }
 
 void BaseController::ApplyParamChange(std::int32_t controllerId, std::uint32_t paramId,
                                       const ParamValue& newValue, bool force)
 {
-    mUndoRecording.ApplyParamChange(controllerId, paramId, newValue, force);
+    mCollab->mUndoRecording.ApplyParamChange(controllerId, paramId, newValue, force);
 }
 
 void BaseController::BeginPresetLoadRecord(std::int32_t part)
 {
-    mUndoRecording.BeginPresetLoadRecord(part);
+    mCollab->mUndoRecording.BeginPresetLoadRecord(part);
 }
 
 std::string BaseController::CurrentPlaylistEntryPath() const
 {
-    return mUndoRecording.CurrentPlaylistEntryPath();
+    return mCollab->mUndoRecording.CurrentPlaylistEntryPath();
 }
 
 void BaseController::EndPresetLoadRecord()
 {
-    mUndoRecording.EndPresetLoadRecord();
+    mCollab->mUndoRecording.EndPresetLoadRecord();
 }
 
 void BaseController::CancelPresetLoadRecord()
 {
-    mUndoRecording.CancelPresetLoadRecord();
+    mCollab->mUndoRecording.CancelPresetLoadRecord();
 }
 
 void BaseController::OnStateRestoredForPresets(const JuceVelkaroLib::PresetData& preset)
 {
-    mUndoRecording.OnStateRestoredForPresets(preset);
+    mCollab->mUndoRecording.OnStateRestoredForPresets(preset);
 }
 
 // The names the product's controls give in code to the parameters they
@@ -47,8 +48,8 @@ void BaseController::OnStateRestoredForPresets(const JuceVelkaroLib::PresetData&
 void BaseController::SetEditorControlNames(EditorParamLabels::ControlNames names)
 {
     mEditorControlNames = std::move(names);
-    mUndoRecording.SetControlNames(mEditorControlNames);
-    mConsoleParams.SetControlNames(mEditorControlNames);
+    mCollab->mUndoRecording.SetControlNames(mEditorControlNames);
+    mCollab->mConsoleParams.SetControlNames(mEditorControlNames);
 }
 
 } // namespace Velkaro::WrapperLib

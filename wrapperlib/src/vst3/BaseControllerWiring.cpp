@@ -1,6 +1,7 @@
 // The plug-in object's construction: each collaborator made with the objects
 // it works on and the calls only the object can make.
 #include "wrapperlib/src/vst3/BaseController.h"
+#include "wrapperlib/src/vst3/BaseControllerCollaborators.h"
 #include "wrapperlib/src/vst3/BaseControllerSteps.h"
 
 #include "wrapperlib/src/remote/RemoteController.h"
@@ -38,11 +39,11 @@ struct BaseController::Wiring
              { return self.SetParamFromPreset(id, value, false); }});
     }
 
-    static ControllerUndoRecording MakeUndoRecording(BaseController& self)
+    static ControllerUndoRecording MakeUndoRecording(BaseController& self, Collaborators& collab)
     {
         return ControllerUndoRecording(
-            self.mUndoSystem, self.mPresetManager, self, self.mDescProxy, self.mParamMappingMgr, self.mState,
-            kThisInstrumentId,
+            self.mUndoSystem, self.mPresetManager, self, self.mDescProxy, self.mParamMappingMgr,
+            collab.mState, kThisInstrumentId,
             {.isInitialized = [&self] { return self.IsInitialized(); },
              .isTerminating = [&self] { return self.IsTerminating(); },
              .isApplyingState = [&self] { return self.IsApplyingState(); },
@@ -51,11 +52,11 @@ struct BaseController::Wiring
              { self.OnParamChangeRecorded(controllerId, paramId, value); }});
     }
 
-    static ActionsFileReader MakeActionsReader(BaseController& self)
+    static ActionsFileReader MakeActionsReader(BaseController& self, Collaborators& collab)
     {
         return ActionsFileReader(
-            {self.mActionHost, self.mSlotActions, self.mSlots, self.mSamplesPopup, self.mPresetManager,
-             self.mDescriptionFiles},
+            {self.mActionHost, collab.mSlotActions, self.mSlots, collab.mSamplesPopup, self.mPresetManager,
+             collab.mDescriptionFiles},
             {.nameToId = [&self](std::uint32_t slot) { return self.GetFunParamNameToId(slot); },
              .userContentFolder = [] { return ActionSteps::GetUserContentFolder(); },
              .createParamAction = [&self](std::uint32_t slot, const rapidxml::xml_node<char>& node,
@@ -65,10 +66,10 @@ struct BaseController::Wiring
              { self.BuildActionsNode(slot, node, shared); }});
     }
 
-    static HostProgramTelling MakeHostTelling(BaseController& self)
+    static HostProgramTelling MakeHostTelling(BaseController& self, Collaborators& collab)
     {
         return HostProgramTelling(
-            self.mProgramChanges,
+            collab.mProgramChanges,
             {.handler = [&self]() -> Steinberg::Vst::IComponentHandler* { return self.componentHandler; },
              .startUpMayBeTold =
                  [&self]
@@ -83,40 +84,40 @@ struct BaseController::Wiring
              .wakeTick = [&self] { self.WakeEngineOutputTick(); }});
     }
 
-    static HostProgramChanges MakeProgramChanges(BaseController& self)
+    static HostProgramChanges MakeProgramChanges(BaseController& self, Collaborators& collab)
     {
-        return HostProgramChanges(self.mDescProxy, self.mReservedRows.Rows(0), self.mHostParamTable.ById(),
-                                  self.mPresetManager);
+        return HostProgramChanges(self.mDescProxy, collab.mReservedRows.Rows(0),
+                                  collab.mHostParamTable.ById(), self.mPresetManager);
     }
 
-    static ControllerState MakeState(BaseController& self)
+    static ControllerState MakeState(BaseController& self, Collaborators& collab)
     {
         return ControllerState(
-            self.mDescProxy, self.mSlots[0], self.mHostParamTable.ById(),
-            self.mSlotActions[0].mSamplesManager, self.mPresetManager, self.mParamMappingMgr,
-            self.mOutputHWDisplay, self.mApplyingState, self.mPartStates.Restores(),
-            self.mProgramChanges.PendingProgram(), self.mHostApplicationName,
+            self.mDescProxy, self.mSlots[0], collab.mHostParamTable.ById(),
+            collab.mSlotActions[0].mSamplesManager, self.mPresetManager, self.mParamMappingMgr,
+            self.mOutputHWDisplay, self.mApplyingState, collab.mPartStates.Restores(),
+            collab.mProgramChanges.PendingProgram(), self.mHostApplicationName,
             {.onMessageThread = [](const std::function<void()>& fn) { return RunOnMessageThread(fn); },
              .applyQueuedHostValues =
-                 [&self]
+                 [&self, &collab]
              {
                  ProgramChangeSteps::LoadToldProgram(self);
-                 self.mHostValues.ApplyQueued();
+                 collab.mHostValues.ApplyQueued();
              },
              .dropProgramChanges =
-                 [&self]
+                 [&collab]
              {
-                 self.mBlockPrograms.TakeToldBack();
-                 self.mProgramChanges.DropAudioRequests();
+                 collab.mBlockPrograms.TakeToldBack();
+                 collab.mProgramChanges.DropAudioRequests();
              },
              .mayAwaitMessageThread = [] { return !HoldsMessageThread(); },
-             .postedMessagesPending = [&self] { return self.mPostedMessages.Pending(); },
-             .awaitPostedMessages = [&self]
-             { AwaitMessageThread([&self] { return !self.mPostedMessages.Pending(); }); },
-             .applyEngineReadouts = [&self] { self.mEngineReadouts.Apply(); },
-             .engineReadoutsPending = [&self]
-             { return self.IsProcessStarted() && self.mEngineReadouts.AwaitsReadoutsAfterState(); },
-             .awaitEngineReadouts = [&self] { self.mEngineReadouts.AwaitReadoutsAfterState(); },
+             .postedMessagesPending = [&collab] { return collab.mPostedMessages.Pending(); },
+             .awaitPostedMessages = [&self, &collab]
+             { AwaitMessageThread([&collab] { return !collab.mPostedMessages.Pending(); }); },
+             .applyEngineReadouts = [&collab] { collab.mEngineReadouts.Apply(); },
+             .engineReadoutsPending = [&self, &collab]
+             { return self.IsProcessStarted() && collab.mEngineReadouts.AwaitsReadoutsAfterState(); },
+             .awaitEngineReadouts = [&collab] { collab.mEngineReadouts.AwaitReadoutsAfterState(); },
              .applyValue = [&self](std::uint32_t id, ParamValue value)
              { StateSteps::StateApplyValue(self, id, value); },
              .prefetchValue = [&self](std::uint32_t id) { StateSteps::StatePrefetchValue(self, id); },
@@ -124,9 +125,9 @@ struct BaseController::Wiring
              // The program-change parameters read as a restored factory
              // program before the host is told to read the values again.
              .restored =
-                 [&self](const JuceVelkaroLib::PresetData& preset)
+                 [&self, &collab](const JuceVelkaroLib::PresetData& preset)
              {
-                 self.mProgramChanges.ShowProgramOfRestoredPreset(preset.mId);
+                 collab.mProgramChanges.ShowProgramOfRestoredPreset(preset.mId);
                  self.OnStateRestoredForPresets(preset);
              },
              .restartHost = [&self] { StateSteps::StateRestartHost(self); },
@@ -145,10 +146,10 @@ struct BaseController::Wiring
                                    self);
     }
 
-    static ControllerSlotGuis MakeSlotGuis(BaseController& self)
+    static ControllerSlotGuis MakeSlotGuis(BaseController& self, Collaborators& collab)
     {
         return ControllerSlotGuis(
-            self.mPresetManager, self.mEditorGui.ViewCompOwner(), self.mEditorGui.Builders(), self.mSlots,
+            self.mPresetManager, collab.mEditorGui.ViewCompOwner(), collab.mEditorGui.Builders(), self.mSlots,
             [&self](std::uint32_t slot, const std::string& instrumentName,
                     JuceVelkaroLib::DeclarativeUI::SmartComponent* hostComponent)
             { self.CreateUIBuilder(slot, instrumentName, hostComponent); },
@@ -160,90 +161,93 @@ struct BaseController::Wiring
             [&self](std::uint32_t slot) { self.CloseSlotGui(slot); });
     }
 
-    static ControllerHardwareBrowsing MakeHardwareBrowsing(BaseController& self)
+    static ControllerHardwareBrowsing MakeHardwareBrowsing(BaseController& self, Collaborators& collab)
     {
         return ControllerHardwareBrowsing(
-            self.mHardwareOutput.Owner(), self.mPresetManager, self, self.mDescProxy, self.mParamMappingMgr,
-            self.mOutputHWDisplay, self.mReservedRows.Rows(0),
+            collab.mHardwareOutput.Owner(), self.mPresetManager, self, self.mDescProxy, self.mParamMappingMgr,
+            self.mOutputHWDisplay, collab.mReservedRows.Rows(0),
             [&self](std::uint32_t id) { return self.FindParameter(id); },
-            [&self](std::int32_t id) { return self.mReservedValues.Read(id); },
-            [&self](std::int32_t id) { return self.mReservedValues.ItemIndex(id); },
+            [&collab](std::int32_t id) { return collab.mReservedValues.Read(id); },
+            [&collab](std::int32_t id) { return collab.mReservedValues.ItemIndex(id); },
             [&self] { return self.GetHostKind(); });
     }
 
-    static ControllerMidiMapping MakeMidiMapping(BaseController& self)
+    static ControllerMidiMapping MakeMidiMapping(BaseController& self, Collaborators& collab)
     {
         return ControllerMidiMapping(
-            self, self, self.mDescProxy, self.mParamMappingMgr, self.mReservedRows.Rows(0),
+            self, self, self.mDescProxy, self.mParamMappingMgr, collab.mReservedRows.Rows(0),
             [&self](std::uint32_t id) { return self.FindParameter(id); },
             [&self]
             {
                 // The host reads the controller routing again.
                 if (self.componentHandler != nullptr)
-                    self.componentHandler->restartComponent(Vst::kMidiCCAssignmentChanged);
+                    self.componentHandler->restartComponent(Steinberg::Vst::kMidiCCAssignmentChanged);
             });
     }
 
-    static HostControllerInput MakeHostControllers(BaseController& self)
+    static HostControllerInput MakeHostControllers(BaseController& self, Collaborators& collab)
     {
         return HostControllerInput(
-            self, self, self.mDescProxy, self.mReservedRows.Rows(0), self.mMidiCCHelpers,
-            self.mProgramChanges, self.mPresetManager, self.mHardwareOutput.Owner(), self.mHardwareBrowsing,
-            self.mEditorGui, self.mOutputHWDisplay,
+            self, self, self.mDescProxy, collab.mReservedRows.Rows(0), collab.mMidiCCHelpers,
+            collab.mProgramChanges, self.mPresetManager, collab.mHardwareOutput.Owner(),
+            collab.mHardwareBrowsing, collab.mEditorGui, self.mOutputHWDisplay,
             {.onMessageThread = [](const std::function<void()>& fn) { return RunOnMessageThread(fn); },
-             .findHostParam = [&self](std::uint32_t id) { return self.mHostParamTable.Find(id); },
+             .findHostParam = [&collab](std::uint32_t id) { return collab.mHostParamTable.Find(id); },
              .findParameter = [&self](std::uint32_t id) { return self.GetParameterById(id); },
-             .reservedItemIndex = [&self](std::int32_t id) { return self.mReservedValues.ItemIndex(id); },
+             .reservedItemIndex = [&collab](std::int32_t id) { return collab.mReservedValues.ItemIndex(id); },
              .canLearn = [&self] { return self.CanLearnController(); },
-             .lateCopyReplaced = [&self](std::uint32_t id, double value)
-             { return self.mHostValues.TakeHostCopy(id, value); }});
+             .lateCopyReplaced = [&collab](std::uint32_t id, double value)
+             { return collab.mHostValues.TakeHostCopy(id, value); }});
     }
 
-    static HostControllerRouting MakeHostControllerRouting(BaseController& self)
+    static HostControllerRouting MakeHostControllerRouting(BaseController& self, Collaborators& collab)
     {
         return HostControllerRouting(
-            self.mDescProxy, self.mReservedRows.Rows(0), self.mMidiCCHelpers,
-            {.reservedIdByName = [&self](const char* name) { return self.mReservedValues.IdByName(name); },
-             .readReservedValue = [&self](std::int32_t id) { return self.mReservedValues.Read(id); },
-             .reservedItemIndex = [&self](std::int32_t id) { return self.mReservedValues.ItemIndex(id); },
-             .isHostParameter = [&self](std::uint32_t id)
-             { return self.mReservedValues.IsHostParameter(id); },
+            self.mDescProxy, collab.mReservedRows.Rows(0), collab.mMidiCCHelpers,
+            {.reservedIdByName = [&collab](const char* name)
+             { return collab.mReservedValues.IdByName(name); },
+             .readReservedValue = [&collab](std::int32_t id) { return collab.mReservedValues.Read(id); },
+             .reservedItemIndex = [&collab](std::int32_t id) { return collab.mReservedValues.ItemIndex(id); },
+             .isHostParameter = [&collab](std::uint32_t id)
+             { return collab.mReservedValues.IsHostParameter(id); },
              .programChangeParam =
-                 [&self](std::int32_t channel)
+                 [&collab](std::int32_t channel)
              {
-                 const std::int32_t first = self.mProgramChanges.FirstProgramChangeParam();
+                 const std::int32_t first = collab.mProgramChanges.FirstProgramChangeParam();
                  std::int32_t found = -1;
                  if (first < 0 || channel < 0 ||
-                     !self.mProgramChanges.IsProgramChangeParam(static_cast<std::uint32_t>(first + channel),
-                                                                found) ||
+                     !collab.mProgramChanges.IsProgramChangeParam(static_cast<std::uint32_t>(first + channel),
+                                                                  found) ||
                      found != channel)
                      return -1;
                  return first + channel;
              }});
     }
 
-    static ControllerKeyLights MakeKeyLights(BaseController& self)
+    static ControllerKeyLights MakeKeyLights(BaseController& self, Collaborators& collab)
     {
         return ControllerKeyLights(
-            self.mNKSHostNotifier, self.mReservedRows.Rows(0),
-            {.readReservedValue = [&self](std::int32_t id) { return self.mReservedValues.Read(id); },
-             .reservedItemIndex = [&self](std::int32_t id) { return self.mReservedValues.ItemIndex(id); }});
+            self.mNKSHostNotifier, collab.mReservedRows.Rows(0),
+            {.readReservedValue = [&collab](std::int32_t id) { return collab.mReservedValues.Read(id); },
+             .reservedItemIndex = [&collab](std::int32_t id)
+             { return collab.mReservedValues.ItemIndex(id); }});
     }
 
-    static ReservedParamReactions MakeReservedReactions(BaseController& self)
+    static ReservedParamReactions MakeReservedReactions(BaseController& self, Collaborators& collab)
     {
         return ReservedParamReactions(
-            {self.mReservedRows.Rows(0), self.mDescProxy, self.mParamMappingMgr, self.mHardwareBrowsing,
-             self.mEditorGui, self.mPreferences, self.mHostRestartMarks, self.mKeyLights, self.mPresetManager,
-             self.mMultiCoreEnabled, self.mHardwareOutput, self.mSplitLearning, self.mNKSHostNotifier},
+            {collab.mReservedRows.Rows(0), self.mDescProxy, self.mParamMappingMgr, collab.mHardwareBrowsing,
+             collab.mEditorGui, collab.mPreferences, collab.mHostRestartMarks, collab.mKeyLights,
+             self.mPresetManager, self.mMultiCoreEnabled, collab.mHardwareOutput, collab.mSplitLearning,
+             self.mNKSHostNotifier},
             {.isMidiLearnOn = [&self] { return self.IsMidiLearnOn(); },
              .setControllerName = [&self](const std::string& name) { self.SetControllerName(name); },
              .setCurrentConfig = [&self](const std::string& name) { self.SetCurrentControllerConfig(name); },
              .setParamValue = [&self](std::uint32_t origin, std::uint32_t id, ParamValue& value)
              { self.SetParamValue(origin, id, value); },
              .tellStandaloneHost = [&self](std::int32_t kind, const char* text) { self.Notify(kind, text); },
-             .readReservedValue = [&self](std::int32_t id) { return self.mReservedValues.Read(id); },
-             .reservedItemIndex = [&self](std::int32_t id) { return self.mReservedValues.ItemIndex(id); },
+             .readReservedValue = [&collab](std::int32_t id) { return collab.mReservedValues.Read(id); },
+             .reservedItemIndex = [&collab](std::int32_t id) { return collab.mReservedValues.ItemIndex(id); },
              .setTakeoverMode = [&self](std::int32_t mode) { self.SetGlobalTakeoverMode(mode); },
              .restartHost =
                  [&self](std::int32_t flags)
@@ -253,11 +257,11 @@ struct BaseController::Wiring
              }});
     }
 
-    static PartEnginePreload MakePartPreload(BaseController& self)
+    static PartEnginePreload MakePartPreload(BaseController& self, Collaborators& collab)
     {
         return PartEnginePreload(
-            {self.mSlots, self.mPreferences, self.mProcessing, self.mPresetManager, self.mStreamBinding,
-             self.mControllerRecords, self.mParamLinks, self.mRemoteController, self.mHostApplicationName},
+            {self.mSlots, collab.mPreferences, collab.mProcessing, self.mPresetManager, collab.mStreamBinding,
+             collab.mControllerRecords, self.mParamLinks, self.mRemoteController, self.mHostApplicationName},
             {.setSlotActive = [&self](std::uint32_t slot, std::int32_t id) { self.SetSlotActive(slot, id); },
              .closeSlotGui = [&self](std::uint32_t slot) { self.CloseSlotGui(slot); },
              .destroyActions = [&self](std::uint32_t slot) { self.DestroyParamActions(slot); },
@@ -269,23 +273,23 @@ struct BaseController::Wiring
              { ActionSteps::SelectVoiceLimiterInstrument(self, slot, instrument); }});
     }
 
-    static HostValueApplier MakeHostValues(BaseController& self)
+    static HostValueApplier MakeHostValues(BaseController& self, Collaborators& collab)
     {
         return HostValueApplier(
-            self, self, self.mHostParamTable.ById(), self.mMidiCCHelpers, self.mProgramChanges,
-            self.mHostControllers, self.mPresetManager,
+            self, self, collab.mHostParamTable.ById(), collab.mMidiCCHelpers, collab.mProgramChanges,
+            collab.mHostControllers, self.mPresetManager,
             {.onMessageThread = [](const std::function<void()>& fn) { return RunOnMessageThread(fn); },
              .busy = [&self] { return self.IsBusyLoading() || self.IsApplyingState(); },
              .toEngine = [&self](std::uint32_t id, double value)
              { self.PushParamToProcessor(id, ParamValue(static_cast<float>(value))); },
-             .rested = [&self](std::uint32_t id) { self.mShownValueReports.Note(id); }});
+             .rested = [&collab](std::uint32_t id) { collab.mShownValueReports.Note(id); }});
     }
 
-    static EditFollowUps MakeEditFollowUps(BaseController& self)
+    static EditFollowUps MakeEditFollowUps(BaseController& self, Collaborators& collab)
     {
         return EditFollowUps(
-            {self.mParamMappingMgr, self.mDescProxy, self.mParamLinks, self.mHostingParams, self.mSlotActions,
-             self.mPresetManager},
+            {self.mParamMappingMgr, self.mDescProxy, self.mParamLinks, collab.mHostingParams,
+             collab.mSlotActions, self.mPresetManager},
             {.setValue = [&self](std::uint32_t origin, std::uint32_t id, ParamValue& value)
              { self.SetParamValue(origin, id, value); },
              .showDisplayText = [&self](const std::string& text) { self.ShowHardwareDisplayText(text); },
@@ -293,19 +297,20 @@ struct BaseController::Wiring
              { self.SendKeyboardNote(note, false, false); }});
     }
 
-    static EngineProgramMaker MakeProgramMaker(BaseController& self)
+    static EngineProgramMaker MakeProgramMaker(BaseController& self, Collaborators& collab)
     {
         return EngineProgramMaker(
-            {self.mPresetManager, self.mProcessing, self.mDescProxy, self.mSlotActions[0].mSamplesManager},
+            {self.mPresetManager, collab.mProcessing, self.mDescProxy,
+             collab.mSlotActions[0].mSamplesManager},
             {.validate = [](const ParamDescriptor& descriptor, std::uint32_t id, ParamValue& value)
              { return SlotParameterSteps::ValidateValue(descriptor, id, value); }});
     }
 
-    static ParamValueWriter MakeValueWriter(BaseController& self)
+    static ParamValueWriter MakeValueWriter(BaseController& self, Collaborators& collab)
     {
         return ParamValueWriter(
-            {self.mDescProxy, self.mMidiCCHelpers, self.mState, self.mPresetManager, self.mParamLinks,
-             self.mMappingReactions, self.mHostValues, self.mPreferences},
+            {self.mDescProxy, collab.mMidiCCHelpers, collab.mState, self.mPresetManager, self.mParamLinks,
+             collab.mMappingReactions, collab.mHostValues, collab.mPreferences},
             {.findParameter = [&self](std::uint32_t id) { return self.GetParameterById(id); },
              .validate = [](const ParamDescriptor& descriptor, std::uint32_t id, ParamValue& value)
              { return SlotParameterSteps::ValidateValue(descriptor, id, value); },
@@ -315,33 +320,33 @@ struct BaseController::Wiring
              .hasHost = [&self] { return self.componentHandler != nullptr; },
              .recordChange = [&self](std::int32_t c, std::uint32_t p, const ParamValue& v)
              { self.ApplyParamChange(c, p, v, false); },
-             .followLinks = [&self](std::uint32_t c, std::uint32_t p, const ParamDescriptor& descriptor,
-                                    const ParamValue& v)
-             { self.mEditFollowUps.FollowTransfersAndLinks(c, p, descriptor, v); },
-             .channelChanged = [&self](std::uint32_t c, std::uint32_t p)
-             { self.mEditFollowUps.PulseAllSoundsOffOnChannelChange(c, p); },
-             .limitVoices = [&self](std::uint32_t slot, std::uint32_t p, ParamValue& v)
-             { return self.mEditFollowUps.LimitVoices(slot, p, v); },
+             .followLinks = [&collab](std::uint32_t c, std::uint32_t p, const ParamDescriptor& descriptor,
+                                      const ParamValue& v)
+             { collab.mEditFollowUps.FollowTransfersAndLinks(c, p, descriptor, v); },
+             .channelChanged = [&collab](std::uint32_t c, std::uint32_t p)
+             { collab.mEditFollowUps.PulseAllSoundsOffOnChannelChange(c, p); },
+             .limitVoices = [&collab](std::uint32_t slot, std::uint32_t p, ParamValue& v)
+             { return collab.mEditFollowUps.LimitVoices(slot, p, v); },
              .storeInPreferences = [&self](std::uint32_t slot, std::uint32_t p)
              { self.StoreParamInPreferences(slot, static_cast<std::int32_t>(p)); },
              .toEngine = [&self](std::uint32_t p, const ParamValue& v) { self.PushParamToProcessor(p, v); },
              .toHost = [&self](std::uint32_t p, float value)
              { return self.performEdit(p, value) == Steinberg::kResultOk; },
              .written =
-                 [&self](std::uint32_t p)
+                 [&collab](std::uint32_t p)
              {
-                 if (const VstParam* shown = self.mHostParamTable.Find(p);
+                 if (const VstParam* shown = collab.mHostParamTable.Find(p);
                      shown != nullptr &&
                      (shown->GetFlags() & Steinberg::Vst::ParameterInfo::kIsReadOnly) != 0)
-                     self.mShownValueReports.Note(p);
+                     collab.mShownValueReports.Note(p);
              }});
     }
 
-    static HostParamInput MakeHostInput(BaseController& self)
+    static HostParamInput MakeHostInput(BaseController& self, Collaborators& collab)
     {
         return HostParamInput(
-            {self.mHostParamTable, self.mMidiCCHelpers, self.mHostValues, self.mHostControllers,
-             self.mProgramChanges, self.mBlockPrograms, self.mPresetManager},
+            {collab.mHostParamTable, collab.mMidiCCHelpers, collab.mHostValues, collab.mHostControllers,
+             collab.mProgramChanges, collab.mBlockPrograms, self.mPresetManager},
             {.busyLoading = [&self] { return self.IsBusyLoading(); },
              .ardourHost = [&self] { return self.IsArdourHost(); },
              .applyingState = [&self] { return self.IsApplyingState(); },
@@ -353,18 +358,28 @@ struct BaseController::Wiring
     }
 };
 
+BaseController::Collaborators::Collaborators(BaseController& self)
+    : mSelf(self), mPreferences(Wiring::MakePreferences(self)),
+      mUndoRecording(Wiring::MakeUndoRecording(self, *this)),
+      mActionsReader(Wiring::MakeActionsReader(self, *this)),
+      mProgramChanges(Wiring::MakeProgramChanges(self, *this)), mState(Wiring::MakeState(self, *this)),
+      mHostTelling(Wiring::MakeHostTelling(self, *this)), mEditorGui(Wiring::MakeEditorGui(self)),
+      mSlotGuis(Wiring::MakeSlotGuis(self, *this)),
+      mHardwareBrowsing(Wiring::MakeHardwareBrowsing(self, *this)),
+      mMidiMapping(Wiring::MakeMidiMapping(self, *this)),
+      mHostControllers(Wiring::MakeHostControllers(self, *this)),
+      mHostControllerRouting(Wiring::MakeHostControllerRouting(self, *this)),
+      mKeyLights(Wiring::MakeKeyLights(self, *this)),
+      mReservedReactions(Wiring::MakeReservedReactions(self, *this)),
+      mPartPreload(Wiring::MakePartPreload(self, *this)),
+      mProgramMaker(Wiring::MakeProgramMaker(self, *this)), mHostValues(Wiring::MakeHostValues(self, *this)),
+      mEditFollowUps(Wiring::MakeEditFollowUps(self, *this)),
+      mValueWriter(Wiring::MakeValueWriter(self, *this)), mHostInput(Wiring::MakeHostInput(self, *this))
+{
+}
+
 BaseController::BaseController()
-    : mParamLinks(Wiring::MakeParamLinks(*this)), mPreferences(Wiring::MakePreferences(*this)),
-      mUndoRecording(Wiring::MakeUndoRecording(*this)), mActionsReader(Wiring::MakeActionsReader(*this)),
-      mProgramChanges(Wiring::MakeProgramChanges(*this)), mState(Wiring::MakeState(*this)),
-      mHostTelling(Wiring::MakeHostTelling(*this)), mEditorGui(Wiring::MakeEditorGui(*this)),
-      mSlotGuis(Wiring::MakeSlotGuis(*this)), mHardwareBrowsing(Wiring::MakeHardwareBrowsing(*this)),
-      mMidiMapping(Wiring::MakeMidiMapping(*this)), mHostControllers(Wiring::MakeHostControllers(*this)),
-      mHostControllerRouting(Wiring::MakeHostControllerRouting(*this)),
-      mKeyLights(Wiring::MakeKeyLights(*this)), mReservedReactions(Wiring::MakeReservedReactions(*this)),
-      mPartPreload(Wiring::MakePartPreload(*this)), mProgramMaker(Wiring::MakeProgramMaker(*this)),
-      mHostValues(Wiring::MakeHostValues(*this)), mEditFollowUps(Wiring::MakeEditFollowUps(*this)),
-      mValueWriter(Wiring::MakeValueWriter(*this)), mHostInput(Wiring::MakeHostInput(*this))
+    : mParamLinks(Wiring::MakeParamLinks(*this)), mCollab(std::make_unique<Collaborators>(*this))
 {
     for (auto& visible : mGuiVisible)
         visible.store(false);

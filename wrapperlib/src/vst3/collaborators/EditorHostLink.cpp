@@ -1,6 +1,8 @@
 #include "wrapperlib/src/vst3/collaborators/EditorHostLink.h"
 
 #include "wrapperlib/src/vst3/BaseController.h"
+#include "wrapperlib/src/vst3/collaborators/ControllerEditorGui.h"
+#include "wrapperlib/src/vst3/collaborators/ControllerUndoRecording.h"
 
 namespace Velkaro::WrapperLib
 {

@@ -31,7 +31,10 @@
 #include "wrapperlib/src/velkaroprocessor/PlugInsMixer.h"
 #include "wrapperlib/src/vst3/BaseController.h"
 #include "wrapperlib/src/vst3/EngineHoldsLoad.h"
+#include "wrapperlib/src/vst3/collaborators/ControllerPreferences.h"
+#include "wrapperlib/src/vst3/collaborators/ControllerProcessingObjects.h"
 #include "wrapperlib/src/vst3/collaborators/ISysexBankReader.h"
+#include "wrapperlib/src/vst3/collaborators/PresetBundleSamples.h"
 #include "wrapperlib/src/vst3/collaborators/PresetParamWrapper.h"
 
 namespace Velkaro::WrapperLib

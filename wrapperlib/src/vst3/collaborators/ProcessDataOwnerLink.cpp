@@ -1,5 +1,6 @@
 #include "wrapperlib/src/vst3/collaborators/ProcessDataOwnerLink.h"
 
+#include "wrapperlib/src/midi/MidiConfigAssignments.h"
 #include "wrapperlib/src/params/ControllerIds.h"
 #include "wrapperlib/src/params/ParameterIds.h"
 #include "wrapperlib/src/vst3/BaseController.h"
