@@ -247,7 +247,7 @@ TEST_F(ZoomableTest, EdgeReportsArmAndStopTheAutoScroll)
         int step;
     };
     for (const Step& s : {Step{5, -10}, Step{5, 0}, Step{50, 0}, Step{95, 10}, Step{50, 0}, Step{91, 10},
-                          Step{9, 0}, Step{90, 0}})
+                          Step{9, 0}, Step{90, 0}, Step{10, 0}, Step{9, -10}})
     {
         zoomable->OnChildDraggedY(s.y);
         EXPECT_EQ(zoomable->GetAutoScrollStep(), s.step) << s.y;
