@@ -60,6 +60,7 @@ TEST_F(VuMeterPeakDisplayTest, HoldShowsTheMaximumWhenItExpires)
     EXPECT_EQ(display->GetHoldTime(), 1500);
     mBuilder->Change(1, 0.5f);
     EXPECT_TRUE(display->isTimerRunning());
+    EXPECT_EQ(display->getTimerInterval(), 1500);
     EXPECT_EQ(display->GetText(), "-inf") << "held: the text waits";
     mBuilder->Change(2, 0.25f);
     display->timerCallback();
@@ -91,6 +92,7 @@ TEST_F(VuMeterPeakDisplayTest, HoldShowsTheMaximumWhenItExpires)
     SetMode(3);
     mBuilder->Change(2, 0.2f);
     EXPECT_EQ(display->GetHoldTime(), 3000);
+    EXPECT_EQ(display->getTimerInterval(), 3000);
     SetMode(0);
     EXPECT_FALSE(display->isTimerRunning());
     EXPECT_EQ(display->GetHoldTime(), 0);
