@@ -66,6 +66,15 @@ TEST_F(BlurableComponentTest, BlurringSnapshotsAndHidesTheChildrenUntilSwitchedO
     blur->getInterceptsMouseClicks(self, children);
     EXPECT_TRUE(self);
     EXPECT_TRUE(children);
+
+    // Switching off gives back the click settings blurring found.
+    blur->setInterceptsMouseClicks(false, true);
+    blur->SetBlur(BlurableComponent::kHorizontal, 4.0f);
+    blur->SetBlur(BlurableComponent::kVertical, 4.0f);
+    blur->SetBlur(BlurableComponent::kOff, 0.0f);
+    blur->getInterceptsMouseClicks(self, children);
+    EXPECT_FALSE(self);
+    EXPECT_TRUE(children);
 }
 
 TEST_F(BlurableComponentTest, ABlurSwitchedOffBeforeItsSnapshotLeavesTheContentShown)
