@@ -131,6 +131,12 @@ void BlurableComponent::DrawOpenGL()
         }
         context->UseShader(kBlurX);
         SetBlurUniforms(*context, "width", static_cast<float>(w), 0.5f * mSize + 1.0f);
+        // The pass sets both matrices for its target; the second pass draws
+        // with the ones this component was given.
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
         const int pass = OpenGLGraphicalUtility::RenderToFrameBuffer(
             mPass.get(), juce::Colour(0u),
             [&]
@@ -141,11 +147,13 @@ void BlurableComponent::DrawOpenGL()
             area.toFloat());
         if (mPass != nullptr && mPass->isValid())
             mPass->releaseAsRenderingTarget();
-        if (!context->viewportStack.empty())
-        {
-            const auto& v = context->viewportStack.back();
-            glViewport(v.getX(), v.getY(), v.getWidth(), v.getHeight());
-        }
+        glMatrixMode(GL_MODELVIEW);
+        glPopMatrix();
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        // The pass drew with its own viewport and scissor: the second pass
+        // draws inside this component's clip again.
+        context->ApplyClip();
         if (pass > 0)
             source = static_cast<GLuint>(pass);
     }

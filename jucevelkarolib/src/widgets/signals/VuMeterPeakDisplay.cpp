@@ -49,15 +49,13 @@ VuMeterPeakDisplay::Create(const Node* node, const std::string& name, Declarativ
     if (node == nullptr)
         ThrowCException("No element for vumeterpeak " + name, {kPeakDisplaySource});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
-    std::vector<std::uint32_t> levels = parameters.paramIds;
+    // The list gives the levels; a single parameter besides them is the
+    // hold mode. Without a list the binding has no id and is refused.
+    const std::vector<std::uint32_t>& levels = parameters.paramIds;
     std::uint32_t mode = kNoParamId;
-    if (levels.empty() && parameters.currentParamId >= 0)
-        levels.push_back(static_cast<std::uint32_t>(parameters.currentParamId));
-    else if (!levels.empty() && parameters.currentParamId >= 0 &&
-             static_cast<std::uint32_t>(parameters.currentParamId) != levels.front())
+    if (!levels.empty() && parameters.currentParamId >= 0 &&
+        static_cast<std::uint32_t>(parameters.currentParamId) != levels.front())
         mode = static_cast<std::uint32_t>(parameters.currentParamId);
-    if (levels.empty())
-        ThrowCException(name + ": no level parameter", {kPeakDisplaySource});
     auto display = std::make_unique<VuMeterPeakDisplay>(name, shared.mGenerator, levels, mode);
     if (const auto* reset = node->first_attribute("reset-time"))
         display->mHoldTime = std::atoi(xml_tools::ValueOf(*reset).c_str());
@@ -146,7 +144,7 @@ void VuMeterPeakDisplay::OnParamValueChanged(std::uint32_t paramId)
                                             stopTimer();
                                             ShowPeak();
                                         }
-                                        else if (mHoldOn && !isTimerRunning() && mHoldTime > 0)
+                                        else if (mHoldOn && !isTimerRunning())
                                             startTimer(mHoldTime);
                                     });
 }

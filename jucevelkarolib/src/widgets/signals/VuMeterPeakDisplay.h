@@ -39,7 +39,6 @@ public:
     bool IsHoldOn() const noexcept { return mHoldOn; }
     int GetHoldTime() const noexcept { return mHoldTime; }
     float GetPeak() const noexcept { return mPeak; }
-    void SetHoldTime(int milliseconds) noexcept { mHoldTime = milliseconds; }
     void SetShowUnit(bool on);
 
 private:

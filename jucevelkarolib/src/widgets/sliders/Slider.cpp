@@ -69,7 +69,7 @@ float SliderClampUnit(float v)
 
 // ---------------------------------------------------------------- reset timer
 
-void SliderTimerReset::timerCallback()
+void TimerReset::timerCallback()
 {
     if (mOwner != nullptr)
         GuardGuiCallback("timerCallback", mOwner, [this] { mOwner->ResetStep(); });

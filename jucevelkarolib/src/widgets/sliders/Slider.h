@@ -18,10 +18,10 @@ namespace Velkaro::JuceVelkaroLib
 class Slider;
 
 // Glides a released slider back to its parameter's default value.
-class SliderTimerReset : public juce::Timer
+class TimerReset : public juce::Timer
 {
 public:
-    ~SliderTimerReset() override { stopTimer(); }
+    ~TimerReset() override { stopTimer(); }
     void timerCallback() override;
 
     Slider* mOwner = nullptr;
@@ -177,7 +177,7 @@ protected:
     DeclarativeUI::ViewControlledExtras mExtras;
 
 private:
-    friend class SliderTimerReset;
+    friend class TimerReset;
 
     int FrameOf(float value) const;
     void ResetStep();
@@ -199,7 +199,7 @@ private:
     bool mFineTuneActive = false;
     bool mFineTune = true;
     bool mFollowMouse = false;
-    SliderTimerReset mResetTimer;
+    TimerReset mResetTimer;
     std::int32_t mResetDurationMs = 0;
     std::int32_t mResetStepsLeft = 0;
     float mResetStartValue = 0.0f;

@@ -22,7 +22,7 @@ class OpenGLRenderedTest : public ToolkitTest::Fixture
 {
 };
 
-// Counts the context-created broadcasts it hears.
+// Counts the context broadcasts it hears.
 class BroadcastCounter : public SmartComponent
 {
 public:
@@ -32,7 +32,13 @@ public:
         ++created;
         SmartComponent::OpenGLContextCreated();
     }
+    void OpenGLContextClosing() override
+    {
+        ++closed;
+        SmartComponent::OpenGLContextClosing();
+    }
     int created = 0;
+    int closed = 0;
 };
 
 TEST_F(OpenGLRenderedTest, TextureIsUploadedOnlyWhenTheImageChanged)
@@ -287,6 +293,23 @@ TEST_F(OpenGLRenderedTest, ShaderKindsOutsideTheTableAreIgnored)
             host.context.ReleasePrograms();
         });
     EXPECT_EQ(kinds, (std::vector<int>{3, 3, 0, 0}));
+}
+
+// The component's own image and texture come and go with the context; its
+// children hear both broadcasts as well.
+TEST_F(OpenGLRenderedTest, ContextBroadcastsReachTheChildren)
+{
+    OpenGLRenderedSmartComponent component("overlay");
+    auto* counter = new BroadcastCounter();
+    component.addAndMakeVisible(counter);
+    component.OpenGLContextCreated();
+    EXPECT_EQ(counter->created, 1);
+    EXPECT_NE(component.GetCachedImage(), nullptr);
+    component.OpenGLContextClosing();
+    EXPECT_EQ(counter->closed, 1);
+    EXPECT_EQ(component.GetCachedImage(), nullptr);
+    component.removeChildComponent(counter);
+    delete counter;
 }
 
 TEST_F(OpenGLRenderedTest, AdapterForwardsTheContextOnceAtItsFirstPaint)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "jucevelkarolib/src/widgets/overlays/BlurableComponent.h"
+#include "tests/jucevelkarolib/declarativeui/OpenGLTestSupport.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
 namespace
@@ -65,6 +66,15 @@ TEST_F(BlurableComponentTest, BlurringSnapshotsAndHidesTheChildrenUntilSwitchedO
     blur->getInterceptsMouseClicks(self, children);
     EXPECT_TRUE(self);
     EXPECT_TRUE(children);
+
+    // Switching off gives back the click settings blurring found.
+    blur->setInterceptsMouseClicks(false, true);
+    blur->SetBlur(BlurableComponent::kHorizontal, 4.0f);
+    blur->SetBlur(BlurableComponent::kVertical, 4.0f);
+    blur->SetBlur(BlurableComponent::kOff, 0.0f);
+    blur->getInterceptsMouseClicks(self, children);
+    EXPECT_FALSE(self);
+    EXPECT_TRUE(children);
 }
 
 TEST_F(BlurableComponentTest, ABlurSwitchedOffBeforeItsSnapshotLeavesTheContentShown)
@@ -89,6 +99,78 @@ TEST_F(BlurableComponentTest, AComponentGoneBeforeItsSnapshotIsNotReached)
     blur->SetBlur(BlurableComponent::kBoth, 2.0f);
     mRoot->RemoveAllAttachedComponents();
     Pump(20);
+}
+
+// A 64 x 32 container, black, with a red 8 x 8 square at (28, 12), drawn
+// blurred in the window's top half. Probes at 1, 5 and 11 pixels right of
+// the square's right edge and 1 and 7 pixels below its bottom edge tell how
+// far each axis spread: the pass's program and texel size, its radius
+// (blur size + 1, or half the size + 1 in the first of two passes) and the
+// cut of radii too small for one step.
+TEST_F(BlurableComponentTest, TheBlurSpreadsAlongItsAxesAsFarAsItsSize)
+{
+    opengl_test::OpenGLHost host;
+    if (!host.Start())
+        GTEST_SKIP() << "no OpenGL context here";
+    auto blur = std::make_unique<BlurableComponent>("blur");
+    blur->setBounds(0, 0, 64, 32);
+    blur->SetBackgroundColour(juce::Colours::black);
+    auto square = std::make_unique<SmartComponent>("square");
+    square->setBounds(28, 12, 8, 8);
+    square->SetBackgroundColour(juce::Colours::red);
+    blur->addAndMakeVisible(square.get());
+    host.root.addAndMakeVisible(blur.get());
+    blur->SetRenderContext(&host.context);
+
+    struct Case
+    {
+        int mode;
+        float size;
+        bool right1, right5, right11, below1, below7;
+    };
+    const Case cases[] = {
+        {BlurableComponent::kHorizontal, 8.0f, true, true, false, false, false},
+        {BlurableComponent::kVertical, 8.0f, false, false, false, true, true},
+        {BlurableComponent::kBoth, 8.0f, true, true, false, true, true},
+        {BlurableComponent::kHorizontal, 0.3f, false, false, false, false, false},
+        {BlurableComponent::kHorizontal, 0.6f, true, false, false, false, false},
+        {BlurableComponent::kVertical, 0.6f, false, false, false, true, false},
+        {BlurableComponent::kBoth, 0.6f, false, false, false, true, false},
+    };
+    // Rows from the window's bottom; the container's row y is 63 - y.
+    const auto red = [](const std::vector<juce::uint8>& pixels, int x, int y)
+    { return opengl_test::OpenGLHost::At(pixels, x, 63 - y).getRed(); };
+    for (const Case& c : cases)
+    {
+        blur->SetBlur(BlurableComponent::kOff, 0.0f);
+        blur->SetBlur(c.mode, c.size);
+        blur->RefreshSnapshots();
+        ASSERT_FALSE(square->isVisible());
+        std::vector<juce::uint8> pixels;
+        ASSERT_TRUE(host.RenderRoot(pixels));
+        const std::string row = "mode " + std::to_string(c.mode) + " size " + std::to_string(c.size);
+        EXPECT_GT(red(pixels, 31, 15), 60) << row;
+        const auto spread = [&](int x, int y, bool expected)
+        {
+            const int level = red(pixels, x, y);
+            if (expected)
+                EXPECT_GE(level, 6) << row << " at " << x << ", " << y;
+            else
+                EXPECT_LE(level, 2) << row << " at " << x << ", " << y;
+        };
+        spread(36, 15, c.right1);
+        spread(40, 15, c.right5);
+        spread(46, 15, c.right11);
+        spread(31, 20, c.below1);
+        spread(31, 26, c.below7);
+    }
+    host.RunOnGL(
+        [&]
+        {
+            blur->OpenGLContextClosing();
+            host.context.ReleasePrograms();
+        });
+    blur->removeChildComponent(square.get());
 }
 
 } // namespace

@@ -60,6 +60,7 @@ TEST_F(VuMeterPeakDisplayTest, HoldShowsTheMaximumWhenItExpires)
     EXPECT_EQ(display->GetHoldTime(), 1500);
     mBuilder->Change(1, 0.5f);
     EXPECT_TRUE(display->isTimerRunning());
+    EXPECT_EQ(display->getTimerInterval(), 1500);
     EXPECT_EQ(display->GetText(), "-inf") << "held: the text waits";
     mBuilder->Change(2, 0.25f);
     display->timerCallback();
@@ -83,6 +84,7 @@ TEST_F(VuMeterPeakDisplayTest, HoldShowsTheMaximumWhenItExpires)
     ASSERT_TRUE(display->isTimerRunning());
     SetMode(1);
     EXPECT_FALSE(display->IsHoldOn());
+    EXPECT_EQ(display->GetHoldTime(), 1500) << "index 1 keeps the hold time";
     EXPECT_TRUE(display->isTimerRunning());
     display->timerCallback();
     mBuilder->Change(2, 0.3f);
@@ -90,8 +92,43 @@ TEST_F(VuMeterPeakDisplayTest, HoldShowsTheMaximumWhenItExpires)
     SetMode(3);
     mBuilder->Change(2, 0.2f);
     EXPECT_EQ(display->GetHoldTime(), 3000);
+    EXPECT_EQ(display->getTimerInterval(), 3000);
     SetMode(0);
     EXPECT_FALSE(display->isTimerRunning());
+    EXPECT_EQ(display->GetHoldTime(), 0);
+}
+
+TEST_F(VuMeterPeakDisplayTest, ResetTimeIsReadAsAPlainInteger)
+{
+    struct Case
+    {
+        const char* attributes;
+        int holdTime;
+    };
+    const Case cases[] = {
+        {R"(param="3")", 1500},
+        {R"(param="3" reset-time="700")", 700},
+        {R"(param="3" reset-time="250ms")", 250},
+        {R"(param="3" reset-time="soon")", 0},
+    };
+    for (const Case& c : cases)
+    {
+        VuMeterPeakDisplay* display = BuildDisplay(c.attributes);
+        ASSERT_NE(display, nullptr) << c.attributes;
+        EXPECT_EQ(display->GetHoldTime(), c.holdTime) << c.attributes;
+        mRoot->RemoveAllAttachedComponents();
+    }
+}
+
+// The levels come from the parameter list only: a lone parameter binds no
+// level, and the element is refused.
+TEST_F(VuMeterPeakDisplayTest, AnElementWithoutALevelListIsRefused)
+{
+    mTable.parameters[1] = WidgetParam{"left", {}, 0.0f};
+    EXPECT_FALSE(Build(R"(<vumeterpeak title="peak" x="0" y="0" w="60" h="20" param="1"/>)"));
+    EXPECT_NE(mBuilder->GetLastError().find("Init failed, no param id defined for component"),
+              std::string::npos)
+        << mBuilder->GetLastError();
 }
 
 TEST_F(VuMeterPeakDisplayTest, DoubleClickShowsTheLevelNow)

@@ -123,7 +123,23 @@ TEST_F(SliderTest, ElementAttributesChooseStyleAndFrames)
     EXPECT_NE(mLastError.find("image-nb"), std::string::npos) << mLastError;
     mRoot->RemoveAllAttachedComponents();
     EXPECT_EQ(BuildSlider(R"(param="10" style="kVerticalBar" discrete-value-offset="1")"), nullptr);
-    EXPECT_NE(mLastError.find("discrete-value-offset"), std::string::npos) << mLastError;
+    EXPECT_NE(mLastError.find(
+                  "The slider attribute discrete-value-offset can be used only for discrete parameters."),
+              std::string::npos)
+        << mLastError;
+
+    // An unknown style gives a knob and one warning line; no style, no line.
+    for (const std::string style : {R"( style="kSpinner")", ""})
+    {
+        Velkaro::Testing::LogCapture log(mResources, "LogInRelease 1\ndescription debug\n");
+        mRoot->RemoveAllAttachedComponents();
+        ASSERT_NE(BuildSlider(R"(param="10" image="gui/knob_.png" image-nb="4")" + style), nullptr)
+            << mLastError;
+        EXPECT_EQ(log.Contains("description", "warning",
+                               "unknown style :kSpinner, set it to default value kRotaryKnob"),
+                  !style.empty())
+            << style;
+    }
 }
 
 // A fader or bar drawn from one image cannot be hit tested by its pixels:

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "jucevelkarolib/src/declarativeui/RenderContext.h"
 #include "jucevelkarolib/src/widgets/info/ParamTextDisplay.h"
 #include "jucevelkarolib/src/widgets/tooltips/GuiTooltips.h"
 #include "jucevelkarolib/src/widgets/tooltips/MessageManager.h"
@@ -12,6 +13,7 @@
 #include "jucevelkarolib/src/widgets/tooltips/ParamTooltipManager.h"
 #include "jucevelkarolib/src/widgets/tooltips/TextTooltipManager.h"
 #include "jucevelkarolib/src/widgets/tooltips/Tooltip.h"
+#include "jucevelkarolib/src/widgets/tooltips/TooltipComponent.h"
 #include "tests/jucevelkarolib/declarativeui/DeclarativeUITestSupport.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
@@ -27,6 +29,7 @@ using Velkaro::JuceVelkaroLib::ParamTextDisplay;
 using Velkaro::JuceVelkaroLib::ParamTooltipManager;
 using Velkaro::JuceVelkaroLib::TextTooltipManager;
 using Velkaro::JuceVelkaroLib::Tooltip;
+using Velkaro::JuceVelkaroLib::TooltipComponent;
 
 // A bound control whose tooltip records are given by the test.
 class TwoRecordControl : public SmartComponent, public IViewControlled
@@ -552,6 +555,75 @@ TEST_F(TooltipTest, HidingAGuisTooltipsMakesTheOverlayForgetTheHoveredParameter)
     EXPECT_EQ(overlay->GetHoveredParamId(), -1);
     EXPECT_TRUE(PumpUntil([&] { return !overlay->GetNotificationLine().isVisible(); }))
         << "the line hides after the delay";
+}
+
+// A 100 x 30 bubble beside its anchor: at the anchor's popup position times
+// the render scale when it has one; else 5 pixels right of the anchor,
+// centred on its middle (in floats) plus the y offset, and 5 pixels left of
+// it with the arrow on the right once it would pass the display's right edge
+// (reaching the edge exactly still fits) or once it was flipped.
+TEST_F(TooltipTest, TheBubbleSitsBesideItsAnchorAndFlipsAtTheScreensRightEdge)
+{
+    const juce::Displays::Display* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    if (display == nullptr)
+        GTEST_SKIP() << "no display here";
+    const int right = display->userArea.getRight();
+    const int top = display->totalArea.getY();
+    constexpr int kUnset = SmartComponent::kPositionUnset;
+    struct Case
+    {
+        const char* what;
+        juce::Rectangle<int> anchor;
+        int popupX, popupY;
+        float scale;
+        bool flipped;
+        juce::Rectangle<int> bounds;
+        bool flippedAfter;
+    };
+    const Case cases[] = {
+        {"popup position", {100, top + 200, 50, 41}, 10, 20, 2.0f, false, {120, top + 240, 100, 30}, false},
+        {"beside", {100, top + 200, 50, 41}, kUnset, kUnset, 1.0f, false, {158, top + 206, 100, 30}, false},
+        {"at the edge",
+         {right - 158, top + 200, 50, 41},
+         kUnset,
+         kUnset,
+         1.0f,
+         false,
+         {right - 100, top + 206, 100, 30},
+         false},
+        {"past the edge",
+         {right - 157, top + 200, 50, 41},
+         kUnset,
+         kUnset,
+         1.0f,
+         false,
+         {right - 264, top + 206, 100, 30},
+         true},
+        {"flipped before",
+         {100, top + 200, 50, 41},
+         kUnset,
+         kUnset,
+         1.0f,
+         true,
+         {-7, top + 206, 100, 30},
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        Velkaro::JuceVelkaroLib::DeclarativeUI::RenderContext context;
+        context.scale = c.scale;
+        TooltipComponent popup("popup");
+        popup.SetRenderContext(&context);
+        popup.setSize(100, 30);
+        popup.SetAnchor(c.anchor);
+        popup.SetTargetPopupPosition(c.popupX, c.popupY);
+        // Left, right and y offsets; the y offset takes 220.5 to 221.1.
+        popup.SetOffsets(-2.0f, 3.0f, 0.6f);
+        popup.SetFlipped(c.flipped);
+        popup.UpdatePosition();
+        EXPECT_EQ(popup.getBounds(), c.bounds) << c.what;
+        EXPECT_EQ(popup.IsFlipped(), c.flippedAfter) << c.what;
+    }
 }
 
 } // namespace

@@ -203,6 +203,15 @@ TEST_F(ZoomableTest, ZoomButtonsNeverNarrowerThanTheView)
     EXPECT_EQ(zoomable->GetAttachedComponent()->getWidth(), 220) << "a plain double click keeps the zoom";
     zoomable->mouseDoubleClick(MouseAt(*zoomable, 0, 0, kCommand, 2));
     EXPECT_EQ(zoomable->GetAttachedComponent()->getBounds(), juce::Rectangle<int>(0, 0, 200, 100));
+
+    // The content's left edge moves away from the pressed x by the zoom's
+    // share: -105 - 110 x 0.1 truncates to -116; -116 + 121 x 0.1 to -103.
+    SmartComponent* content = zoomable->GetAttachedComponent();
+    content->setBounds(-105, 0, 400, 100);
+    zoomable->ComponentClicked(in, MouseAt(*in, 5, 0));
+    EXPECT_EQ(content->getBounds(), juce::Rectangle<int>(-116, 0, 440, 100));
+    zoomable->ComponentClicked(out, MouseAt(*out, 5, 0));
+    EXPECT_EQ(content->getBounds(), juce::Rectangle<int>(-103, 0, 396, 100));
 }
 
 // Stretch-width: the content takes the view's width and keeps the shape the
@@ -247,7 +256,7 @@ TEST_F(ZoomableTest, EdgeReportsArmAndStopTheAutoScroll)
         int step;
     };
     for (const Step& s : {Step{5, -10}, Step{5, 0}, Step{50, 0}, Step{95, 10}, Step{50, 0}, Step{91, 10},
-                          Step{9, 0}, Step{90, 0}})
+                          Step{9, 0}, Step{90, 0}, Step{10, 0}, Step{9, -10}})
     {
         zoomable->OnChildDraggedY(s.y);
         EXPECT_EQ(zoomable->GetAutoScrollStep(), s.step) << s.y;
