@@ -346,8 +346,7 @@ std::vector<std::string> ResultList::RowTexts(int row) const
 // The rows changed while a click waits for its commit (a search's answer
 // came in): the click goes with the row it was made on, which the rows'
 // texts tell apart, and is dropped when that row left; the row now in its
-// place was never clicked. A dropped click is no first click of a double
-// click either.
+// place was never clicked.
 void ResultList::FollowClickedRow()
 {
     if (!isTimerRunning(kClickTimer) || RowTexts(mClickedRow) == mClickedTexts)
@@ -361,7 +360,6 @@ void ResultList::FollowClickedRow()
         }
     stopTimer(kClickTimer);
     ForgetClick();
-    mLastClickMs = kNoClickMs;
 }
 
 void ResultList::mouseUp(const juce::MouseEvent& event)
@@ -379,14 +377,16 @@ void ResultList::mouseUp(const juce::MouseEvent& event)
                          const std::int64_t now = juce::Time::currentTimeMillis();
                          // A click of the other button is a click of its own,
                          // never the second of a double click: one still
-                         // waiting for its second is answered first, and one
-                         // answered already (the pointer left the list) is no
-                         // first click for it either.
+                         // waiting for its second is answered first. Where
+                         // clicks wait for a second, one answered already
+                         // (the pointer left the list) is no first click for
+                         // either button.
                          const bool popup = event.mods.isPopupMenu();
                          const bool otherButton = popup != mLastClickPopup;
                          if (otherButton && isTimerRunning(kClickTimer))
                              timerCallback(kClickTimer);
-                         if (!otherButton && now - mLastClickMs < kDoubleClickMs)
+                         const bool firstWaits = !mDeferSingleClick || isTimerRunning(kClickTimer);
+                         if (!otherButton && firstWaits && now - mLastClickMs < kDoubleClickMs)
                          {
                              mDoubleClickFlag = true;
                              if (row == -1 || mDeferSingleClick)

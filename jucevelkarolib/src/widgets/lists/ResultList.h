@@ -157,8 +157,7 @@ private:
     int mClickedRow = -1;
     int mClickX = 0;
     std::vector<std::string> mClickedTexts; // of the row a waiting click was made on
-    static constexpr std::int64_t kNoClickMs = -1000000;
-    std::int64_t mLastClickMs = kNoClickMs;
+    std::int64_t mLastClickMs = -1000000;
     bool mLastClickPopup = false; // whether that click was a popup-menu click
     bool mMultiSelection = true;
     bool mDeleteKeyAllowed = true;

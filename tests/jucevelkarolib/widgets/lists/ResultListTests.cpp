@@ -394,6 +394,30 @@ TEST_F(ResultListTest, ARowClickedBeforeTheRowsChangeIsTheOneAnswered)
         }
 }
 
+// A click answered as the pointer left the list is over: a click of the same
+// button on the pointer's way back, however soon, is a click of its own,
+// not the second half of a double click.
+TEST_F(ResultListTest, AClickAfterThePointerLeftAndCameBackIsAClickOfItsOwn)
+{
+    for (const juce::ModifierKeys button : {juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier),
+                                            juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier)})
+    {
+        SCOPED_TRACE(button.isPopupMenu() ? "right button" : "left button");
+        TestList* list = BuildList(4);
+        ASSERT_NE(list, nullptr);
+        list->SetPopupClickActivates(true);
+        const std::string how = button.isPopupMenu() ? " 2" : " 1";
+        Release(*list, 1, button);
+        list->mouseExit(MouseAt(*list, 10, 200, {}));
+        Release(*list, 2, button);
+        ASSERT_TRUE(list->isTimerRunning(ResultList::kClickTimer)) << "the second click waits for its commit";
+        list->timerCallback(ResultList::kClickTimer);
+        EXPECT_EQ(list->log, (std::vector<std::string>{"selection 1", "activated 1" + how, "selection 2",
+                                                       "activated 2" + how}));
+        mRoot->RemoveAllAttachedComponents();
+    }
+}
+
 TEST_F(ResultListTest, ArrowKeysWrapAndDeleteAsksTheListeners)
 {
     TestList* list = BuildList(10);
