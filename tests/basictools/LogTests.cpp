@@ -33,6 +33,13 @@ std::string Configure(CLog& log, const TempRoot& root, const std::string& config
     return capture.Text();
 }
 
+// A configuration that sends standard output into file, under that very
+// name (no time stamp appended).
+std::string OutputFileConfig(const std::string& file)
+{
+    return "OutputFile " + file + "\nExtendedFilename 0\n";
+}
+
 struct GrammarCase
 {
     const char* name;
@@ -347,7 +354,7 @@ TEST(Log, SinkReceivesLinesInFileAndConsoleModes)
 {
     TempRoot root;
     const std::string file = root.Path() + "/out.log";
-    const std::string configs[] = {"LogInRelease 1\n", "OutputFile " + file + "\nExtendedFilename 0\n"};
+    const std::string configs[] = {"LogInRelease 1\n", OutputFileConfig(file)};
     for (const std::string& config : configs)
     {
         CoutCapture capture;
@@ -528,8 +535,7 @@ TEST(Log, VerboseLoadNamesTheOutputFileAsGivenAndAsOpened)
     CoutCapture capture;
     {
         CLog log;
-        log.LoadConfiguration(root.WriteFile("log.conf", "OutputFile " + file + "\nExtendedFilename 0\n"),
-                              true, true);
+        log.LoadConfiguration(root.WriteFile("log.conf", OutputFileConfig(file)), true, true);
     }
     // Echoed before standard output goes into the file.
     EXPECT_NE(capture.Text().find("## OutputFile : " + file + "\n"), std::string::npos) << capture.Text();
@@ -544,8 +550,7 @@ TEST(Log, SecondLoadKeepsTheFileAndStillRestoresTheOriginalStream)
     CoutCapture capture;
     {
         CLog log;
-        log.LoadConfiguration(root.WriteFile("a.conf", "OutputFile " + file + "\nExtendedFilename 0\n"),
-                              false, true);
+        log.LoadConfiguration(root.WriteFile("a.conf", OutputFileConfig(file)), false, true);
         log.LoadConfiguration(
             root.WriteFile("b.conf", "OutputFile " + root.Path() + "/other.log\ngui info\n"), false, true);
         EXPECT_EQ(log.GetOutputFileName(), file);
@@ -561,9 +566,8 @@ TEST(Log, UnopenableOutputFileFallsBackToConsole)
 {
     TempRoot root;
     CLog log;
-    const std::string echo = Configure(
-        log, root, "OutputFile " + root.Path() + "/missing/dir/x.log\nExtendedFilename 0\nLogInRelease 1\n",
-        true);
+    const std::string echo =
+        Configure(log, root, OutputFileConfig(root.Path() + "/missing/dir/x.log") + "LogInRelease 1\n", true);
     EXPECT_NE(echo.find("#### Output file not open (" + root.Path() + "/missing/dir/x.log)\n"),
               std::string::npos);
     EXPECT_TRUE(log.IsActive());

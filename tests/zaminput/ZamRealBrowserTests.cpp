@@ -2566,16 +2566,23 @@ protected:
         SmartComponent* panel = mController->GetUIBuilder(0)->FindComponent("About");
         return panel != nullptr && IsShownIn(panel, *panel->getTopLevelComponent());
     }
+
+    // Opens the browser and picks About in its toolbar's settings menu, then
+    // waits for the panel (a failure is the case's to stop on).
+    void OpenTheAboutPanelFromTheSettingsMenu()
+    {
+        ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+        ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
+        ASSERT_NO_FATAL_FAILURE(MenuItem("About"));
+        SeeTheAboutPanel();
+    }
 };
 
 // About, picked in the toolbar's settings menu, shows the about panel over
 // the browser; its CLOSE hides it again.
 TEST_F(ZamRealAbout, TheSettingsMenusAboutShowsTheAboutPanelAndCloseHidesIt)
 {
-    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
-    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
-    ASSERT_NO_FATAL_FAILURE(MenuItem("About"));
-    SeeTheAboutPanel();
+    OpenTheAboutPanelFromTheSettingsMenu();
     if (HasFailure())
         return;
     ASSERT_NO_FATAL_FAILURE(Click("About_Close"));
@@ -2617,10 +2624,7 @@ class ZamRealAboutLeft : public ZamRealAbout, public testing::WithParamInterface
 TEST_P(ZamRealAboutLeft, EscapeOrAClickBesideClosesTheAboutPanel)
 {
     const SAboutLeftCase& param = GetParam();
-    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
-    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
-    ASSERT_NO_FATAL_FAILURE(MenuItem("About"));
-    SeeTheAboutPanel();
+    OpenTheAboutPanelFromTheSettingsMenu();
     if (HasFailure())
         return;
     juce::Component* about = nullptr;

@@ -170,6 +170,7 @@ void ResultList::UpdateChildBounds()
 void ResultList::Refresh()
 {
     mHoverRow = -1;
+    FollowClickedRow();
     mSuppressScrollToSelection = true;
     UpdateChildBounds();
     mSuppressScrollToSelection = false;
@@ -314,9 +315,51 @@ void ResultList::NotifyRowHovered(int row)
 void ResultList::StartClickCommit()
 {
     if (mDeferSingleClick)
+    {
+        mClickedTexts = RowTexts(mClickedRow);
         startTimer(kClickTimer, kDoubleClickMs);
+    }
     else
         timerCallback(kClickTimer);
+}
+
+void ResultList::ForgetClick()
+{
+    mDoubleClickFlag = false;
+    mPopupFlag = false;
+    mCommandFlag = false;
+    mShiftFlag = false;
+    mClickedRow = -1;
+    mClickX = 0;
+    mClickedTexts.clear();
+}
+
+std::vector<std::string> ResultList::RowTexts(int row) const
+{
+    std::vector<std::string> texts;
+    texts.reserve(mColumns.size());
+    for (std::size_t column = 0; column < mColumns.size(); ++column)
+        texts.push_back(mRowSource.GetText(row, static_cast<int>(column)));
+    return texts;
+}
+
+// The rows changed while a click waits for its commit (a search's answer
+// came in): the click goes with the row it was made on, which the rows'
+// texts tell apart, and is dropped when that row left; the row now in its
+// place was never clicked.
+void ResultList::FollowClickedRow()
+{
+    if (!isTimerRunning(kClickTimer) || RowTexts(mClickedRow) == mClickedTexts)
+        return;
+    const int count = mRowSource.GetRowCount();
+    for (int row = 0; row < count; ++row)
+        if (RowTexts(row) == mClickedTexts)
+        {
+            mClickedRow = row;
+            return;
+        }
+    stopTimer(kClickTimer);
+    ForgetClick();
 }
 
 void ResultList::mouseUp(const juce::MouseEvent& event)
@@ -334,14 +377,16 @@ void ResultList::mouseUp(const juce::MouseEvent& event)
                          const std::int64_t now = juce::Time::currentTimeMillis();
                          // A click of the other button is a click of its own,
                          // never the second of a double click: one still
-                         // waiting for its second is answered first, and one
-                         // answered already (the pointer left the list) is no
-                         // first click for it either.
+                         // waiting for its second is answered first. Where
+                         // clicks wait for a second, one answered already
+                         // (the pointer left the list) is no first click for
+                         // either button.
                          const bool popup = event.mods.isPopupMenu();
                          const bool otherButton = popup != mLastClickPopup;
                          if (otherButton && isTimerRunning(kClickTimer))
                              timerCallback(kClickTimer);
-                         if (!otherButton && now - mLastClickMs < kDoubleClickMs)
+                         const bool firstWaits = !mDeferSingleClick || isTimerRunning(kClickTimer);
+                         if (!otherButton && firstWaits && now - mLastClickMs < kDoubleClickMs)
                          {
                              mDoubleClickFlag = true;
                              if (row == -1 || mDeferSingleClick)
@@ -401,12 +446,7 @@ void ResultList::timerCallback(int timerId)
         ActivateSelectedRow(doubleClick ? 0 : (mPopupFlag ? 2 : 1));
         if (doubleClick)
             mListDoubleClicked();
-        mDoubleClickFlag = false;
-        mPopupFlag = false;
-        mCommandFlag = false;
-        mShiftFlag = false;
-        mClickedRow = -1;
-        mClickX = 0;
+        ForgetClick();
         return;
     }
     if (timerId == kTextScrollTimer)

@@ -17,8 +17,9 @@ class ZoomableComponent;
 // A table of text rows read from an ISRows, one row per item. A release
 // selects a row (command toggles it, shift extends from the last selected
 // one); the click is committed after 400 ms so that a second release makes
-// it a double click; the arrow keys move the selection and the delete key
-// asks the listeners to delete it. The hovered row is highlighted and its
+// it a double click, and goes with its row when the rows change meanwhile
+// (dropped when the row left); the arrow keys move the selection and the
+// delete key asks the listeners to delete it. The hovered row is highlighted and its
 // over-long texts scroll. The list grows to the height of its rows and the
 // zoomable component holding it does the scrolling. Derived lists give the
 // rows, the columns and what an activation means through the hooks.
@@ -144,6 +145,9 @@ private:
     void ResetTextOffsets();
     void RepaintRow(int row);
     void StartClickCommit();
+    void ForgetClick();
+    void FollowClickedRow();
+    std::vector<std::string> RowTexts(int row) const;
 
     std::set<IListener*> mListeners;
     std::vector<SResultListColumn> mColumns;
@@ -152,6 +156,7 @@ private:
     int mHighlightedRow = -1;
     int mClickedRow = -1;
     int mClickX = 0;
+    std::vector<std::string> mClickedTexts; // of the row a waiting click was made on
     std::int64_t mLastClickMs = -1000000;
     bool mLastClickPopup = false; // whether that click was a popup-menu click
     bool mMultiSelection = true;

@@ -431,20 +431,47 @@ MultiModeBiquadScreen* PlaceGreenOnBlueScreen(opengl_test::OpenGLHost& host, Wid
     return view;
 }
 
-TEST(FilterScreenOpenGLTest, TheZeroDecibelLineIsDrawnAfterTheGlowPasses)
+// A green-on-blue screen drawn by a real OpenGL context; a case sets the
+// parameter 500 in mTable before it places its screen. Skipped where no
+// context can be made.
+class FilterScreenOpenGLTest : public ::testing::Test
 {
-    juce::ScopedJuceInitialiser_GUI toolkit;
+protected:
+    void SetUp() override
+    {
+        mTable.parameters[500] = WidgetParam{"cutoff"};
+        if (!mHost.Start())
+            GTEST_SKIP() << "no OpenGL context here";
+    }
+
+    MultiModeBiquadScreen* Place(juce::Rectangle<int> bounds, const std::string& attributes = "")
+    {
+        mPlaced = PlaceGreenOnBlueScreen(mHost, mGenerator, bounds, attributes);
+        return mPlaced;
+    }
+
+    void TearDown() override
+    {
+        if (mPlaced != nullptr)
+            mHost.RunOnGL([this] { mPlaced->OpenGLContextClosing(); });
+        mHost.root.RemoveAllAttachedComponents();
+    }
+
+    juce::ScopedJuceInitialiser_GUI mToolkit;
     // The parameters outlive the host, whose root owns the screen.
-    SmartComponent scratch("scratch");
-    ParameterTable table;
-    table.parameters[500] = WidgetParam{"cutoff"};
-    WidgetBuilder generator(&scratch, table);
-    opengl_test::OpenGLHost host;
-    if (!host.Start())
-        GTEST_SKIP() << "no OpenGL context here";
-    MultiModeBiquadScreen* view = PlaceGreenOnBlueScreen(host, generator, {8, 8, 40, 28});
+    SmartComponent mScratch{"scratch"};
+    ParameterTable mTable;
+    WidgetBuilder mGenerator{&mScratch, mTable};
+    opengl_test::OpenGLHost mHost;
+    MultiModeBiquadScreen* mPlaced = nullptr;
+};
+
+TEST_F(FilterScreenOpenGLTest, TheZeroDecibelLineIsDrawnAfterTheGlowPasses)
+{
+    MultiModeBiquadScreen* view = Place({8, 8, 40, 28});
+    ASSERT_NE(view, nullptr);
     std::vector<juce::uint8> pixels;
-    ASSERT_TRUE(host.RenderRoot(pixels));
+    ASSERT_TRUE(mHost.RenderRoot(pixels));
     EXPECT_FALSE(view->IsCurveDirty());
     // The screen spans x 8..47 and, from the bottom, rows 28..55; 0 dB sits
     // 16 of its 28 rows up (-80 .. 60 dB), so the line fills row 28 + 15.
@@ -455,28 +482,19 @@ TEST(FilterScreenOpenGLTest, TheZeroDecibelLineIsDrawnAfterTheGlowPasses)
     EXPECT_TRUE(blue(45, 43));
     EXPECT_FALSE(blue(10, 45));
     EXPECT_FALSE(blue(5, 43)) << "outside the screen";
-    host.RunOnGL([&] { view->OpenGLContextClosing(); });
-    host.root.RemoveAllAttachedComponents();
 }
 
 // The glow is the stroke blurred by the context's Gaussian programs: rows
 // above the curve, where neither the 4-pixel stroke nor the tint under the
 // curve reaches, are lit, and less so the farther they are.
-TEST(FilterScreenOpenGLTest, TheGlowSpreadsTheCurveByABlur)
+TEST_F(FilterScreenOpenGLTest, TheGlowSpreadsTheCurveByABlur)
 {
-    juce::ScopedJuceInitialiser_GUI toolkit;
-    SmartComponent scratch("scratch");
-    ParameterTable table;
-    table.parameters[500] = WidgetParam{"cutoff"};
-    table.parameters[500].value = 1.0f;
-    WidgetBuilder generator(&scratch, table);
-    opengl_test::OpenGLHost host;
-    if (!host.Start())
-        GTEST_SKIP() << "no OpenGL context here";
-    MultiModeBiquadScreen* view = PlaceGreenOnBlueScreen(host, generator, {0, 0, 64, 64});
+    mTable.parameters[500].value = 1.0f;
+    MultiModeBiquadScreen* view = Place({0, 0, 64, 64});
+    ASSERT_NE(view, nullptr);
     ASSERT_TRUE(view->GetDrawGlow());
     std::vector<juce::uint8> pixels;
-    ASSERT_TRUE(host.RenderRoot(pixels));
+    ASSERT_TRUE(mHost.RenderRoot(pixels));
     const auto green = [&](int x, int row) { return opengl_test::OpenGLHost::At(pixels, x, row).getGreen(); };
     int tested = 0;
     for (int x = 16; x < 48; x += 4)
@@ -493,31 +511,20 @@ TEST(FilterScreenOpenGLTest, TheGlowSpreadsTheCurveByABlur)
         EXPECT_GE(green(x, curve + 2), green(x, curve + 10)) << x;
     }
     EXPECT_GT(tested, 0) << "no column with room above its curve";
-    host.RunOnGL([&] { view->OpenGLContextClosing(); });
-    host.root.RemoveAllAttachedComponents();
 }
 
 // Under the curve the screen is tinted in its colour at 0.4 alpha at the top
 // edge, fading to nothing at 0.15 of its height and below.
-TEST(FilterScreenOpenGLTest, TheTintUnderTheCurveFadesOutAboveTheBottom)
+TEST_F(FilterScreenOpenGLTest, TheTintUnderTheCurveFadesOutAboveTheBottom)
 {
-    juce::ScopedJuceInitialiser_GUI toolkit;
-    SmartComponent scratch("scratch");
-    ParameterTable table;
-    table.parameters[500] = WidgetParam{"cutoff"};
-    table.parameters[500].mapping.mMin = 20.0f;
-    table.parameters[500].mapping.mMax = 20000.0f;
-    table.parameters[500].value = 1.0f;
-    WidgetBuilder generator(&scratch, table);
-    opengl_test::OpenGLHost host;
-    if (!host.Start())
-        GTEST_SKIP() << "no OpenGL context here";
-    MultiModeBiquadScreen* view =
-        PlaceGreenOnBlueScreen(host, generator, {0, 0, 64, 64}, R"(draw-glow="0" draw-shadows="0")");
+    mTable.parameters[500].mapping.mMin = 20.0f;
+    mTable.parameters[500].mapping.mMax = 20000.0f;
+    mTable.parameters[500].value = 1.0f;
+    MultiModeBiquadScreen* view = Place({0, 0, 64, 64}, R"(draw-glow="0" draw-shadows="0")");
     ASSERT_NE(view, nullptr);
-    generator.Notify(500);
+    mGenerator.Notify(500);
     std::vector<juce::uint8> pixels;
-    ASSERT_TRUE(host.RenderRoot(pixels));
+    ASSERT_TRUE(mHost.RenderRoot(pixels));
     // A 20 kHz low-pass lies on 0 dB, row 36, far from its cutoff; the
     // rows below it up to 30 hold only the tint.
     const float h = 64.0f;
@@ -529,29 +536,19 @@ TEST(FilterScreenOpenGLTest, TheTintUnderTheCurveFadesOutAboveTheBottom)
             EXPECT_NEAR(opengl_test::OpenGLHost::At(pixels, x, row).getGreen(), 255.0f * alpha, 3.0f)
                 << "column " << x << ", row " << row;
     }
-    host.RunOnGL([&] { view->OpenGLContextClosing(); });
-    host.root.RemoveAllAttachedComponents();
 }
 
 // The edge shadows darken bands 30 pixels deep along all four edges, black at
 // 0.6 alpha at the edge and clear at the band's inner side.
-TEST(FilterScreenOpenGLTest, TheEdgeShadowsDarkenThirtyPixelBands)
+TEST_F(FilterScreenOpenGLTest, TheEdgeShadowsDarkenThirtyPixelBands)
 {
-    juce::ScopedJuceInitialiser_GUI toolkit;
-    SmartComponent scratch("scratch");
-    ParameterTable table;
-    table.parameters[500] = WidgetParam{"cutoff"};
-    WidgetBuilder generator(&scratch, table);
-    opengl_test::OpenGLHost host;
-    if (!host.Start())
-        GTEST_SKIP() << "no OpenGL context here";
     // A cutoff of 0 Hz puts the whole curve below the screen: on white, only
     // the shadows and the 0 dB line (row 36) are drawn.
-    MultiModeBiquadScreen* view = PlaceGreenOnBlueScreen(host, generator, {0, 0, 64, 64}, R"(draw-glow="0")");
+    MultiModeBiquadScreen* view = Place({0, 0, 64, 64}, R"(draw-glow="0")");
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(view->GetDrawShadows());
     std::vector<juce::uint8> pixels;
-    ASSERT_TRUE(host.RenderRoot(pixels, 1.0f));
+    ASSERT_TRUE(mHost.RenderRoot(pixels, 1.0f));
     struct Case
     {
         int x;
@@ -568,8 +565,6 @@ TEST(FilterScreenOpenGLTest, TheEdgeShadowsDarkenThirtyPixelBands)
         EXPECT_NEAR(opengl_test::OpenGLHost::At(pixels, c.x, c.row).getRed(), 255.0f * (1.0f - shadow), 3.0f)
             << "column " << c.x << ", row " << c.row;
     }
-    host.RunOnGL([&] { view->OpenGLContextClosing(); });
-    host.root.RemoveAllAttachedComponents();
 }
 
 } // namespace

@@ -333,6 +333,91 @@ TEST_F(ResultListTest, PopupClicksActivateOnlyWhenAllowed)
     }
 }
 
+// The rows may change while a click waits for its commit (a search's
+// answer arriving from its worker): the click answers the row it was made
+// on wherever that row went, and nothing once the row is gone; never the
+// row that took its place.
+TEST_F(ResultListTest, ARowClickedBeforeTheRowsChangeIsTheOneAnswered)
+{
+    const std::vector<Row> start = {{"r0", "a"}, {"r1", "b"}, {"r2", "c"}, {"r3", "d"}};
+    struct Case
+    {
+        const char* mLabel;
+        std::vector<Row> mRows; // the rows when the click is committed
+        std::vector<std::string> mLog;
+    };
+    const Case cases[] = {
+        {"unchanged", start, {"activated 2 1"}},
+        {"a row came before it",
+         {{"new", "x"}, {"r0", "a"}, {"r1", "b"}, {"r2", "c"}, {"r3", "d"}},
+         {"activated 3 1"}},
+        {"reordered", {{"r3", "d"}, {"r2", "c"}, {"r1", "b"}, {"r0", "a"}}, {"activated 1 1"}},
+        {"its neighbour shares its name",
+         {{"r0", "a"}, {"r1", "b"}, {"r2", "x"}, {"r2", "c"}},
+         {"activated 3 1"}},
+        {"it left the list", {{"r0", "a"}, {"r1", "b"}, {"r3", "d"}}, {}},
+        {"the list emptied", {}, {}},
+    };
+    for (const juce::ModifierKeys button : {juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier),
+                                            juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier)})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.mLabel) + (button.isPopupMenu() ? ", right button" : ", left button"));
+            TestList* list = BuildList(0);
+            ASSERT_NE(list, nullptr);
+            list->SetPopupClickActivates(true);
+            list->SetRows(start);
+            Release(*list, 2, button);
+            ASSERT_TRUE(list->isTimerRunning(ResultList::kClickTimer));
+            list->SetRows(c.mRows);
+            list->log.clear();
+            if (list->isTimerRunning(ResultList::kClickTimer))
+                list->timerCallback(ResultList::kClickTimer);
+            std::vector<std::string> expected = c.mLog;
+            if (!expected.empty() && button.isPopupMenu())
+                expected.front().back() = '2';
+            EXPECT_EQ(list->log, expected);
+            EXPECT_FALSE(list->isTimerRunning(ResultList::kClickTimer));
+            if (c.mLog.empty() && !c.mRows.empty())
+            {
+                // A dropped click is no first half of a double click.
+                list->log.clear();
+                Release(*list, 0, button);
+                ASSERT_TRUE(list->isTimerRunning(ResultList::kClickTimer))
+                    << "the next click waits for its commit";
+                list->timerCallback(ResultList::kClickTimer);
+                EXPECT_EQ(list->log,
+                          (std::vector<std::string>{"selection 0", button.isPopupMenu() ? "activated 0 2"
+                                                                                        : "activated 0 1"}));
+            }
+            mRoot->RemoveAllAttachedComponents();
+        }
+}
+
+// A click answered as the pointer left the list is over: a click of the same
+// button on the pointer's way back, however soon, is a click of its own,
+// not the second half of a double click.
+TEST_F(ResultListTest, AClickAfterThePointerLeftAndCameBackIsAClickOfItsOwn)
+{
+    for (const juce::ModifierKeys button : {juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier),
+                                            juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier)})
+    {
+        SCOPED_TRACE(button.isPopupMenu() ? "right button" : "left button");
+        TestList* list = BuildList(4);
+        ASSERT_NE(list, nullptr);
+        list->SetPopupClickActivates(true);
+        const std::string how = button.isPopupMenu() ? " 2" : " 1";
+        Release(*list, 1, button);
+        list->mouseExit(MouseAt(*list, 10, 200, {}));
+        Release(*list, 2, button);
+        ASSERT_TRUE(list->isTimerRunning(ResultList::kClickTimer)) << "the second click waits for its commit";
+        list->timerCallback(ResultList::kClickTimer);
+        EXPECT_EQ(list->log, (std::vector<std::string>{"selection 1", "activated 1" + how, "selection 2",
+                                                       "activated 2" + how}));
+        mRoot->RemoveAllAttachedComponents();
+    }
+}
+
 TEST_F(ResultListTest, ArrowKeysWrapAndDeleteAsksTheListeners)
 {
     TestList* list = BuildList(10);
