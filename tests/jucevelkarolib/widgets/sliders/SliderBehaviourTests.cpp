@@ -1,4 +1,7 @@
 // The value rules of the slider base, the views and the features.
+#include <functional>
+#include <string>
+
 #include "basictools/math/mapping/NamedPotardMapping.h"
 #include "jucevelkarolib/src/declarativeui/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/declarativeui/Slots.h"
@@ -71,6 +74,82 @@ TEST_F(SliderBehaviourTest, SliderAttributesAreReadFromTheElementThenItsStyle)
         {
             EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
         }
+    }
+}
+
+// Each attribute of the slider record, alone on its element.
+TEST_F(SliderBehaviourTest, EachSliderAttributeSetsItsField)
+{
+    struct Case
+    {
+        const char* attributes;
+        std::function<void(const ISlider&)> check;
+    };
+    const ParamMapping linear = PotardMappingUtils::MapValue("linear", -1, 0.0f, 1.0f);
+    const Case cases[] = {
+        {"mapping-precision='2'",
+         [](const ISlider& s)
+         {
+             EXPECT_TRUE(s.mHasPrecisionOverride);
+             EXPECT_EQ(s.mPrecision, 2);
+             EXPECT_EQ(s.mFinePrecision, -1);
+         }},
+        {"mapping-precision-finetune='3'",
+         [](const ISlider& s)
+         {
+             EXPECT_TRUE(s.mHasPrecisionOverride);
+             EXPECT_EQ(s.mPrecision, -1);
+             EXPECT_EQ(s.mFinePrecision, 3);
+         }},
+        {"", [](const ISlider& s) { EXPECT_FALSE(s.mHasPrecisionOverride); }},
+        {"hover-animation='-1'", [](const ISlider& s) { EXPECT_TRUE(s.mHoverAnimation); }},
+        {"hover-animation='1-1'", [](const ISlider& s) { EXPECT_FALSE(s.mHoverAnimation); }},
+        {"mapping-min='0' mapping-max='100'",
+         [&linear](const ISlider& s)
+         {
+             EXPECT_TRUE(s.mUseOwnMapping);
+             EXPECT_EQ(s.mMapping.mMapping, linear.mMapping) << "a range without a mapping is linear";
+             EXPECT_EQ(s.mMapping.mMin, 0.0f);
+             EXPECT_EQ(s.mMapping.mMax, 100.0f);
+         }},
+        {"drag-release-pos='click'",
+         [](const ISlider& s) { EXPECT_EQ(s.mDragReleasePos, ISliderAttribute::Click); }},
+        {"drag-release-pos='middle'",
+         [](const ISlider& s) { EXPECT_EQ(s.mDragReleasePos, ISliderAttribute::Middle); }},
+        {"drag-release-pos='value'",
+         [](const ISlider& s) { EXPECT_EQ(s.mDragReleasePos, ISliderAttribute::Value); }},
+        {"drag-release-pos='clip-to-bounds'",
+         [](const ISlider& s) { EXPECT_EQ(s.mDragReleasePos, ISliderAttribute::ClipToBounds); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.attributes);
+        ResetTree();
+        ISlider* slider = Build(std::string("<softbar title='s' x='0' y='0' w='20' h='100' param='1' ") +
+                                c.attributes + "/>");
+        ASSERT_NE(slider, nullptr);
+        c.check(*slider);
+    }
+}
+
+TEST_F(SliderBehaviourTest, EveryMouseModifierWordHasItsBit)
+{
+    struct Case
+    {
+        const char* text;
+        std::int32_t flags;
+    };
+    for (const Case c : {Case{"shift", 1}, Case{"ctrl", 2}, Case{"alt", 4}, Case{"cmd", 8}, Case{"left", 16},
+                         Case{"right", 32}, Case{"middle", 64}, Case{"any", 0}, Case{"middle+any", 0}})
+        EXPECT_EQ(ParseMouseModifiers(c.text), c.flags) << c.text;
+    try
+    {
+        ParseMouseModifiers("ctrl+Shift");
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const Velkaro::CException& error)
+    {
+        EXPECT_EQ(std::string(error.what()).rfind("unknown mouse modifier 'Shift'", 0), 0u) << error.what();
     }
 }
 
