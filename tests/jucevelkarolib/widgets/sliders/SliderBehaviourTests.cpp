@@ -132,6 +132,62 @@ TEST_F(SliderBehaviourTest, EachSliderAttributeSetsItsField)
     }
 }
 
+// The slider's own entries of its reflected table: each with its kind and
+// declared default, and a write that reaches the field of the same name.
+TEST_F(SliderBehaviourTest, TheSliderTableEntriesHaveTheirKindsDefaultsAndFields)
+{
+    using DeclarativeUI::AttributeKind;
+    using DeclarativeUI::AttributeValue;
+    struct Case
+    {
+        const char* name;
+        AttributeKind kind;
+        AttributeValue declared;
+        AttributeValue written;
+        std::function<bool(const ISlider&)> landed;
+    };
+    const Case cases[] = {
+        {"horizontal", AttributeKind::Unsigned, 0u, 1u,
+         [](const ISlider& s) { return s.mDragDirection == ISliderAttribute::Horizontal; }},
+        {"reverse", AttributeKind::Bool, false, true, [](const ISlider& s) { return s.mReverse; }},
+        {"mapping-precision-finetune", AttributeKind::Int, -1, 4,
+         [](const ISlider& s) { return s.mFinePrecision == 4; }},
+        {"fine-tune", AttributeKind::Bool, true, false, [](const ISlider& s) { return !s.mFineTune; }},
+        {"show-standard-tooltip", AttributeKind::String, "", "Cut: @",
+         [](const ISlider& s) { return s.mStandardTooltip == "Cut: @"; }},
+        {"follow-mouse", AttributeKind::Bool, false, true, [](const ISlider& s) { return s.mFollowMouse; }},
+        {"unbounded-drag", AttributeKind::Bool, true, false,
+         [](const ISlider& s) { return !s.mUnboundedDrag; }},
+        {"drag-release-pos", AttributeKind::Int, 0, 2,
+         [](const ISlider& s) { return s.mDragReleasePos == ISliderAttribute::Value; }},
+        {"value-wrap", AttributeKind::Bool, false, true, [](const ISlider& s) { return s.mValueWrap; }},
+        {"discrete-value-offset", AttributeKind::Int, 0, 3,
+         [](const ISlider& s) { return s.mDiscreteValueOffset == 3; }},
+        {"use-wheel", AttributeKind::Bool, false, true, [](const ISlider& s) { return s.mUseWheel; }},
+        {"discrete-wheel", AttributeKind::Bool, false, true,
+         [](const ISlider& s) { return s.mDiscreteWheel; }},
+        {"slider-tooltip", AttributeKind::Bool, true, false,
+         [](const ISlider& s) { return !s.mSliderTooltip; }},
+    };
+    const DeclarativeUI::AttributesMap& map = ISlider::GetSliderAttributesMap();
+    EXPECT_EQ(map.GetElementName(), "slider");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ResetTree();
+        ISlider* slider = Build("<softbar title='s' x='0' y='0' w='20' h='100' param='1'/>");
+        ASSERT_NE(slider, nullptr);
+        const DeclarativeUI::AttributesMap::Entry& entry = map.Get(c.name);
+        EXPECT_EQ(entry.kind, c.kind);
+        EXPECT_TRUE(entry.defaultValue == c.declared);
+        entry.setter(*slider, c.written);
+        EXPECT_TRUE(c.landed(*slider));
+        EXPECT_TRUE(entry.getter(*slider) == c.written);
+    }
+    ASSERT_NE(map.Get("drag-release-pos").parser, nullptr);
+    EXPECT_TRUE(map.Get("drag-release-pos").parser("clip-to-bounds", "s") == AttributeValue(3));
+}
+
 TEST_F(SliderBehaviourTest, EveryMouseModifierWordHasItsBit)
 {
     struct Case
