@@ -93,6 +93,14 @@ TEST_F(SliderBehaviourTest, EachSliderAttributeSetsItsField)
              EXPECT_TRUE(s.mHasPrecisionOverride);
              EXPECT_EQ(s.mPrecision, 2);
              EXPECT_EQ(s.mFinePrecision, -1);
+             EXPECT_EQ(s.mMapping.mSteps, 2);
+             EXPECT_EQ(s.mMapping.mFineSteps, 2) << "the fine decimals follow";
+         }},
+        {"mapping-precision='1' mapping-precision-finetune='3'",
+         [](const ISlider& s)
+         {
+             EXPECT_EQ(s.mMapping.mSteps, 1);
+             EXPECT_EQ(s.mMapping.mFineSteps, 3);
          }},
         {"mapping-precision-finetune='3'",
          [](const ISlider& s)
@@ -100,6 +108,8 @@ TEST_F(SliderBehaviourTest, EachSliderAttributeSetsItsField)
              EXPECT_TRUE(s.mHasPrecisionOverride);
              EXPECT_EQ(s.mPrecision, -1);
              EXPECT_EQ(s.mFinePrecision, 3);
+             EXPECT_EQ(s.mMapping.mSteps, 4) << "the parameter's own decimals stay";
+             EXPECT_EQ(s.mMapping.mFineSteps, 5);
          }},
         {"", [](const ISlider& s) { EXPECT_FALSE(s.mHasPrecisionOverride); }},
         {"hover-animation='-1'", [](const ISlider& s) { EXPECT_TRUE(s.mHoverAnimation); }},
@@ -125,6 +135,8 @@ TEST_F(SliderBehaviourTest, EachSliderAttributeSetsItsField)
     {
         SCOPED_TRACE(c.attributes);
         ResetTree();
+        mTable.params[1].mapping.mSteps = 4;
+        mTable.params[1].mapping.mFineSteps = 5;
         ISlider* slider = Build(std::string("<softbar title='s' x='0' y='0' w='20' h='100' param='1' ") +
                                 c.attributes + "/>");
         ASSERT_NE(slider, nullptr);
@@ -186,6 +198,32 @@ TEST_F(SliderBehaviourTest, TheSliderTableEntriesHaveTheirKindsDefaultsAndFields
     }
     ASSERT_NE(map.Get("drag-release-pos").parser, nullptr);
     EXPECT_TRUE(map.Get("drag-release-pos").parser("clip-to-bounds", "s") == AttributeValue(3));
+}
+
+// The remainder a fine-tuned value starts with is measured on the view value
+// itself, not on its plain value (0.1234 at 3 and 1 decimals: 0.023; the plain
+// 1.234 would give 0.034).
+TEST_F(SliderBehaviourTest, TheFirstFineTuneRemainderIsTakenFromTheViewValue)
+{
+    mTable.params[1].value = 0.1234f;
+    mTable.params[1].mapping.mMin = 0.0f;
+    mTable.params[1].mapping.mMax = 10.0f;
+    mTable.params[1].mapping.mSteps = 1;
+    mTable.params[1].mapping.mFineSteps = 3;
+    ISlider* slider = Build("<softbar title='s' x='0' y='0' w='20' h='100' param='1'/>");
+    ASSERT_NE(slider, nullptr);
+    EXPECT_NEAR(slider->mFineTuneOffset, 0.023f, 1e-5f);
+}
+
+TEST_F(SliderBehaviourTest, TheTooltipTemplateSlotReplacesTheTemplate)
+{
+    ISlider* slider = Build("<softbar title='s' x='0' y='0' w='20' h='100' param='1' "
+                            "show-standard-tooltip='Old @'/>");
+    ASSERT_NE(slider, nullptr);
+    DeclarativeUI::SignalSlotEntry entry;
+    ASSERT_TRUE(slider->GetSlot("SetSliderTooltip", entry));
+    boost::any_cast<std::function<void(const std::string&)>>(entry.value)("Cut: @");
+    EXPECT_EQ(slider->mStandardTooltip, "Cut: @");
 }
 
 TEST_F(SliderBehaviourTest, EveryMouseModifierWordHasItsBit)
