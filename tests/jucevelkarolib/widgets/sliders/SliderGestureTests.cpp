@@ -159,9 +159,15 @@ TEST_F(SliderGestureTest, TheWheelMovesByItemsOrPassesTheEventOn)
         float deltaY;
         bool inertial;
         float expected;
+        float deltaX = 0.0f;
     };
     const int shift = juce::ModifierKeys::shiftModifier;
+    const int ctrl = juce::ModifierKeys::ctrlModifier;
     const Case cases[] = {
+        {"shift with another key is not shift alone", "use-wheel='1' discrete-wheel='1'", shift | ctrl, 1.0f,
+         false, 0.75f},
+        {"shift on a horizontal slider turns by the sideways travel",
+         "use-wheel='1' discrete-wheel='1' horizontal='1'", shift, 0.0f, false, 0.25f, -1.0f},
         {"one item up", "use-wheel='1' discrete-wheel='1'", 0, 1.0f, false, 0.75f},
         {"one item down", "use-wheel='1' discrete-wheel='1'", 0, -1.0f, false, 0.25f},
         {"no wheel by default", "discrete-wheel='1'", 0, 1.0f, false, 0.5f},
@@ -178,6 +184,7 @@ TEST_F(SliderGestureTest, TheWheelMovesByItemsOrPassesTheEventOn)
         ASSERT_NE(slider, nullptr) << c.name;
         juce::MouseWheelDetails wheel{};
         wheel.deltaY = c.deltaY;
+        wheel.deltaX = c.deltaX;
         wheel.isInertial = c.inertial;
         slider->mouseEnter(MouseAt(*slider, 50, 50));
         slider->mouseWheelMove(MouseAt(*slider, 50, 50, c.mods), wheel);
