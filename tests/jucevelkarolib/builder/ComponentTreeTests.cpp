@@ -431,6 +431,64 @@ TEST_F(ComponentTreeTest, IncludeCycleIsRefusedInsteadOfRecursing)
     EXPECT_NE(mBuilder->GetLastError().find("Include cycle"), std::string::npos) << mBuilder->GetLastError();
 }
 
+// Included files with options are read in full by the main editor; another
+// slot's editor reads a skipped one not at all (a bare, unregistered stand-in
+// takes its title) and a partial one without its actions.
+TEST_F(ComponentTreeTest, IncludeOptionsHoldOnlyOutsideTheMainEditor)
+{
+    struct Action : DUI::ISmartComponentListener
+    {
+        explicit Action(const std::string& title) : ISmartComponentListener(title) {}
+        void ComponentClicked(SmartComponent*, const juce::MouseEvent&) override {}
+    };
+    ASSERT_TRUE(mActions.Add("marker", [](const Node*, const std::string& title, SShared&)
+                             { return std::make_unique<Action>(title); }));
+    ASSERT_TRUE(mComponents.AddIncludeOptions("gui_xml/opt_skipped.xml",
+                                              ComponentFactoryRegistry::kSkippedOutsideMainEditor));
+    ASSERT_TRUE(mComponents.AddIncludeOptions("gui_xml/opt_partial.xml",
+                                              ComponentFactoryRegistry::kActionsSkippedOutsideMainEditor));
+    for (const char* file : {"skipped", "partial", "plain"})
+        WriteGui(std::string("gui_xml/opt_") + file + ".xml",
+                 std::string("<rootnode><components><smartcomponent title='in_") + file +
+                     "' x='0' y='0' w='5' h='5'/></components><actions><marker title='act_" + file +
+                     "'/></actions></rootnode>");
+    Xml xml("<components><xmlfile_component title='inc_skipped' filename='gui_xml/opt_skipped.xml'/>"
+            "<xmlfile_component title='inc_partial' filename='gui_xml/opt_partial.xml'/>"
+            "<xmlfile_component title='inc_plain' filename='gui_xml/opt_plain.xml'/></components>");
+
+    struct Case
+    {
+        int slot;
+        bool skippedRead;
+        bool partialActions;
+    };
+    for (const Case c : {Case{0, true, true}, Case{1, false, false}, Case{-1, false, false}})
+    {
+        SmartComponent root("root");
+        root.setBounds(0, 0, 100, 100);
+        TestBuilder builder(&root, c.slot);
+        builder.SetFactoryRegistries(&mComponents, &mActions);
+        ASSERT_TRUE(builder.BuildComponentsNode(*xml.Root(), root, 0)) << c.slot;
+        const auto& actions = builder.GetShared().mActions;
+        EXPECT_EQ(builder.FindComponent("in_skipped") != nullptr, c.skippedRead) << c.slot;
+        EXPECT_EQ(actions.count("act_skipped"), c.skippedRead ? 1u : 0u) << c.slot;
+        EXPECT_NE(builder.FindComponent("in_partial"), nullptr) << c.slot;
+        EXPECT_EQ(actions.count("act_partial"), c.partialActions ? 1u : 0u) << c.slot;
+        EXPECT_NE(builder.FindComponent("in_plain"), nullptr) << c.slot;
+        EXPECT_EQ(actions.count("act_plain"), 1u) << c.slot;
+        // The stand-ins are owned children that nothing registers or shows.
+        for (const char* standIn : {"inc_skipped", "inc_partial"})
+        {
+            EXPECT_EQ(builder.FindComponent(standIn), nullptr) << standIn;
+            const SmartComponent* child = root.FindChild(standIn, false, 0);
+            EXPECT_EQ(child != nullptr, c.slot != 0) << standIn << " " << c.slot;
+            if (child != nullptr)
+                EXPECT_EQ(child->getParentComponent(), nullptr) << standIn;
+        }
+        EXPECT_EQ(root.FindChild("inc_plain", false, 0), nullptr);
+    }
+}
+
 // A broken UTF-8 sequence in an included file would reach the toolkit's
 // strings, which read it past its end: the include ends the build instead.
 TEST_F(ComponentTreeTest, IncludedFileThatIsNotUtf8EndsTheBuild)

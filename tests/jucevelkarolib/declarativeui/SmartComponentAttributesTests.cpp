@@ -262,6 +262,7 @@ class ComponentStates : public ComponentAttributesTest, public ::testing::WithPa
 TEST_P(ComponentStates, ReadsTheAttributeIntoTheComponent)
 {
     mContext.mTextConstants["OFF"] = "1";
+    mContext.mNumericConstants["ZERO"] = 0.0;
     mContext.mRecordUsedComponents = true;
     SmartComponent& component = Read(GetParam().xml);
     GetParam().check(component, mContext);
@@ -312,6 +313,15 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(c.GetTooltipOffsetX(), 1);
                       EXPECT_EQ(c.GetTooltipOffsetXLeft(), 1);
                       EXPECT_EQ(c.GetTooltipOffsetY(), 7);
+                  }},
+        StateCase{"TooltipOffsetsReachTheIntRange",
+                  "<smartcomponent x='0' y='0' w='1' h='1' tooltip-offset-x='2147483647'"
+                  " tooltip-offset-x-left='2147483647' tooltip-offset-y='2147483647'/>",
+                  [](SmartComponent& c, const auto&)
+                  {
+                      EXPECT_EQ(c.GetTooltipOffsetX(), 2147483647);
+                      EXPECT_EQ(c.GetTooltipOffsetXLeft(), 2147483647);
+                      EXPECT_EQ(c.GetTooltipOffsetY(), 2147483647);
                   }},
         StateCase{"SignedPopupPosition", "<smartcomponent x='0' y='0' w='1' h='1' popup-position='-5,+7'/>",
                   [](SmartComponent& c, const auto&)
@@ -407,6 +417,72 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_TRUE(c.GetFitWidthToText());
                       EXPECT_GT(c.getWidth(), 20);
                   }},
+        StateCase{"FitHeightFollowsAMultilineText",
+                  "<smartcomponent x='0' y='0' w='40' h='5' text='one two three four five six'"
+                  " text-multiline='1' fit-height-to-text='1'/>",
+                  [](SmartComponent& c, const auto&)
+                  {
+                      EXPECT_TRUE(c.GetFitHeightToText());
+                      EXPECT_FALSE(c.GetFitWidthToText());
+                      EXPECT_GT(c.getHeight(), 5);
+                      EXPECT_EQ(c.getWidth(), 40);
+                  }},
+        StateCase{"FitHeightOfASingleLineWaitsForTheText",
+                  "<smartcomponent x='0' y='0' w='40' h='5' text='one two three four five six'"
+                  " fit-height-to-text='1'/>",
+                  [](SmartComponent& c, const auto&)
+                  {
+                      EXPECT_TRUE(c.GetFitHeightToText());
+                      EXPECT_EQ(c.getHeight(), 5);
+                  }},
+        StateCase{"ScaledResizeMode", "<smartcomponent x='0' y='0' w='1' h='1' using-scale='1'/>",
+                  [](SmartComponent& c, const auto&)
+                  { EXPECT_EQ(c.GetResizeMode(), SmartComponent::kResizeScale); }},
+        StateCase{"BufferedToAnImageAndOpaque",
+                  "<smartcomponent x='0' y='0' w='1' h='1' save-buffer-to-image='1' is-opaque='1'/>",
+                  [](SmartComponent& c, const auto&)
+                  {
+                      EXPECT_NE(c.getCachedComponentImage(), nullptr);
+                      EXPECT_TRUE(c.isOpaque());
+                  }},
+        StateCase{"NumericExcludedRegionTakesItsPartsInOrder",
+                  "<smartcomponent x='0' y='0' w='100' h='40' excluded-region='10,5,20,8'/>",
+                  [](SmartComponent& c, const auto&)
+                  {
+                      const auto& r = c.GetExcludedRegion();
+                      EXPECT_FLOAT_EQ(r.x, 0.1f);
+                      EXPECT_FLOAT_EQ(r.y, 0.125f);
+                      EXPECT_FLOAT_EQ(r.w, 0.2f);
+                      EXPECT_FLOAT_EQ(r.h, 0.2f);
+                  }},
+        StateCase{"ClicksStopWithoutChildrenByDefault",
+                  "<smartcomponent x='0' y='0' w='1' h='1' intercept-mouse='ZERO'/>",
+                  [](SmartComponent& c, const auto& context)
+                  {
+                      bool self = true, children = true;
+                      c.getInterceptsMouseClicks(self, children);
+                      EXPECT_FALSE(self);
+                      EXPECT_FALSE(children);
+                      EXPECT_EQ(context.mUsedComponents.count("bg-gradient"), 1u) << "recorded when absent";
+                      EXPECT_EQ(context.mUsedComponents.count("fg-gradient"), 1u);
+                  }},
+        StateCase{"BackgroundImageIsTheFirstHoverImage", "<smartcomponent bg-image='small.png' x='0' y='0'/>",
+                  [](SmartComponent& c, const auto&)
+                  {
+                      int width = 0, height = 0;
+                      ASSERT_TRUE(c.GetImageInfo("bg-image-hover", width, height));
+                      EXPECT_EQ(width, 30);
+                  }},
+        StateCase{"HoverImageReplacesTheBackgroundOne",
+                  "<smartcomponent bg-image='small.png' bg-image-hover='wide.png' x='0' y='0'/>",
+                  [](SmartComponent& c, const auto&)
+                  {
+                      int width = 0, height = 0;
+                      ASSERT_TRUE(c.GetImageInfo("bg-image-hover", width, height));
+                      EXPECT_EQ(width, 200);
+                      ASSERT_TRUE(c.GetImageInfo("bg-image", width, height));
+                      EXPECT_EQ(width, 30);
+                  }},
         StateCase{"GraphicsChildrenBecomeOwnedDrawablesInOrder",
                   "<smartcomponent x='0' y='0' w='100' h='50'><graphics>"
                   "<drawable title='back' x='PW-50' bg-color='FF0000FF'/>"
@@ -434,6 +510,36 @@ TEST_F(ComponentAttributesTest, BoundsCheckIsSkippedWhenTheBuildDoesNotAskForIt)
 {
     mContext.mCheckBounds = false;
     EXPECT_EQ(Read("<smartcomponent x='-5' y='0' w='1' h='1'/>").getX(), -5);
+}
+
+TEST_F(ComponentAttributesTest, HostedFlagsHideAndDisableOnlyInAHost)
+{
+    mContext.mHosted = true;
+    struct Case
+    {
+        const char* flags;
+        bool visible;
+        bool enabled;
+    };
+    for (const Case c : {Case{"hide-if-hosted='1'", false, true}, Case{"disable-if-hosted='1'", true, false},
+                         Case{"hide-if-hosted='0' disable-if-hosted='0'", true, true}})
+    {
+        const SmartComponent& component =
+            Read(std::string("<smartcomponent x='0' y='0' w='1' h='1' ") + c.flags + "/>");
+        EXPECT_EQ(component.GetRequestedVisibility(), c.visible) << c.flags;
+        EXPECT_EQ(component.isEnabled(), c.enabled) << c.flags;
+    }
+    EXPECT_TRUE(mContext.mUsedComponents.empty()) << "names are recorded only when the build asks";
+}
+
+// A component read again without a turn loses the turn it had.
+TEST_F(ComponentAttributesTest, ZeroRotationClearsAnEarlierTurn)
+{
+    SmartComponent& component = Read("<smartcomponent x='0' y='0' w='100' h='50' rotate='90'/>");
+    ASSERT_TRUE(component.isTransformed());
+    GetSmartComponentAttribute(Element("<smartcomponent x='0' y='0' w='100' h='50'/>"), component, mContext);
+    EXPECT_FALSE(component.isTransformed());
+    EXPECT_EQ(component.GetRotation(), 0.0f);
 }
 
 TEST_F(ComponentAttributesTest, ComponentWithoutParentIsNotChecked)

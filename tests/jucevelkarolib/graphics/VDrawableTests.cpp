@@ -20,6 +20,7 @@ using Velkaro::CException;
 using Velkaro::JuceVelkaroLib::GetJustificationFromAttribute;
 using Velkaro::JuceVelkaroLib::GetSidesFromAttribute;
 using Velkaro::JuceVelkaroLib::VDrawable;
+using Velkaro::JuceVelkaroLib::DeclarativeUI::AttributeKind;
 using Velkaro::JuceVelkaroLib::DeclarativeUI::AttributesMap;
 using Velkaro::JuceVelkaroLib::DeclarativeUI::AttributeValue;
 
@@ -585,6 +586,166 @@ INSTANTIATE_TEST_SUITE_P(
                 ch = '_';
         return name;
     });
+
+// Each entry of the table: its kind, its declared default, and a value written
+// through it that lands in the drawable's own field (read back through the
+// drawable's own accessors, so two entries wired to each other's field fail).
+// The two parsed entries name a word their parser must understand.
+struct EntryCase
+{
+    const char* name;
+    AttributeKind kind;
+    AttributeValue declared;
+    AttributeValue written;
+    std::function<bool(const VDrawable&)> landed;
+    const char* word = nullptr;
+    AttributeValue parsed = AttributeValue();
+};
+
+class DrawableAttributeEntry : public DrawableTest, public ::testing::WithParamInterface<EntryCase>
+{
+};
+
+TEST_P(DrawableAttributeEntry, HasItsKindDefaultFieldAndParser)
+{
+    const EntryCase& c = GetParam();
+    VDrawable drawable("d");
+    drawable.SetSize(100, 40);
+    drawable.SetResizeFont(false);
+    const AttributesMap::Entry& entry = drawable.GetAttributesMap().Get(c.name);
+    EXPECT_EQ(entry.kind, c.kind);
+    EXPECT_TRUE(entry.defaultValue == c.declared);
+    entry.setter(drawable, c.written);
+    EXPECT_TRUE(c.landed(drawable));
+    ASSERT_EQ(static_cast<bool>(entry.parser), c.word != nullptr);
+    if (c.word != nullptr)
+        EXPECT_TRUE(entry.parser(c.word, "d") == c.parsed) << c.word;
+}
+
+const juce::Colour kUnset(0x00FFFFFFu);
+const juce::Colour kBlack(0xFF000000u);
+using Kind = AttributeKind;
+bool Near(float value, float expected)
+{
+    return std::abs(value - expected) < 1e-3f;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DrawableAttributeEntry,
+    ::testing::Values(
+        EntryCase{"title", Kind::String, "", "renamed",
+                  [](const VDrawable& d) { return d.GetTitle() == "renamed"; }},
+        EntryCase{"bg-color", Kind::Colour, kUnset, kVDrawableRed,
+                  [](const VDrawable& d) { return d.GetBackgroundColour() == kVDrawableRed; }},
+        EntryCase{"grad-down", Kind::Bool, false, true,
+                  [](const VDrawable& d) { return d.GetGradientDown(); }},
+        EntryCase{"grad-outline-color", Kind::Colour, kUnset, kVDrawableRed,
+                  [](const VDrawable& d) { return d.GetGradientOutlineColour() == kVDrawableRed; }},
+        EntryCase{"grad-vertical-outline", Kind::Bool, false, true,
+                  [](const VDrawable& d) { return d.GetGradientVerticalOutline(); }},
+        EntryCase{"border", Kind::Bool, false, true, [](const VDrawable& d) { return d.HasBorder(); }},
+        EntryCase{"border-color", Kind::Colour, kUnset, kVDrawableBlue,
+                  [](const VDrawable& d) { return d.GetBorderColour() == kVDrawableBlue; }},
+        EntryCase{"border-thickness", Kind::Double, 0.0, 3.0,
+                  [](const VDrawable& d) { return Near(d.GetEffectiveBorderThickness(), 3.0f); }},
+        EntryCase{"border-dash-length", Kind::Double, -1.0, 5.0,
+                  [](const VDrawable& d) { return Near(d.GetBorderDashLength(), 5.0f); }},
+        EntryCase{"rounded-corners", Kind::Unsigned, 0u, 5u,
+                  [](const VDrawable& d) { return d.GetRoundedCorners() == 5u; }, "tl", 5},
+        EntryCase{"rounded-corners-size", Kind::Double, 0.0, 12.0,
+                  [](const VDrawable& d) { return Near(d.GetCornerSize(), 12.0f); }},
+        EntryCase{"border-bottom", Kind::Bool, false, false,
+                  [](const VDrawable& d) { return !d.GetBorderBottom(); }},
+        EntryCase{"border-offset", Kind::Double, 0.0, 2.0,
+                  [](const VDrawable& d) { return Near(d.GetBorderOffset(), 2.0f); }},
+        EntryCase{"inner-shadow-radius", Kind::Double, 0.0, 0.5,
+                  [](const VDrawable& d) { return Near(d.GetInnerShadowRadius(), 0.5f); }},
+        EntryCase{"inner-shadow", Kind::Unsigned, 0u, 2u,
+                  [](const VDrawable& d) { return d.GetInnerShadowType() == 2u; }},
+        EntryCase{"text", Kind::String, "", "abc", [](const VDrawable& d) { return d.GetText() == "abc"; }},
+        EntryCase{"text-x", Kind::Int, 0, 25, [](const VDrawable& d) { return d.GetTextX() == 25; }},
+        EntryCase{"text-y", Kind::Int, 0, 7, [](const VDrawable& d) { return d.GetTextY() == 7; }},
+        EntryCase{"text-w", Kind::Int, 0, 30, [](const VDrawable& d) { return d.GetTextWidth() == 30; }},
+        EntryCase{"text-h", Kind::Int, 0, 20, [](const VDrawable& d) { return d.GetTextHeight() == 20; }},
+        EntryCase{"text-color", Kind::Colour, kBlack, kVDrawableBlue,
+                  [](const VDrawable& d) { return d.GetTextColour() == kVDrawableBlue; }},
+        EntryCase{"text-color-style", Kind::String, "", "accent",
+                  [](const VDrawable& d) { return d.GetTextColourStyle() == "accent"; }},
+        EntryCase{"text-justify", Kind::Int, 36, 9,
+                  [](const VDrawable& d) { return d.GetJustification().getFlags() == 9; }, "b", 20},
+        EntryCase{"text-display", Kind::Bool, true, false,
+                  [](const VDrawable& d) { return !d.GetTextDisplay(); }},
+        EntryCase{"text-rotate", Kind::Double, 0.0, 1.5,
+                  [](const VDrawable& d) { return Near(d.GetTextRotation(), 1.5f); }},
+        EntryCase{"text-rotate-style", Kind::Unsigned, 0u, 1u,
+                  [](const VDrawable& d) { return d.GetTextRotationStyle() == 1u; }},
+        EntryCase{"text-multiline", Kind::Bool, false, true,
+                  [](const VDrawable& d) { return d.IsTextMultiline(); }},
+        EntryCase{"text-fitted", Kind::Bool, false, true,
+                  [](const VDrawable& d) { return d.IsTextFitted() && d.GetFittedMaxLines() == 1000; }},
+        EntryCase{"fitted-max-lines", Kind::Int, 1000, 4,
+                  [](const VDrawable& d) { return d.GetFittedMaxLines() == 4; }},
+        EntryCase{"fitted-horizontal-squeeze", Kind::Double, 0.0, 0.5,
+                  [](const VDrawable& d) { return Near(d.GetFittedHorizontalSqueeze(), 0.5f); }},
+        EntryCase{"text-glow", Kind::Bool, false, true, [](const VDrawable& d) { return d.GetTextGlow(); }},
+        EntryCase{"fontsize", Kind::Double, 14.0, 20.0,
+                  [](const VDrawable& d) { return Near(d.GetFontSize(), 20.0f); }},
+        EntryCase{"font", Kind::String, "<Sans-Serif>", "Inter-Regular.ttf",
+                  [](const VDrawable& d) { return d.GetFont().getTypefaceName() != "<Sans-Serif>"; }},
+        EntryCase{"bold", Kind::Bool, false, false,
+                  [](const VDrawable& d) { return !d.GetScaledFont().getTypefaceStyle().contains("Bold"); }},
+        EntryCase{"italic", Kind::Bool, false, true,
+                  [](const VDrawable& d) { return d.GetScaledFont().isItalic(); }},
+        EntryCase{"underline", Kind::Bool, false, true,
+                  [](const VDrawable& d) { return d.GetScaledFont().isUnderlined(); }},
+        EntryCase{"resize-font", Kind::Bool, true, true,
+                  [](const VDrawable& d) { return d.GetResizeFont(); }},
+        EntryCase{"uppercase", Kind::Bool, false, true, [](const VDrawable& d) { return d.IsUpperCase(); }}),
+    [](const auto& info)
+    {
+        std::string name = info.param.name;
+        for (char& ch : name)
+            if (ch == '-')
+                ch = '_';
+        return name;
+    });
+
+// Every installed family with a bold style and a slanted one, started in its
+// own slanted style (named "Italic" or "Oblique"): bold keeps the slant and the
+// underline, and taking bold off keeps them too.
+TEST_F(DrawableTest, BoldAttributeKeepsTheSlantAndTheUnderline)
+{
+    int families = 0;
+    for (const juce::String& family : juce::Font::findAllTypefaceNames())
+    {
+        const juce::StringArray styles = juce::Font::findAllTypefaceStyles(family);
+        juce::String slanted;
+        for (const juce::String& style : styles)
+            if (style == "Italic" || style == "Oblique")
+                slanted = style;
+        if (!styles.contains("Bold") || slanted.isEmpty())
+            continue;
+        ++families;
+        VDrawable drawable("d");
+        drawable.SetSize(100, 40);
+        drawable.SetResizeFont(false);
+        drawable.SetFont(juce::Font(family, slanted, 12.0f));
+        const AttributesMap& map = drawable.GetAttributesMap();
+        const auto read = [&](const char* name) { return map.Get(name).getter(drawable).ToBool(); };
+        EXPECT_TRUE(read("italic")) << family << " " << slanted;
+        map.Get("underline").setter(drawable, true);
+        map.Get("bold").setter(drawable, true);
+        EXPECT_TRUE(read("bold")) << family;
+        EXPECT_TRUE(read("italic")) << family;
+        EXPECT_TRUE(read("underline")) << family;
+        map.Get("bold").setter(drawable, false);
+        EXPECT_FALSE(read("bold")) << family;
+        EXPECT_TRUE(read("italic")) << family;
+        EXPECT_TRUE(read("underline")) << family;
+    }
+    if (families == 0)
+        GTEST_SKIP() << "no installed family has both a bold and a slanted style";
+}
 
 TEST_F(DrawableTest, AttributeSettersRefuseBadValuesAndChangeNothing)
 {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 
@@ -158,7 +159,14 @@ const DeclarativeUI::AttributesMap& ISlider::GetSliderAttributesMap()
     {
         using C = ISliderAttribute;
         DeclarativeUI::AttributesMap map("slider", SmartComponent::GetSmartComponentAttributesMap());
-        map.DefReadWrite(SliderAttribute::kHorizontal, &C::mDragDirection, 0)
+        // The direction is reflected as an unsigned value; any value other
+        // than the two directions is kept (it drags as vertical).
+        map.DefAccessors(
+               SliderAttribute::kHorizontal,
+               [](const ISlider& slider) { return static_cast<std::uint32_t>(slider.mDragDirection); },
+               [](ISlider& slider, std::uint32_t direction)
+               { slider.mDragDirection = static_cast<C::DragDirection>(direction); },
+               0u)
             .DefReadWrite(SliderAttribute::kReverse, &C::mReverse, false)
             .DefReadWrite(SliderAttribute::kMappingPrecisionFinetune, &C::mFinePrecision, -1)
             .DefReadWrite(SliderAttribute::kFineTune, &C::mFineTune, true)

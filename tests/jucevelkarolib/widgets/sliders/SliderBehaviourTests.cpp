@@ -1,4 +1,7 @@
 // The value rules of the slider base, the views and the features.
+#include <functional>
+#include <string>
+
 #include "basictools/math/mapping/NamedPotardMapping.h"
 #include "jucevelkarolib/src/declarativeui/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/declarativeui/Slots.h"
@@ -71,6 +74,176 @@ TEST_F(SliderBehaviourTest, SliderAttributesAreReadFromTheElementThenItsStyle)
         {
             EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
         }
+    }
+}
+
+// Each attribute of the slider record, alone on its element.
+TEST_F(SliderBehaviourTest, EachSliderAttributeSetsItsField)
+{
+    struct Case
+    {
+        const char* attributes;
+        std::function<void(const ISlider&)> check;
+    };
+    const ParamMapping linear = PotardMappingUtils::MapValue("linear", -1, 0.0f, 1.0f);
+    const Case cases[] = {
+        {"mapping-precision='2'",
+         [](const ISlider& s)
+         {
+             EXPECT_TRUE(s.mHasPrecisionOverride);
+             EXPECT_EQ(s.mPrecision, 2);
+             EXPECT_EQ(s.mFinePrecision, -1);
+             EXPECT_EQ(s.mMapping.mSteps, 2);
+             EXPECT_EQ(s.mMapping.mFineSteps, 2) << "the fine decimals follow";
+         }},
+        {"mapping-precision='1' mapping-precision-finetune='3'",
+         [](const ISlider& s)
+         {
+             EXPECT_EQ(s.mMapping.mSteps, 1);
+             EXPECT_EQ(s.mMapping.mFineSteps, 3);
+         }},
+        {"mapping-precision-finetune='3'",
+         [](const ISlider& s)
+         {
+             EXPECT_TRUE(s.mHasPrecisionOverride);
+             EXPECT_EQ(s.mPrecision, -1);
+             EXPECT_EQ(s.mFinePrecision, 3);
+             EXPECT_EQ(s.mMapping.mSteps, 4) << "the parameter's own decimals stay";
+             EXPECT_EQ(s.mMapping.mFineSteps, 5);
+         }},
+        {"", [](const ISlider& s) { EXPECT_FALSE(s.mHasPrecisionOverride); }},
+        {"hover-animation='-1'", [](const ISlider& s) { EXPECT_TRUE(s.mHoverAnimation); }},
+        {"hover-animation='1-1'", [](const ISlider& s) { EXPECT_FALSE(s.mHoverAnimation); }},
+        {"mapping-min='0' mapping-max='100'",
+         [&linear](const ISlider& s)
+         {
+             EXPECT_TRUE(s.mUseOwnMapping);
+             EXPECT_EQ(s.mMapping.mMapping, linear.mMapping) << "a range without a mapping is linear";
+             EXPECT_EQ(s.mMapping.mMin, 0.0f);
+             EXPECT_EQ(s.mMapping.mMax, 100.0f);
+         }},
+        {"drag-release-pos='click'",
+         [](const ISlider& s) { EXPECT_EQ(s.mDragReleasePos, ISliderAttribute::Click); }},
+        {"drag-release-pos='middle'",
+         [](const ISlider& s) { EXPECT_EQ(s.mDragReleasePos, ISliderAttribute::Middle); }},
+        {"drag-release-pos='value'",
+         [](const ISlider& s) { EXPECT_EQ(s.mDragReleasePos, ISliderAttribute::Value); }},
+        {"drag-release-pos='clip-to-bounds'",
+         [](const ISlider& s) { EXPECT_EQ(s.mDragReleasePos, ISliderAttribute::ClipToBounds); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.attributes);
+        ResetTree();
+        mTable.params[1].mapping.mSteps = 4;
+        mTable.params[1].mapping.mFineSteps = 5;
+        ISlider* slider = Build(std::string("<softbar title='s' x='0' y='0' w='20' h='100' param='1' ") +
+                                c.attributes + "/>");
+        ASSERT_NE(slider, nullptr);
+        c.check(*slider);
+    }
+}
+
+// The slider's own entries of its reflected table: each with its kind and
+// declared default, and a write that reaches the field of the same name.
+TEST_F(SliderBehaviourTest, TheSliderTableEntriesHaveTheirKindsDefaultsAndFields)
+{
+    using DeclarativeUI::AttributeKind;
+    using DeclarativeUI::AttributeValue;
+    struct Case
+    {
+        const char* name;
+        AttributeKind kind;
+        AttributeValue declared;
+        AttributeValue written;
+        std::function<bool(const ISlider&)> landed;
+    };
+    const Case cases[] = {
+        {"horizontal", AttributeKind::Unsigned, 0u, 1u,
+         [](const ISlider& s) { return s.mDragDirection == ISliderAttribute::Horizontal; }},
+        {"reverse", AttributeKind::Bool, false, true, [](const ISlider& s) { return s.mReverse; }},
+        {"mapping-precision-finetune", AttributeKind::Int, -1, 4,
+         [](const ISlider& s) { return s.mFinePrecision == 4; }},
+        {"fine-tune", AttributeKind::Bool, true, false, [](const ISlider& s) { return !s.mFineTune; }},
+        {"show-standard-tooltip", AttributeKind::String, "", "Cut: @",
+         [](const ISlider& s) { return s.mStandardTooltip == "Cut: @"; }},
+        {"follow-mouse", AttributeKind::Bool, false, true, [](const ISlider& s) { return s.mFollowMouse; }},
+        {"unbounded-drag", AttributeKind::Bool, true, false,
+         [](const ISlider& s) { return !s.mUnboundedDrag; }},
+        {"drag-release-pos", AttributeKind::Int, 0, 2,
+         [](const ISlider& s) { return s.mDragReleasePos == ISliderAttribute::Value; }},
+        {"value-wrap", AttributeKind::Bool, false, true, [](const ISlider& s) { return s.mValueWrap; }},
+        {"discrete-value-offset", AttributeKind::Int, 0, 3,
+         [](const ISlider& s) { return s.mDiscreteValueOffset == 3; }},
+        {"use-wheel", AttributeKind::Bool, false, true, [](const ISlider& s) { return s.mUseWheel; }},
+        {"discrete-wheel", AttributeKind::Bool, false, true,
+         [](const ISlider& s) { return s.mDiscreteWheel; }},
+        {"slider-tooltip", AttributeKind::Bool, true, false,
+         [](const ISlider& s) { return !s.mSliderTooltip; }},
+    };
+    const DeclarativeUI::AttributesMap& map = ISlider::GetSliderAttributesMap();
+    EXPECT_EQ(map.GetElementName(), "slider");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ResetTree();
+        ISlider* slider = Build("<softbar title='s' x='0' y='0' w='20' h='100' param='1'/>");
+        ASSERT_NE(slider, nullptr);
+        const DeclarativeUI::AttributesMap::Entry& entry = map.Get(c.name);
+        EXPECT_EQ(entry.kind, c.kind);
+        EXPECT_TRUE(entry.defaultValue == c.declared);
+        entry.setter(*slider, c.written);
+        EXPECT_TRUE(c.landed(*slider));
+        EXPECT_TRUE(entry.getter(*slider) == c.written);
+    }
+    ASSERT_NE(map.Get("drag-release-pos").parser, nullptr);
+    EXPECT_TRUE(map.Get("drag-release-pos").parser("clip-to-bounds", "s") == AttributeValue(3));
+}
+
+// The remainder a fine-tuned value starts with is measured on the view value
+// itself, not on its plain value (0.1234 at 3 and 1 decimals: 0.023; the plain
+// 1.234 would give 0.034).
+TEST_F(SliderBehaviourTest, TheFirstFineTuneRemainderIsTakenFromTheViewValue)
+{
+    mTable.params[1].value = 0.1234f;
+    mTable.params[1].mapping.mMin = 0.0f;
+    mTable.params[1].mapping.mMax = 10.0f;
+    mTable.params[1].mapping.mSteps = 1;
+    mTable.params[1].mapping.mFineSteps = 3;
+    ISlider* slider = Build("<softbar title='s' x='0' y='0' w='20' h='100' param='1'/>");
+    ASSERT_NE(slider, nullptr);
+    EXPECT_NEAR(slider->mFineTuneOffset, 0.023f, 1e-5f);
+}
+
+TEST_F(SliderBehaviourTest, TheTooltipTemplateSlotReplacesTheTemplate)
+{
+    ISlider* slider = Build("<softbar title='s' x='0' y='0' w='20' h='100' param='1' "
+                            "show-standard-tooltip='Old @'/>");
+    ASSERT_NE(slider, nullptr);
+    DeclarativeUI::SignalSlotEntry entry;
+    ASSERT_TRUE(slider->GetSlot("SetSliderTooltip", entry));
+    boost::any_cast<std::function<void(const std::string&)>>(entry.value)("Cut: @");
+    EXPECT_EQ(slider->mStandardTooltip, "Cut: @");
+}
+
+TEST_F(SliderBehaviourTest, EveryMouseModifierWordHasItsBit)
+{
+    struct Case
+    {
+        const char* text;
+        std::int32_t flags;
+    };
+    for (const Case c : {Case{"shift", 1}, Case{"ctrl", 2}, Case{"alt", 4}, Case{"cmd", 8}, Case{"left", 16},
+                         Case{"right", 32}, Case{"middle", 64}, Case{"any", 0}, Case{"middle+any", 0}})
+        EXPECT_EQ(ParseMouseModifiers(c.text), c.flags) << c.text;
+    try
+    {
+        ParseMouseModifiers("ctrl+Shift");
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const Velkaro::CException& error)
+    {
+        EXPECT_EQ(std::string(error.what()).rfind("unknown mouse modifier 'Shift'", 0), 0u) << error.what();
     }
 }
 

@@ -72,6 +72,8 @@ TEST_F(SliderGestureTest, ADiscreteParameterStepsByItsItemSpacing)
         {"3 items, a coarser sensitivity wins", "sensitivity='0.02'", 3, 0, 0.02f},
         {"3 items, fine", "", 3, ctrl, 0.0025f},
         {"3 items, a coarser fine sensitivity wins", "fine-sensitivity='0.004'", 3, ctrl, 0.004f},
+        {"26 items keep the sensitivity", "", 26, 0, 0.004f},
+        {"27 items are spaced alone", "", 27, 0, 0.06666667f / 26.0f},
         {"30 items", "", 30, 0, 0.06666667f / 29.0f},
         {"30 items ignore the sensitivity", "sensitivity='0.02'", 30, 0, 0.06666667f / 29.0f},
         {"30 items, fine", "", 30, ctrl, 0.00025f},
@@ -157,9 +159,15 @@ TEST_F(SliderGestureTest, TheWheelMovesByItemsOrPassesTheEventOn)
         float deltaY;
         bool inertial;
         float expected;
+        float deltaX = 0.0f;
     };
     const int shift = juce::ModifierKeys::shiftModifier;
+    const int ctrl = juce::ModifierKeys::ctrlModifier;
     const Case cases[] = {
+        {"shift with another key is not shift alone", "use-wheel='1' discrete-wheel='1'", shift | ctrl, 1.0f,
+         false, 0.75f},
+        {"shift on a horizontal slider turns by the sideways travel",
+         "use-wheel='1' discrete-wheel='1' horizontal='1'", shift, 0.0f, false, 0.25f, -1.0f},
         {"one item up", "use-wheel='1' discrete-wheel='1'", 0, 1.0f, false, 0.75f},
         {"one item down", "use-wheel='1' discrete-wheel='1'", 0, -1.0f, false, 0.25f},
         {"no wheel by default", "discrete-wheel='1'", 0, 1.0f, false, 0.5f},
@@ -176,6 +184,7 @@ TEST_F(SliderGestureTest, TheWheelMovesByItemsOrPassesTheEventOn)
         ASSERT_NE(slider, nullptr) << c.name;
         juce::MouseWheelDetails wheel{};
         wheel.deltaY = c.deltaY;
+        wheel.deltaX = c.deltaX;
         wheel.isInertial = c.inertial;
         slider->mouseEnter(MouseAt(*slider, 50, 50));
         slider->mouseWheelMove(MouseAt(*slider, 50, 50, c.mods), wheel);
@@ -250,6 +259,54 @@ TEST_F(SliderGestureTest, WheelDoubleClickAndResetGlideWriteInsideGestures)
         slider->mResetTimer.timerCallback();
     EXPECT_FLOAT_EQ(mTable.params[1].value, 0.5f);
     EXPECT_TRUE(mTable.Balanced());
+}
+
+// A parameter that is not resettable keeps its value on a double-click; the
+// component still reports the double-click to its listeners.
+TEST_F(SliderGestureTest, ADoubleClickResetsOnlyAResettableParameter)
+{
+    struct Listener : Velkaro::JuceVelkaroLib::DeclarativeUI::ISmartComponentListener
+    {
+        Listener() : ISmartComponentListener("listener") {}
+        void ComponentClicked(SmartComponent*, const juce::MouseEvent&) override {}
+        void MouseDoubleClicked(SmartComponent*, const juce::MouseEvent&) override { ++mDoubleClicks; }
+        int mDoubleClicks = 0;
+    };
+    for (const bool resettable : {true, false})
+    {
+        SetUp();
+        mTable.params[1].value = 0.8f;
+        mTable.params[1].resettable = resettable;
+        ISlider* slider = Knob("");
+        ASSERT_NE(slider, nullptr);
+        Listener listener;
+        slider->AddListener(&listener);
+        slider->mouseDoubleClick(MouseAt(*slider, 50, 50));
+        EXPECT_FLOAT_EQ(mTable.params[1].value, resettable ? 0.5f : 0.8f) << resettable;
+        EXPECT_EQ(listener.mDoubleClicks, 1) << resettable;
+        EXPECT_TRUE(mTable.Balanced()) << resettable;
+        slider->RemoveListener(&listener);
+        TearDown();
+    }
+    SetUp();
+}
+
+// With the wheel in use, a release ends the drag segment, so the next wheel
+// notch starts from where the pointer left the value.
+TEST_F(SliderGestureTest, AReleaseEndsTheDragSegmentOnlyWhenTheWheelIsInUse)
+{
+    for (const bool wheel : {true, false})
+    {
+        SetUp();
+        ISlider* slider = Knob(wheel ? "use-wheel='1'" : "");
+        ASSERT_NE(slider, nullptr);
+        slider->mouseDown(MouseAt(*slider, 50, 50, juce::ModifierKeys::leftButtonModifier));
+        ASSERT_EQ(slider->mDragParamId, 1u) << wheel;
+        slider->mouseUp(MouseAt(*slider, 50, 50));
+        EXPECT_EQ(slider->mDragParamId, wheel ? 0xFFFFFFFFu : 1u) << wheel;
+        TearDown();
+    }
+    SetUp();
 }
 
 TEST_F(SliderGestureTest, TheResetGlideStepsLinearlyToTheDefaultAndShortensItsFirstTicks)
