@@ -261,6 +261,19 @@ PerfLoggerConf EnabledWithoutColour()
     return conf;
 }
 
+// A one-row ASCII histogram of the "Block" counter in two bars over 0-2000 ns.
+PerfLoggerConf TwoBarBlockHistogram()
+{
+    PerfLoggerConf conf = EnabledWithoutColour();
+    conf.mHistogramColumn = "Block";
+    conf.mBarCount = 2;
+    conf.mHeight = 1;
+    conf.mCharset = PerfReport::kAscii;
+    conf.mMinDuration = 0;
+    conf.mMaxDuration = 2000;
+    return conf;
+}
+
 TEST(PerfReport, CountersShareTheLongestNameWidth)
 {
     PerfLogger logger(EnabledWithoutColour(), 0);
@@ -316,14 +329,7 @@ TEST(PerfReport, QuietPeriodPrintsNothingAtAll)
 
 TEST(PerfReport, CounterReportIncludesItsHistogram)
 {
-    PerfLoggerConf conf = EnabledWithoutColour();
-    conf.mHistogramColumn = "Block";
-    conf.mBarCount = 2;
-    conf.mHeight = 1;
-    conf.mCharset = PerfReport::kAscii;
-    conf.mMinDuration = 0;
-    conf.mMaxDuration = 2000;
-    PerfLogger logger(conf, 0);
+    PerfLogger logger(TwoBarBlockHistogram(), 0);
     auto counter = logger.CreateCounter({"Block"});
     counter->AddSample(0, 500);
     counter->AddSample(0, 1500);
@@ -342,14 +348,7 @@ TEST(PerfReport, CounterReportIncludesItsHistogram)
 // back into use: a period shows only its own samples.
 TEST(PerfReport, HistogramStartsEmptyEachPeriod)
 {
-    PerfLoggerConf conf = EnabledWithoutColour();
-    conf.mHistogramColumn = "Block";
-    conf.mBarCount = 2;
-    conf.mHeight = 1;
-    conf.mCharset = PerfReport::kAscii;
-    conf.mMinDuration = 0;
-    conf.mMaxDuration = 2000;
-    PerfLogger logger(conf, 0);
+    PerfLogger logger(TwoBarBlockHistogram(), 0);
     auto counter = logger.CreateCounter({"Block"});
     counter->AddSample(0, 500);
     counter->AddSample(0, 1500);

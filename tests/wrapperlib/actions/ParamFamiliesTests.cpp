@@ -211,6 +211,25 @@ const char* const kMatrix =
   <first_gui_amount param="MIDI CC helper 4"/>
 </modmatrixmanager></rootnode>)";
 
+// The helper parameters of that matrix: each row's source, each destination
+// column, each cell, and the engine's amount of a source-destination pair.
+std::uint32_t MatrixRowSource(int r)
+{
+    return FixtureIds::kFirstHelper + 0 + static_cast<std::uint32_t>(r);
+}
+std::uint32_t MatrixColumn(int c)
+{
+    return FixtureIds::kFirstHelper + 2 + static_cast<std::uint32_t>(c);
+}
+std::uint32_t MatrixCell(int r, int c)
+{
+    return FixtureIds::kFirstHelper + 4 + static_cast<std::uint32_t>(r * 2 + c);
+}
+std::uint32_t MatrixAmount(int s, int d)
+{
+    return FixtureIds::kFirstHelper + 10 + static_cast<std::uint32_t>(s + d * 4);
+}
+
 TEST_F(ActionFamiliesTest, MatrixDrivesEnginePairsFromTheCellsThatShowThem)
 {
     using Velkaro::WrapperLib::ModMatrixManager;
@@ -219,24 +238,19 @@ TEST_F(ActionFamiliesTest, MatrixDrivesEnginePairsFromTheCellsThatShowThem)
     EXPECT_EQ(ModMatrixManager::ChoiceOf(1.0f, 4), 4);
 
     Build(kMatrix);
-    const std::uint32_t helper = FixtureIds::kFirstHelper;
-    const auto rowSource = [&](int r) { return helper + 0 + static_cast<std::uint32_t>(r); };
-    const auto column = [&](int c) { return helper + 2 + static_cast<std::uint32_t>(c); };
-    const auto cell = [&](int r, int c) { return helper + 4 + static_cast<std::uint32_t>(r * 2 + c); };
-    const auto amount = [&](int s, int d) { return helper + 10 + static_cast<std::uint32_t>(s + d * 4); };
 
-    Set(cell(0, 0), 0.4f);
-    Set(cell(1, 0), 0.4f);
-    Set(column(0), 0.8f);    // destination 2
-    Set(rowSource(0), 0.5f); // source 1
-    EXPECT_FLOAT_EQ(Value(amount(1, 2)), 0.7f);
-    Set(rowSource(1), 0.5f);
-    EXPECT_FLOAT_EQ(Value(amount(1, 2)), 0.9f);
-    Set(rowSource(0), 0.0f);
-    EXPECT_FLOAT_EQ(Value(amount(1, 2)), 0.7f) << "recomputed from the row that still shows it";
-    Set(rowSource(1), 0.6f); // source 2
-    EXPECT_FLOAT_EQ(Value(amount(1, 2)), 0.5f) << "a pair nobody shows goes back to neutral";
-    EXPECT_FLOAT_EQ(Value(amount(2, 2)), 0.7f);
+    Set(MatrixCell(0, 0), 0.4f);
+    Set(MatrixCell(1, 0), 0.4f);
+    Set(MatrixColumn(0), 0.8f);    // destination 2
+    Set(MatrixRowSource(0), 0.5f); // source 1
+    EXPECT_FLOAT_EQ(Value(MatrixAmount(1, 2)), 0.7f);
+    Set(MatrixRowSource(1), 0.5f);
+    EXPECT_FLOAT_EQ(Value(MatrixAmount(1, 2)), 0.9f);
+    Set(MatrixRowSource(0), 0.0f);
+    EXPECT_FLOAT_EQ(Value(MatrixAmount(1, 2)), 0.7f) << "recomputed from the row that still shows it";
+    Set(MatrixRowSource(1), 0.6f); // source 2
+    EXPECT_FLOAT_EQ(Value(MatrixAmount(1, 2)), 0.5f) << "a pair nobody shows goes back to neutral";
+    EXPECT_FLOAT_EQ(Value(MatrixAmount(2, 2)), 0.7f);
 }
 
 // The same rules with the columns moving: a pair shown by two columns is
@@ -245,15 +259,10 @@ TEST_F(ActionFamiliesTest, MatrixDrivesEnginePairsFromTheCellsThatShowThem)
 TEST_F(ActionFamiliesTest, MatrixFollowsItsDestinationColumns)
 {
     Build(kMatrix);
-    const std::uint32_t helper = FixtureIds::kFirstHelper;
-    const auto rowSource = [&](int r) { return helper + 0 + static_cast<std::uint32_t>(r); };
-    const auto column = [&](int c) { return helper + 2 + static_cast<std::uint32_t>(c); };
-    const auto cell = [&](int r, int c) { return helper + 4 + static_cast<std::uint32_t>(r * 2 + c); };
-    const auto amount = [&](int s, int d) { return helper + 10 + static_cast<std::uint32_t>(s + d * 4); };
 
-    Set(cell(0, 0), 0.4f);
-    Set(cell(0, 1), 0.4f);
-    Set(rowSource(0), 0.5f); // source 1
+    Set(MatrixCell(0, 0), 0.4f);
+    Set(MatrixCell(0, 1), 0.4f);
+    Set(MatrixRowSource(0), 0.5f); // source 1
     struct Step
     {
         int column;
@@ -272,8 +281,8 @@ TEST_F(ActionFamiliesTest, MatrixFollowsItsDestinationColumns)
     };
     for (const auto& step : steps)
     {
-        Set(column(step.column), step.value);
-        EXPECT_FLOAT_EQ(Value(amount(step.source, step.destination)), step.expected) << step.what;
+        Set(MatrixColumn(step.column), step.value);
+        EXPECT_FLOAT_EQ(Value(MatrixAmount(step.source, step.destination)), step.expected) << step.what;
     }
 }
 
