@@ -44,6 +44,7 @@ namespace
 
 namespace fs = std::filesystem;
 using Velkaro::JuceVelkaroLib::BrowserToolbarPreset;
+using Velkaro::JuceVelkaroLib::Button;
 using Velkaro::JuceVelkaroLib::ClassifyToolbarImport;
 using Velkaro::JuceVelkaroLib::MakeExportTimeStamp;
 using Velkaro::JuceVelkaroLib::PresetDataId;
