@@ -1,4 +1,5 @@
 #include "jucevelkarolib/src/midi/MidiConfigManager.h"
+#include "jucevelkarolib/src/midi/SharedMidiConfigList.h"
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
@@ -24,7 +25,8 @@ constexpr float kScaleSlowDown = 0.8f;
 
 } // namespace
 
-MidiConfigManager::MidiConfigManager() : mEditable(std::make_unique<MidiConfigData>())
+MidiConfigManager::MidiConfigManager()
+    : mEditable(std::make_unique<MidiConfigData>()), mControllerConfigs(SharedMidiConfigList::Empty())
 {
     Publish(std::make_unique<MidiConfigData>(*mEditable));
 }
@@ -270,9 +272,10 @@ void MidiConfigManager::SetCurrentControllerConfig(const std::string& name)
     std::lock_guard<std::mutex> lock(mEditMutex);
     if (name != mCurrentControllerConfigName)
         ResetTakeoverStates();
-    const auto held = std::find_if(mControllerConfigs.begin(), mControllerConfigs.end(),
-                                   [&name](const auto& c) { return c.mName == name; });
-    if (held == mControllerConfigs.end())
+    const std::vector<MidiConfigData>& list = *mControllerConfigs;
+    const auto held =
+        std::find_if(list.begin(), list.end(), [&name](const auto& c) { return c.mName == name; });
+    if (held == list.end())
     {
         mCurrentControllerConfigName.clear();
         PublishController(nullptr);
@@ -291,14 +294,14 @@ std::string MidiConfigManager::GetCurrentControllerConfigName() const
 bool MidiConfigManager::HasControllerConfig(const std::string& name) const
 {
     std::lock_guard<std::mutex> lock(mEditMutex);
-    return HasConfigIn(name, mControllerConfigs);
+    return HasConfigIn(name, *mControllerConfigs);
 }
 
 std::vector<std::string> MidiConfigManager::GetControllerConfigNames() const
 {
     std::lock_guard<std::mutex> lock(mEditMutex);
     std::vector<std::string> names;
-    for (const MidiConfigData& config : mControllerConfigs)
+    for (const MidiConfigData& config : *mControllerConfigs)
         names.push_back(config.mName);
     return names;
 }
@@ -309,7 +312,7 @@ const MidiConfigData& MidiConfigManager::CurrentConfigHeld(bool controllerSide) 
         return *mEditable;
     if (mCurrentControllerConfigName.empty())
         return mEmptyConfig;
-    return GetConfigIn(mCurrentControllerConfigName, mControllerConfigs);
+    return GetConfigIn(mCurrentControllerConfigName, *mControllerConfigs);
 }
 
 MidiConfigData MidiConfigManager::GetCurrentConfig(bool controllerSide) const

@@ -236,7 +236,10 @@ private:
     std::unique_ptr<const MidiConfigData> mCurrentPublished;
     std::atomic<const MidiConfigData*> mPublishedController{nullptr};
     std::unique_ptr<const MidiConfigData> mCurrentPublishedController;
-    std::vector<MidiConfigData> mControllerConfigs;
+    // The hardware controllers' configurations: read alike by every
+    // instance and never edited, so one list serves the process; a load
+    // makes a new list rather than change the shared one.
+    std::shared_ptr<const std::vector<MidiConfigData>> mControllerConfigs;
     std::string mCurrentControllerConfigName;
     mutable std::atomic<int32_t> mReadersInFlight{0};
 

@@ -1,6 +1,7 @@
 // MIDI preference files: the configurations of a ".prefmidi.xml" file in
 // and out of the manager's list.
 #include "jucevelkarolib/src/midi/MidiConfigManager.h"
+#include "jucevelkarolib/src/midi/SharedMidiConfigList.h"
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
@@ -254,7 +255,10 @@ bool MidiConfigManager::LoadMIDIConfigs(const std::string& path, bool controller
             std::string current;
             {
                 std::lock_guard<std::mutex> lock(mEditMutex);
-                std::vector<MidiConfigData>& list = controllerConfigs ? mControllerConfigs : mConfigs;
+                std::vector<MidiConfigData> controllers;
+                if (controllerConfigs)
+                    controllers = *mControllerConfigs;
+                std::vector<MidiConfigData>& list = controllerConfigs ? controllers : mConfigs;
                 for (MidiConfigData& config : read)
                 {
                     config.mModified = false;
@@ -266,6 +270,8 @@ bool MidiConfigManager::LoadMIDIConfigs(const std::string& path, bool controller
                     else if (controllerConfigs || !IsBuiltInConfigName(config.mName))
                         *held = std::move(config);
                 }
+                if (controllerConfigs)
+                    mControllerConfigs = SharedMidiConfigList::For(std::move(controllers));
                 const xml_tools::Node* defaultNode = root->first_node("defaultmidiconfig");
                 xml_tools::ThrowNodeRequired(defaultNode, __FILE__, __LINE__, "defaultmidiconfig", path);
                 current = xml_tools::GetAttributeValue(defaultNode, "name");
@@ -489,7 +495,7 @@ bool MidiConfigManager::GetRpnAssignment(bool nonRegistered, uint32_t number, in
     std::lock_guard<std::mutex> lock(mEditMutex);
     // The hardware's configuration holds the numbers its controls send.
     if (!mCurrentControllerConfigName.empty())
-        for (const MidiConfigData& config : mControllerConfigs)
+        for (const MidiConfigData& config : *mControllerConfigs)
             if (config.mName == mCurrentControllerConfigName)
             {
                 if (find(config))

@@ -44,6 +44,8 @@ struct Database::Api
     decltype(&sqlite3_total_changes) totalChanges = nullptr;
     decltype(&sqlite3_config) config = nullptr;
     decltype(&sqlite3_initialize) initialize = nullptr;
+    decltype(&sqlite3_db_release_memory) releaseMemory = nullptr;
+    decltype(&sqlite3_db_status) status = nullptr;
 };
 
 namespace
@@ -143,6 +145,11 @@ Database::Database(std::string path, bool checkIntegrity)
         GetLogger().Log(kDatabaseLogCategory, CLog::Warning, "Database damaged, created anew: ", mPath);
         mRecreated = ReCreateDatabase();
     }
+    // The check read every page of the file, pages a browsing query mostly
+    // never needs: each instance would keep its own copy of them. Queries
+    // fill the cache again with what they read.
+    if (checkIntegrity && mConnection != nullptr && mApi->releaseMemory != nullptr)
+        mApi->releaseMemory(mConnection);
     Configure();
 }
 
@@ -180,6 +187,8 @@ bool Database::LoadLibrary()
     // Optional: without them the library keeps its statistics.
     Bind(mLibrary, api.config, "sqlite3_config");
     Bind(mLibrary, api.initialize, "sqlite3_initialize");
+    Bind(mLibrary, api.releaseMemory, "sqlite3_db_release_memory");
+    Bind(mLibrary, api.status, "sqlite3_db_status");
     if (!bound)
     {
         LogError(kDatabaseLogCategory, "SQLite library incomplete: " + mLibrary.GetLastError());
@@ -219,6 +228,17 @@ bool Database::Open(std::string& message)
     }
     mConnection = connection;
     return true;
+}
+
+std::int64_t Database::GetCacheBytes() const
+{
+    if (mConnection == nullptr || mApi->status == nullptr)
+        return -1;
+    int current = 0;
+    int highest = 0;
+    if (mApi->status(mConnection, SQLITE_DBSTATUS_CACHE_USED, &current, &highest, 0) != SQLITE_OK)
+        return -1;
+    return current;
 }
 
 void Database::Close()

@@ -106,6 +106,9 @@ public:
     std::string GetChangeStamp();
     // SQLite's message for the last failure of this connection.
     std::string GetLastErrorMessage() const;
+    // The bytes this connection's page cache holds now; -1 without a
+    // connection or when the library cannot tell.
+    std::int64_t GetCacheBytes() const;
     // The statement texts this connection has been given to run (each
     // execute counts one), from any thread.
     std::uint64_t GetExecuteCount() const noexcept { return mExecutes.load(std::memory_order_relaxed); }

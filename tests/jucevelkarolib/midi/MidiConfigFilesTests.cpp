@@ -1,4 +1,5 @@
 #include "jucevelkarolib/src/midi/MidiConfigManager.h"
+#include "jucevelkarolib/src/midi/SharedMidiConfigList.h"
 
 #include "basictools/Exception.h"
 
@@ -10,9 +11,11 @@
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -715,6 +718,117 @@ TEST(MidiConfigControllerIndex, KeysInsideTheTableAndMinusOneOutside)
     for (const auto& c : cases)
         EXPECT_EQ(MidiConfigManager::ControllerIndex(c.mController, c.mChannel), c.mIndex)
             << c.mController << "," << c.mChannel;
+}
+
+// The hardware controllers' configuration lists, one per process for every
+// instance that reads the same file: equal lists are one list, the last
+// holder's end frees it, and an instance that loads another file gets a list
+// of its own while the others keep theirs.
+using Velkaro::JuceVelkaroLib::MidiAssignmentConfig;
+using Velkaro::JuceVelkaroLib::MidiConfigData;
+using Velkaro::JuceVelkaroLib::SharedMidiConfigList;
+
+SharedMidiConfigList::List Listed(const std::string& name, int32_t paramId)
+{
+    SharedMidiConfigList::List list(2);
+    list[0].mName = name;
+    list[0].AssignCC(1, 0, paramId);
+    list[1].mName = "Default";
+    list[1].mRPNAssignments[5].mParamId = 3;
+    return list;
+}
+
+TEST(SharedMidiConfigList, EqualListsAreOneAndTheLastHolderFreesIt)
+{
+    std::shared_ptr<const SharedMidiConfigList::List> first = SharedMidiConfigList::For(Listed("KB", 42));
+    std::shared_ptr<const SharedMidiConfigList::List> second = SharedMidiConfigList::For(Listed("KB", 42));
+    EXPECT_EQ(first, second);
+
+    struct Case
+    {
+        const char* what;
+        void (*change)(SharedMidiConfigList::List&);
+    };
+    const Case cases[] = {
+        {"another parameter", [](SharedMidiConfigList::List& l) { l[0].AssignCC(1, 0, 43); }},
+        {"another range", [](SharedMidiConfigList::List& l) { l[0].SetCCRange(1, 0, 0.0f, 0.5f); }},
+        {"another mode", [](SharedMidiConfigList::List& l)
+         { l[0].mCCAssignments[MidiAssignmentConfig::Key(1, 0)].mTakeoverMode = 4; }},
+        {"another name", [](SharedMidiConfigList::List& l) { l[1].mName = "Other"; }},
+        {"another number", [](SharedMidiConfigList::List& l) { l[1].mRPNAssignments[5].mMaximum = 100; }},
+        {"an NRPN more", [](SharedMidiConfigList::List& l) { l[1].mNRPNAssignments[5].mParamId = 3; }},
+        {"one configuration less", [](SharedMidiConfigList::List& l) { l.pop_back(); }},
+    };
+    for (const Case& c : cases)
+    {
+        SharedMidiConfigList::List changed = Listed("KB", 42);
+        c.change(changed);
+        const std::shared_ptr<const SharedMidiConfigList::List> own = SharedMidiConfigList::For(changed);
+        EXPECT_NE(own, first) << c.what;
+        ASSERT_EQ(own->size(), changed.size()) << c.what;
+        EXPECT_EQ(first->at(0).mCCAssignments[MidiAssignmentConfig::Key(1, 0)].mParamId, 42) << c.what;
+    }
+
+    const std::weak_ptr<const SharedMidiConfigList::List> watched = first;
+    first.reset();
+    EXPECT_FALSE(watched.expired());
+    second.reset();
+    EXPECT_TRUE(watched.expired());
+    // Asked for again after the last holder went: made afresh, whole.
+    const std::shared_ptr<const SharedMidiConfigList::List> again =
+        SharedMidiConfigList::For(Listed("KB", 42));
+    ASSERT_EQ(again->size(), 2u);
+    EXPECT_EQ(again->at(0).mCCAssignments[MidiAssignmentConfig::Key(1, 0)].mParamId, 42);
+}
+
+int32_t ControllerAssignment(const MidiConfigManager& manager, int32_t controller)
+{
+    int32_t id = -1;
+    float minimum = 0.0f;
+    float maximum = 0.0f;
+    bool relative = false;
+    int32_t mode = 0;
+    manager.GetAssignment(controller, 0, id, minimum, maximum, relative, mode, 1);
+    return id;
+}
+
+TEST(SharedMidiConfigList, AnInstancesLoadIsItsOwnAndOutlivesTheOthers)
+{
+    Velkaro::Testing::TempRoot root{"tavorin-sharedmidi"};
+    const auto write = [&root](const std::string& name, const std::string& assignment)
+    {
+        const std::string path = root.GetPath().string() + "/" + name;
+        std::ofstream(path) << R"(<rootnode><defaultmidiconfig name="KB"/><midiconfig name="KB">)"
+                            << assignment << "</midiconfig></rootnode>";
+        return path;
+    };
+    const std::string shipped =
+        write("shipped.prefmidi.xml", R"(<assignment controller="1" channel="0" paramid="42"/>)");
+    const std::string other =
+        write("other.prefmidi.xml", R"(<assignment controller="1" channel="0" paramid="7"/>)");
+
+    auto first = std::make_unique<MidiConfigManager>();
+    MidiConfigManager second;
+    ASSERT_TRUE(first->LoadControllerConfigs(shipped, {}));
+    ASSERT_TRUE(second.LoadControllerConfigs(shipped, {}));
+    ASSERT_EQ(ControllerAssignment(*first, 1), 42);
+    ASSERT_EQ(ControllerAssignment(second, 1), 42);
+
+    // The second replaces its "KB": the first keeps the shipped one.
+    ASSERT_TRUE(second.LoadControllerConfigs(other, {}));
+    EXPECT_EQ(ControllerAssignment(second, 1), 7);
+    EXPECT_EQ(ControllerAssignment(*first, 1), 42);
+    first->SetCurrentControllerConfig("KB");
+    EXPECT_EQ(ControllerAssignment(*first, 1), 42);
+
+    // A third on the shipped file, then the first goes: the third's list
+    // stays whole.
+    MidiConfigManager third;
+    ASSERT_TRUE(third.LoadControllerConfigs(shipped, {}));
+    first.reset();
+    third.SetCurrentControllerConfig("KB");
+    EXPECT_EQ(ControllerAssignment(third, 1), 42);
+    EXPECT_EQ(third.GetControllerConfigNames(), std::vector<std::string>{"KB"});
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -277,6 +278,33 @@ TEST_F(DatabaseFile, NoConnectionKeepsMemoryStatistics)
     const auto used = reinterpret_cast<MemoryUsed>(library.GetFunction("sqlite3_memory_used"));
     ASSERT_NE(used, nullptr);
     EXPECT_EQ(used(), 0);
+}
+
+// Every instance opens its own connection and checks the file whole; the
+// pages the check read must not stay behind in each instance, while the
+// pages a query reads stay cached for the next one.
+TEST_F(DatabaseFile, OpeningKeepsNoPagesOfTheCheckButQueriesKeepTheirs)
+{
+    {
+        Database filling(Path());
+        ASSERT_EQ(
+            filling.execute("CREATE TABLE t (x TEXT);"
+                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000)"
+                            " INSERT INTO t SELECT printf('%01000d', i) FROM n;"),
+            0);
+        filling.Checkpoint(1);
+    }
+    constexpr std::int64_t kFewPages = 256 * 1024;
+    constexpr std::int64_t kTableBytes = 4000 * 1000;
+    Database database(Path());
+    ASSERT_TRUE(database.IsOpen());
+    const std::int64_t afterOpening = database.GetCacheBytes();
+    EXPECT_GE(afterOpening, 0);
+    EXPECT_LT(afterOpening, kFewPages);
+    uint64_t bytes = 0;
+    ASSERT_EQ(database.execute("SELECT SUM(LENGTH(x)) FROM t", CollectCount, &bytes), 0);
+    ASSERT_EQ(bytes, static_cast<uint64_t>(kTableBytes));
+    EXPECT_GT(database.GetCacheBytes(), kTableBytes / 2);
 }
 
 TEST(DatabaseLibrary, SqliteIsLoadedAtRunTimeNeverLinked)
