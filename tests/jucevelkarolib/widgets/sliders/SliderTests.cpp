@@ -410,12 +410,13 @@ TEST_F(SliderTest, AnInnerWidthOutsideTheUnitIsTheWholeWidth)
         const char* width;
         float kept;
     };
-    const Case cases[] = {{"0.5", 0.5f}, {"0", 0.0f}, {"1", 1.0f}, {"1.2", 1.0f}, {"-0.1", 1.0f}, {"nan", 1.0f}};
+    const Case cases[] = {{"0.5", 0.5f}, {"0", 0.0f},    {"1", 1.0f},
+                          {"1.2", 1.0f}, {"-0.1", 1.0f}, {"nan", 1.0f}};
     for (const Case& c : cases)
     {
         mRoot->RemoveAllAttachedComponents();
-        Slider* slider =
-            BuildSlider(std::string(R"(param="10" style="kVerticalBar" inner-width=")") + c.width + "\"", "fader");
+        Slider* slider = BuildSlider(
+            std::string(R"(param="10" style="kVerticalBar" inner-width=")") + c.width + "\"", "fader");
         ASSERT_NE(slider, nullptr) << mLastError;
         EXPECT_FLOAT_EQ(slider->GetInnerWidth(), c.kept) << c.width;
     }
