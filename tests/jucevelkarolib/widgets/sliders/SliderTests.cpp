@@ -402,6 +402,36 @@ TEST_F(SliderTest, TheValueEditorTakesSixCharactersOfANumber)
     EXPECT_TRUE(slider->GetParamTooltipPopup());
 }
 
+// The open value editor takes the focused background only when both focused
+// colours are given.
+TEST_F(SliderTest, TheFocusedColoursComeAsAPair)
+{
+    struct Case
+    {
+        const char* colours;
+        bool focused;
+    };
+    const Case cases[] = {
+        {R"(focused-bg-color="ff112233" focused-border-color="ff445566")", true},
+        {R"(focused-bg-color="ff112233")", false},
+    };
+    for (const Case& c : cases)
+    {
+        mRoot->RemoveAllAttachedComponents();
+        Slider* slider = BuildSlider(
+            std::string(R"(param="10" style="kDraggableText" type-value="1" )") + c.colours, "fader");
+        ASSERT_NE(slider, nullptr) << mLastError;
+        slider->mouseDoubleClick(MouseAt(*slider, 20, 20, kLeft, 2));
+        ASSERT_TRUE(slider->IsValueEditorShown()) << c.colours;
+        auto* editor = dynamic_cast<juce::TextEditor*>(slider->getChildComponent(0));
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->findColour(juce::TextEditor::backgroundColourId).getARGB() == 0xFF112233u,
+                  c.focused)
+            << c.colours;
+        slider->textEditorEscapeKeyPressed(*editor);
+    }
+}
+
 // A bar width outside 0..1, or no number, is the whole width.
 TEST_F(SliderTest, AnInnerWidthOutsideTheUnitIsTheWholeWidth)
 {
