@@ -1,4 +1,5 @@
 // The value rules of the slider base, the views and the features.
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -380,6 +381,10 @@ TEST_F(SliderBehaviourTest, FeedbackStatisticsOfAHistory)
         {{0.2f, 0.8f, 0.2f}, 4, 0, {0.2f, 0.8f, 0.4f, 1.0f, 0.75f}},
         {{0.2f, 0.8f, 0.2f}, 4, 2, {0.2f, 0.8f, 0.5f, 1.0f, 0.75f}},
         {{0.2f, 0.4f}, 2, 5, {0.2f, 0.4f, 0.3f, 0.5f, 1.0f}},
+        // Values never below 1 (above 0) leave the bounds where they start,
+        // at the oldest value.
+        {{1.0f, 1.0f}, 2, 0, {1.0f, 1.0f, 1.0f, 0.5f, 1.0f}},
+        {{0.0f, 0.0f}, 4, 0, {0.0f, 0.0f, 0.0f, 1.0f, 0.75f}},
     };
     for (const Case& c : cases)
     {
@@ -390,6 +395,97 @@ TEST_F(SliderBehaviourTest, FeedbackStatisticsOfAHistory)
         EXPECT_NEAR(stats.minPosition, c.expected.minPosition, 1e-6f);
         EXPECT_NEAR(stats.maxPosition, c.expected.maxPosition, 1e-6f);
     }
+}
+
+// Reversed feedback turns the three values over and leaves the positions.
+TEST_F(SliderBehaviourTest, ReversedFeedbackStatisticsTurnTheValuesOnly)
+{
+    const FeedbackStats stats = WithFeedback::ComputeStats({0.2f, 0.8f, 0.2f}, 4, 0, true);
+    EXPECT_NEAR(stats.min, 0.8f, 1e-6f);
+    EXPECT_NEAR(stats.max, 0.2f, 1e-6f);
+    EXPECT_NEAR(stats.average, 0.6f, 1e-6f);
+    EXPECT_NEAR(stats.minPosition, 1.0f, 1e-6f);
+    EXPECT_NEAR(stats.maxPosition, 0.75f, 1e-6f);
+}
+
+// A plain feedback value is seen through the slider's reversal and then
+// through its own: both together give the parameter's own value.
+TEST_F(SliderBehaviourTest, PlainFeedbackIsSeenThroughBothReversals)
+{
+    struct Case
+    {
+        bool sliderReverse;
+        bool feedbackReverse;
+        float seen;
+    };
+    const Case cases[] = {
+        {false, false, 0.3f},
+        {true, false, 0.7f},
+        {false, true, 0.7f},
+        {true, true, 0.3f},
+    };
+    for (const Case& c : cases)
+    {
+        ResetTree();
+        mTable.params[4].value = 0.3f;
+        ISlider* slider =
+            Build(std::string("<softknob title='s' x='0' y='0' w='48' h='48' param='1' type='feedback' "
+                              "reverse='") +
+                  (c.sliderReverse ? "1" : "0") + "' feedback-reverse='" + (c.feedbackReverse ? "1" : "0") +
+                  "'><multiple_params param='1'/><multiple_params param='4' title='feedback'/></softknob>");
+        ASSERT_NE(slider, nullptr);
+        auto* feedback = dynamic_cast<WithFeedback*>(slider);
+        ASSERT_NE(feedback, nullptr);
+        slider->OnParameterChanged(4);
+        EXPECT_NEAR(feedback->mFeedbackStats.average, c.seen, 1e-6f)
+            << c.sliderReverse << " " << c.feedbackReverse;
+    }
+}
+
+// Float data gives one value per four bytes: a 16-byte parameter read from
+// byte 4 keeps 12 values, the last four blocks of three; hiding the
+// feedback empties the history and forgets its statistics.
+TEST_F(SliderBehaviourTest, FloatFeedbackKeepsTheLastBlocksAndHidingEmptiesIt)
+{
+    mTable.params[4].data = true;
+    mTable.params[4].bytes.assign(16, 0);
+    mTable.params[5].value = 1.0f;
+    ISlider* slider = Build("<softknob title='s' x='0' y='0' w='48' h='48' param='1' type='feedback' "
+                            "feedback-data-offset='4'><multiple_params param='1'/>"
+                            "<multiple_params param='4' title='feedback'/>"
+                            "<multiple_params param='5' title='assigned'/></softknob>");
+    ASSERT_NE(slider, nullptr);
+    auto* feedback = dynamic_cast<WithFeedback*>(slider);
+    ASSERT_NE(feedback, nullptr);
+    EXPECT_EQ(feedback->mHistorySize, 12u);
+    EXPECT_EQ(feedback->mDataSize, 12u);
+    for (int block = 1; block <= 5; ++block)
+    {
+        // The first four bytes lie outside the window.
+        const float head = 0.9f;
+        std::memcpy(mTable.params[4].bytes.data(), &head, 4);
+        for (int i = 0; i < 3; ++i)
+        {
+            const float value = 0.1f * static_cast<float>(block);
+            std::memcpy(mTable.params[4].bytes.data() + 4 + 4 * i, &value, 4);
+        }
+        slider->OnParameterChanged(4);
+    }
+    EXPECT_EQ(feedback->GetHistoryCount(), 12u);
+    const FeedbackStats& stats = feedback->mFeedbackStats;
+    EXPECT_FLOAT_EQ(stats.min, 0.2f);
+    EXPECT_FLOAT_EQ(stats.max, 0.5f);
+    EXPECT_NEAR(stats.average, 0.35f, 1e-6f);
+    // Among equal extremes the newest counts.
+    EXPECT_FLOAT_EQ(stats.minPosition, 3.0f / 12.0f);
+    EXPECT_FLOAT_EQ(stats.maxPosition, 1.0f);
+    mTable.params[5].value = 0.0f;
+    slider->OnParameterChanged(5);
+    EXPECT_FALSE(feedback->mFeedbackShown);
+    EXPECT_EQ(feedback->GetHistoryCount(), 0u);
+    EXPECT_EQ(stats.min, -1.0f);
+    EXPECT_EQ(stats.max, -1.0f);
+    EXPECT_EQ(stats.average, -1.0f);
 }
 
 TEST_F(SliderBehaviourTest, PushedFeedbackKeepsTheStatisticsOfAFullWalk)

@@ -186,6 +186,8 @@ TEST_F(SliderDragRuleTest, ACustomResetValueReplacesTheDefaultWhileSwitchedOn)
         {"switched off with a negative", "custom-reset-value='0.3'", -4, 0, 0.5f},
         {"switched on with 1", "custom-reset-value='0.3'", 1, 0, 0.3f},
         {"reversed", "custom-reset-value='0.3' reverse='1'", -2, 0, 0.7f},
+        // Ctrl leaves the double-click to the view, which keeps the value.
+        {"ctrl held", "custom-reset-value='0.3'", -2, juce::ModifierKeys::ctrlModifier, 0.9f},
     };
     for (const Case& c : cases)
     {
@@ -208,6 +210,15 @@ TEST_F(SliderDragRuleTest, ACustomResetValueReplacesTheDefaultWhileSwitchedOn)
         EXPECT_NEAR(mTable.params[1].value, c.expected, 1e-5f);
         EXPECT_TRUE(mTable.Balanced());
     }
+    // A parameter without a default of its own is not reset at all.
+    ResetTree();
+    mTable.params[1].value = 0.9f;
+    mTable.params[1].resettable = false;
+    ISlider* fixed = Knob("customreset", "custom-reset-value='0.3'");
+    ASSERT_NE(fixed, nullptr);
+    fixed->mouseDoubleClick(MouseAt(*fixed, 50, 50));
+    EXPECT_NEAR(mTable.params[1].value, 0.9f, 1e-5f);
+    mTable.params[1].resettable = true;
     // Left out, the custom value is the middle, whatever the parameter's default.
     ResetTree();
     mTable.params[1].value = 0.9f;

@@ -95,6 +95,21 @@ TEST_F(SliderFactoryTest, EveryViewBuildsEveryTypeWithItsOwnClassAndType)
     EXPECT_EQ(maps.size(), 240u);
 }
 
+// Without "param-tooltip-popup" a text slider keeps its tooltip from popping
+// up; every other view lets it pop up.
+TEST_F(SliderFactoryTest, OnlyTheTextViewKeepsItsTooltipFromPoppingUp)
+{
+    for (const ViewCase& view : kViewCases)
+    {
+        ResetTree();
+        ISlider* slider =
+            Build(std::string("<") + view.element + " title='s' x='0' y='0' w='96' h='96' param='1' " +
+                  view.viewAttributes + "/>");
+        ASSERT_NE(slider, nullptr) << view.element;
+        EXPECT_EQ(slider->GetParamTooltipPopup(), std::string(view.element) != "textslider") << view.element;
+    }
+}
+
 // The type texts a GUI description writes, each choosing its own class.
 TEST_F(SliderFactoryTest, EveryTypeTextChoosesItsCombination)
 {

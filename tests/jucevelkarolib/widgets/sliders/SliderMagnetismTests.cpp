@@ -4,6 +4,7 @@
 #include "jucevelkarolib/src/widgets/sliders/SliderTypes.h"
 #include "jucevelkarolib/src/widgets/sliders/WithMagnetism.h"
 #include "tests/jucevelkarolib/widgets/sliders/SliderTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 namespace SliderTest
 {
@@ -114,6 +115,36 @@ TEST_F(SliderMagnetismTest, ZonesAreSortedAndTheNearestZoneAnswersForAValue)
     magnet = BuildMagnet("<zone from='0.75' to='0.75' val='0.75'/><zone from='0.25' to='0.25' val='0.25'/>");
     ASSERT_NE(magnet, nullptr);
     EXPECT_EQ(magnet->FindZone(0.5f), &magnet->mZones[0]);
+}
+
+// The zones of the element's predefined style are read after its own and
+// sorted with them; a style's zones alone are enough.
+TEST_F(SliderMagnetismTest, TheStyleZonesJoinTheElementsOwn)
+{
+    ToolkitTest::Xml styles("<styles><s title='detents'><zone from='0.1' to='0.1' val='0.1'/>"
+                            "<zone from='0.7' to='0.8' val='0.75'/></s></styles>");
+    struct Case
+    {
+        const char* zones;
+        std::vector<float> froms;
+    };
+    const Case cases[] = {
+        {"<zone from='0.4' to='0.5' val='0.45'/>", {0.1f, 0.4f, 0.7f}},
+        {"", {0.1f, 0.7f}},
+    };
+    for (const Case& c : cases)
+    {
+        ResetTree();
+        mBuilder->GetShared().mStyles.Insert("detents", *styles.Root()->first_node());
+        mSlider = Build(std::string("<softbar title='s' x='0' y='0' w='20' h='100' param='1' type='magnetic' "
+                                    "predefined-style='detents'>") +
+                        c.zones + "</softbar>");
+        auto* magnet = dynamic_cast<WithMagnetism*>(mSlider);
+        ASSERT_NE(magnet, nullptr) << c.zones;
+        ASSERT_EQ(magnet->mZones.size(), c.froms.size()) << c.zones;
+        for (std::size_t i = 0; i < c.froms.size(); ++i)
+            EXPECT_FLOAT_EQ(magnet->mZones[i].mFrom, c.froms[i]) << c.zones << " #" << i;
+    }
 }
 
 TEST_F(SliderMagnetismTest, ADragTravelsThroughTheZones)
@@ -274,6 +305,38 @@ TEST_F(SliderMagnetismTest, ZoneTooltipsShowTheValueInsideTheZone)
         EXPECT_EQ(records[0].text, c.text) << c.zones;
         EXPECT_EQ(records[0].paramId, 1u);
     }
+
+    // A discrete value counts from the slider's offset.
+    mTable.params[1].items = {"a", "b", "c", "d"};
+    WithMagnetism* magnet =
+        BuildMagnet("<zone from='0.2' to='0.4' val='0.3' tooltip='{mval:0}'/>", "discrete-value-offset='1'");
+    ASSERT_NE(magnet, nullptr);
+    mTable.params[1].value = 0.6f;
+    std::vector<ParamTooltipEntry> records;
+    magnet->CollectParamSnapshotFeature(records);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].text, "3");
+    mTable.params[1].items.clear();
+
+    // Without zone tooltips the standard record stays, whatever the element
+    // said.
+    magnet = BuildMagnet("<zone from='0.2' to='0.4' val='0.3'/>", "slider-tooltip='0'");
+    ASSERT_NE(magnet, nullptr);
+    EXPECT_TRUE(mSlider->mSliderTooltip);
+}
+
+// A tooltip expression the evaluator refuses adds no record and logs the
+// slider's name and the whole tooltip text.
+TEST_F(SliderMagnetismTest, ARefusedTooltipExpressionIsLogged)
+{
+    Velkaro::Testing::LogCapture log(mResources, "LogInRelease 1\ngui debug\n");
+    WithMagnetism* magnet = BuildMagnet("<zone from='0.2' to='0.4' val='0.3' tooltip='at {nval+} now'/>");
+    ASSERT_NE(magnet, nullptr);
+    mTable.params[1].value = 0.3f;
+    std::vector<ParamTooltipEntry> records;
+    magnet->CollectParamSnapshotFeature(records);
+    EXPECT_TRUE(records.empty());
+    EXPECT_TRUE(log.Contains("gui", "error", "sFailed to evaluate expression at {nval+} now"));
 }
 
 } // namespace

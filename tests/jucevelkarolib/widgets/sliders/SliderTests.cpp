@@ -382,6 +382,76 @@ TEST_F(SliderTest, TypedValuesAndDiscreteOffsets)
     ExpectBalancedGestures(mTable.log);
 }
 
+// The value editor takes at most six characters of a signed decimal number
+// and is drawn in its own colours; only the other styles pop their tooltip.
+TEST_F(SliderTest, TheValueEditorTakesSixCharactersOfANumber)
+{
+    Slider* slider = BuildSlider(R"(param="10" style="kDraggableText" type-value="1")", "fader");
+    ASSERT_NE(slider, nullptr) << mLastError;
+    auto* editor = dynamic_cast<juce::TextEditor*>(slider->getChildComponent(0));
+    ASSERT_NE(editor, nullptr);
+    editor->insertTextAtCaret("1a2-3.x45678");
+    EXPECT_EQ(editor->getText(), "12-3.4");
+    EXPECT_EQ(editor->findColour(juce::TextEditor::textColourId).getARGB(), 0xFFFF0000u);
+    EXPECT_EQ(editor->findColour(juce::TextEditor::highlightColourId).getARGB(), 0x66FF9900u);
+    EXPECT_EQ(editor->findColour(juce::TextEditor::outlineColourId).getARGB(), 0x00000000u);
+    EXPECT_FALSE(slider->GetParamTooltipPopup());
+    mRoot->RemoveAllAttachedComponents();
+    slider = BuildSlider(R"(param="10" image="gui/cursor.png" style="kVerticalFader")", "fader");
+    ASSERT_NE(slider, nullptr) << mLastError;
+    EXPECT_TRUE(slider->GetParamTooltipPopup());
+}
+
+// The open value editor takes the focused background only when both focused
+// colours are given.
+TEST_F(SliderTest, TheFocusedColoursComeAsAPair)
+{
+    struct Case
+    {
+        const char* colours;
+        bool focused;
+    };
+    const Case cases[] = {
+        {R"(focused-bg-color="ff112233" focused-border-color="ff445566")", true},
+        {R"(focused-bg-color="ff112233")", false},
+    };
+    for (const Case& c : cases)
+    {
+        mRoot->RemoveAllAttachedComponents();
+        Slider* slider = BuildSlider(
+            std::string(R"(param="10" style="kDraggableText" type-value="1" )") + c.colours, "fader");
+        ASSERT_NE(slider, nullptr) << mLastError;
+        slider->mouseDoubleClick(MouseAt(*slider, 20, 20, kLeft, 2));
+        ASSERT_TRUE(slider->IsValueEditorShown()) << c.colours;
+        auto* editor = dynamic_cast<juce::TextEditor*>(slider->getChildComponent(0));
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->findColour(juce::TextEditor::backgroundColourId).getARGB() == 0xFF112233u,
+                  c.focused)
+            << c.colours;
+        slider->textEditorEscapeKeyPressed(*editor);
+    }
+}
+
+// A bar width outside 0..1, or no number, is the whole width.
+TEST_F(SliderTest, AnInnerWidthOutsideTheUnitIsTheWholeWidth)
+{
+    struct Case
+    {
+        const char* width;
+        float kept;
+    };
+    const Case cases[] = {{"0.5", 0.5f}, {"0", 0.0f},    {"1", 1.0f},
+                          {"1.2", 1.0f}, {"-0.1", 1.0f}, {"nan", 1.0f}};
+    for (const Case& c : cases)
+    {
+        mRoot->RemoveAllAttachedComponents();
+        Slider* slider = BuildSlider(
+            std::string(R"(param="10" style="kVerticalBar" inner-width=")") + c.width + "\"", "fader");
+        ASSERT_NE(slider, nullptr) << mLastError;
+        EXPECT_FLOAT_EQ(slider->GetInnerWidth(), c.kept) << c.width;
+    }
+}
+
 // The open editor holds the modal state, so a click elsewhere reaches the
 // slider; every way out closes the editor and gives the modal state back.
 TEST_F(SliderTest, ValueEditorClosesOnEveryWayOut)
