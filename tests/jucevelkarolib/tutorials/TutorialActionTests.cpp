@@ -192,6 +192,57 @@ TEST_F(TutorialFixture, ReadsTheFolderRecursivelyInNameOrder)
     EXPECT_EQ(list->GetNextCaption(), "Next");
 }
 
+// Where a tutorial is listed and which step an element fills, read over the
+// whole set in file order.
+TEST_F(TutorialFixture, CategoriesCarryOverAndEveryElementButTheCloseActionsOpensAStep)
+{
+    using Groups = std::vector<TutorialAction::TutorialGroup>;
+    const struct
+    {
+        const char* mWhat;
+        std::vector<std::pair<std::string, std::string>> mFiles;
+        Groups mGroups;
+        bool mHasCategory;
+    } cases[] = {
+        {"a first file without category, then one with",
+         {{"01_A", R"(<screen cond="next"/>)"},
+          {"02_B", R"(<category title="Fx"/><screen cond="next"/>)"},
+          {"03_C", R"(<screen cond="next"/>)"}},
+         {{"Main Panel", {"01_A"}}, {"Fx", {"02_B", "03_C"}}},
+         true},
+        {"no category anywhere", {{"01_A", R"(<screen cond="next"/>)"}}, {{"Main Panel", {"01_A"}}}, false},
+        {"no tutorial file", {}, {}, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        ASSERT_TRUE(BuildFolder(c.mFiles)) << mBuilder->GetLastError();
+        EXPECT_EQ(Tuto().GetTutorialGroups(), c.mGroups);
+        EXPECT_EQ(Tuto().HasCategory(), c.mHasCategory);
+    }
+
+    // A "set" fills the step of the screen after it; an element after the
+    // last screen leaves a default step; "set_on_close" opens none.
+    ASSERT_TRUE(BuildFolder({{"01_A", R"(<set_on_close/><set><multiple_params param="5" title="x:0.5"/></set>
+        <screen cond="next" title="S"/><note/>)"}}))
+        << mBuilder->GetLastError();
+    const Tutorial* tutorial = Tuto().GetTutorial(0);
+    ASSERT_NE(tutorial, nullptr);
+    ASSERT_EQ(tutorial->mSteps.size(), 2u);
+    EXPECT_EQ(tutorial->mSteps[0].mTitle, "S");
+    ASSERT_EQ(tutorial->mSteps[0].mParamSettings.size(), 1u);
+    EXPECT_FLOAT_EQ(tutorial->mSteps[0].mParamSettings[0].mValue, 0.5f);
+    EXPECT_EQ(tutorial->mSteps[1].mCondition, TutorialCondition::kNone);
+    EXPECT_EQ(tutorial->mSteps[1].mParamId, TutorialStep::kNoParam);
+    EXPECT_TRUE(tutorial->mSteps[1].mParamSettings.empty());
+
+    // A folder text that names no folder lists nothing.
+    ToolkitTest::WriteFile(mResources / "plain.xml", "<rootnode/>");
+    for (const std::string& folder :
+         {std::string(), (mResources / "none").string(), (mResources / "plain.xml").string()})
+        EXPECT_TRUE(TutorialAction::ListTutorialFiles(folder).empty()) << folder;
+}
+
 TEST_F(TutorialFixture, ReadsTheStepsOfATutorialFile)
 {
     ASSERT_TRUE(BuildTutorials()) << mBuilder->GetLastError();
