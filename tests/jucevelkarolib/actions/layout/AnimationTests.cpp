@@ -231,6 +231,24 @@ TEST_F(AnimationTest, FramesArePlayedAsTheBackgroundAndTheOwnOneComesBack)
     EXPECT_EQ(shown, (std::vector<std::string>{"logo_4.png", "logo_3.png", "logo_2.png", "logo_1.png"}));
     animation->timerCallback();
     EXPECT_EQ(FileOf(panel->GetBackgroundImagePath()), "own_1.png");
+
+    // Drawn from its snapshot, the target keeps its own background: the
+    // frames are not applied.
+    Reset();
+    ASSERT_TRUE(Build(R"(<smartcomponent title="panel" x="0" y="0" w="100" h="40" bg-image="own_1.png"/>)",
+                      R"(<animation title="fade" component="panel" time-ms="300" nb-step="4" type="hide"
+                          img-path="logo_" draw-as-image="1"/>)"))
+        << mBuilder->GetLastError();
+    animation = ActionAs<Animation>("fade");
+    ASSERT_NE(animation, nullptr);
+    panel = Component("panel");
+    Prime(*panel);
+    panel->setVisible(false);
+    for (int tick = 0; tick < 4; ++tick)
+    {
+        EXPECT_EQ(FileOf(panel->GetBackgroundImagePath()), "own_1.png") << tick;
+        animation->timerCallback();
+    }
 }
 
 TEST_F(AnimationTest, TicksOfARunAllocateNothing)
