@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <stdexcept>
 #include <string>
@@ -89,6 +90,8 @@ protected:
     {
         ActionFixture::Reset();
         mBuilder->mPresetManager = &mManager;
+        for (const auto& [name, text] : mTextConstants)
+            mBuilder->GetShared().mTextConstants[name] = text;
     }
 
     static void CopyTutorials(const fs::path& from, const fs::path& to)
@@ -158,6 +161,8 @@ protected:
 
     std::string mGui;
     TutorialPresetManager mManager;
+    // UI constants every build starts with.
+    std::map<std::string, std::string> mTextConstants;
 };
 
 // ---- Tutorial files ----------------------------------------------------------
@@ -241,6 +246,37 @@ TEST_F(TutorialFixture, CategoriesCarryOverAndEveryElementButTheCloseActionsOpen
     for (const std::string& folder :
          {std::string(), (mResources / "none").string(), (mResources / "plain.xml").string()})
         EXPECT_TRUE(TutorialAction::ListTutorialFiles(folder).empty()) << folder;
+}
+
+// Which texts of a file take the UI constants and which are kept as written.
+TEST_F(TutorialFixture, OnlyTheTextsThatTakeConstantsHaveThemSubstituted)
+{
+    mTextConstants["$SECTION"] = "Filter";
+    ASSERT_TRUE(BuildFolder({{"01_A", R"(<category title="$SECTION"/><loadpreset path="$SECTION"/>
+        <screen cond="next" title="$SECTION tour" text="$SECTION here" preset="$SECTION"
+                listeners="$SECTION" components="$SECTION">
+          <body style="tips" text="$SECTION tip"/>
+          <signal dest="$SECTION" slot="$SECTION" value="$SECTION"/>
+        </screen>)"}}))
+        << mBuilder->GetLastError();
+    const Tutorial* tutorial = Tuto().GetTutorial(0);
+    ASSERT_NE(tutorial, nullptr);
+    EXPECT_EQ(tutorial->mCategory, "$SECTION");
+    EXPECT_EQ(tutorial->mPreset, "$SECTION");
+    ASSERT_FALSE(tutorial->mSteps.empty());
+    const TutorialStep& step = tutorial->mSteps[0];
+    EXPECT_EQ(step.mTitle, "Filter tour");
+    EXPECT_EQ(step.mPreset, "Filter");
+    EXPECT_EQ(step.mListeners, "$SECTION");
+    EXPECT_EQ(step.mComponents, "$SECTION");
+    std::vector<std::string> texts;
+    for (const auto& text : step.mTexts)
+        texts.push_back(text.mText);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Filter tour", "$SECTION here", "Filter tip"}));
+    ASSERT_EQ(step.mSlotCalls.size(), 1u);
+    EXPECT_EQ((std::vector<std::string>{step.mSlotCalls[0].mDestination, step.mSlotCalls[0].mSlot,
+                                        step.mSlotCalls[0].mValue}),
+              (std::vector<std::string>{"Filter", "Filter", "Filter"}));
 }
 
 TEST_F(TutorialFixture, ReadsTheStepsOfATutorialFile)
