@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -42,6 +43,20 @@ using Attribute = rapidxml::xml_attribute<char>;
 constexpr const char* kMissingPresetMessage = " Tutorials - A preset must be specified. Please add a node  : "
                                               "<loadpreset path=\"your_preset_path\" /> or "
                                               "use the Tuto Editor.";
+
+// A zone's four attributes, checked in this order, each with the refusal of
+// a zone that lacks it.
+struct TutorialZoneAttribute
+{
+    const char* mName;
+    const char* mMissing;
+};
+constexpr TutorialZoneAttribute kZoneAttributes[] = {
+    {"x", "[Tutorial] Mandatory Attribute x not found in zone node."},
+    {"y", "[Tutorial] Mandatory Attribute y not found in zone node."},
+    {"w", "[Tutorial] Mandatory Attribute w not found in zone node."},
+    {"h", "[Tutorial] Mandatory Attribute h not found in zone node."},
+};
 
 // A decimal integer as the files write them: leading blanks and a sign, then
 // digits up to the first other character; no digits read as 0.
@@ -165,13 +180,11 @@ void ReadTutorialScreen(const Node& screen, const Tutorial& tutorial, std::size_
     for (const Node* zone = screen.first_node("zone"); zone != nullptr; zone = zone->next_sibling("zone"))
     {
         std::int32_t values[4] = {};
-        const char* names[4] = {"x", "y", "w", "h"};
-        for (int i = 0; i < 4; ++i)
+        for (std::size_t i = 0; i < std::size(kZoneAttributes); ++i)
         {
-            const Attribute* attribute = zone->first_attribute(names[i]);
+            const Attribute* attribute = zone->first_attribute(kZoneAttributes[i].mName);
             if (attribute == nullptr)
-                throw std::runtime_error(std::string("[Tutorial] Mandatory Attribute ") + names[i] +
-                                         " not found in zone node.");
+                throw std::runtime_error(kZoneAttributes[i].mMissing);
             values[i] = TutorialLeadingInt(xml_tools::ValueOf(*attribute));
         }
         if (TutorialHideOf(*zone, shared) == 0)

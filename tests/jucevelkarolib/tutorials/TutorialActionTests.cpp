@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <stdexcept>
 #include <string>
@@ -89,6 +90,8 @@ protected:
     {
         ActionFixture::Reset();
         mBuilder->mPresetManager = &mManager;
+        for (const auto& [name, text] : mTextConstants)
+            mBuilder->GetShared().mTextConstants[name] = text;
     }
 
     static void CopyTutorials(const fs::path& from, const fs::path& to)
@@ -158,6 +161,8 @@ protected:
 
     std::string mGui;
     TutorialPresetManager mManager;
+    // UI constants every build starts with.
+    std::map<std::string, std::string> mTextConstants;
 };
 
 // ---- Tutorial files ----------------------------------------------------------
@@ -190,6 +195,88 @@ TEST_F(TutorialFixture, ReadsTheFolderRecursivelyInNameOrder)
     EXPECT_EQ(rows, (std::vector<std::string>{"Basics", "01_Intro", "02_Mixer"}))
         << "the routing help shows only once the host is known";
     EXPECT_EQ(list->GetNextCaption(), "Next");
+}
+
+// Where a tutorial is listed and which step an element fills, read over the
+// whole set in file order.
+TEST_F(TutorialFixture, CategoriesCarryOverAndEveryElementButTheCloseActionsOpensAStep)
+{
+    using Groups = std::vector<TutorialAction::TutorialGroup>;
+    const struct
+    {
+        const char* mWhat;
+        std::vector<std::pair<std::string, std::string>> mFiles;
+        Groups mGroups;
+        bool mHasCategory;
+    } cases[] = {
+        {"a first file without category, then one with",
+         {{"01_A", R"(<screen cond="next"/>)"},
+          {"02_B", R"(<category title="Fx"/><screen cond="next"/>)"},
+          {"03_C", R"(<screen cond="next"/>)"}},
+         {{"Main Panel", {"01_A"}}, {"Fx", {"02_B", "03_C"}}},
+         true},
+        {"no category anywhere", {{"01_A", R"(<screen cond="next"/>)"}}, {{"Main Panel", {"01_A"}}}, false},
+        {"no tutorial file", {}, {}, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        ASSERT_TRUE(BuildFolder(c.mFiles)) << mBuilder->GetLastError();
+        EXPECT_EQ(Tuto().GetTutorialGroups(), c.mGroups);
+        EXPECT_EQ(Tuto().HasCategory(), c.mHasCategory);
+    }
+
+    // A "set" fills the step of the screen after it; an element after the
+    // last screen leaves a default step; "set_on_close" opens none.
+    ASSERT_TRUE(BuildFolder({{"01_A", R"(<set_on_close/><set><multiple_params param="5" title="x:0.5"/></set>
+        <screen cond="next" title="S"/><note/>)"}}))
+        << mBuilder->GetLastError();
+    const Tutorial* tutorial = Tuto().GetTutorial(0);
+    ASSERT_NE(tutorial, nullptr);
+    ASSERT_EQ(tutorial->mSteps.size(), 2u);
+    EXPECT_EQ(tutorial->mSteps[0].mTitle, "S");
+    ASSERT_EQ(tutorial->mSteps[0].mParamSettings.size(), 1u);
+    EXPECT_FLOAT_EQ(tutorial->mSteps[0].mParamSettings[0].mValue, 0.5f);
+    EXPECT_EQ(tutorial->mSteps[1].mCondition, TutorialCondition::kNone);
+    EXPECT_EQ(tutorial->mSteps[1].mParamId, TutorialStep::kNoParam);
+    EXPECT_TRUE(tutorial->mSteps[1].mParamSettings.empty());
+
+    // A folder text that names no folder lists nothing.
+    ToolkitTest::WriteFile(mResources / "plain.xml", "<rootnode/>");
+    for (const std::string& folder :
+         {std::string(), (mResources / "none").string(), (mResources / "plain.xml").string()})
+        EXPECT_TRUE(TutorialAction::ListTutorialFiles(folder).empty()) << folder;
+}
+
+// Which texts of a file take the UI constants and which are kept as written.
+TEST_F(TutorialFixture, OnlyTheTextsThatTakeConstantsHaveThemSubstituted)
+{
+    mTextConstants["$SECTION"] = "Filter";
+    ASSERT_TRUE(BuildFolder({{"01_A", R"(<category title="$SECTION"/><loadpreset path="$SECTION"/>
+        <screen cond="next" title="$SECTION tour" text="$SECTION here" preset="$SECTION"
+                listeners="$SECTION" components="$SECTION">
+          <body style="tips" text="$SECTION tip"/>
+          <signal dest="$SECTION" slot="$SECTION" value="$SECTION"/>
+        </screen>)"}}))
+        << mBuilder->GetLastError();
+    const Tutorial* tutorial = Tuto().GetTutorial(0);
+    ASSERT_NE(tutorial, nullptr);
+    EXPECT_EQ(tutorial->mCategory, "$SECTION");
+    EXPECT_EQ(tutorial->mPreset, "$SECTION");
+    ASSERT_FALSE(tutorial->mSteps.empty());
+    const TutorialStep& step = tutorial->mSteps[0];
+    EXPECT_EQ(step.mTitle, "Filter tour");
+    EXPECT_EQ(step.mPreset, "Filter");
+    EXPECT_EQ(step.mListeners, "$SECTION");
+    EXPECT_EQ(step.mComponents, "$SECTION");
+    std::vector<std::string> texts;
+    for (const auto& text : step.mTexts)
+        texts.push_back(text.mText);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Filter tour", "$SECTION here", "Filter tip"}));
+    ASSERT_EQ(step.mSlotCalls.size(), 1u);
+    EXPECT_EQ((std::vector<std::string>{step.mSlotCalls[0].mDestination, step.mSlotCalls[0].mSlot,
+                                        step.mSlotCalls[0].mValue}),
+              (std::vector<std::string>{"Filter", "Filter", "Filter"}));
 }
 
 TEST_F(TutorialFixture, ReadsTheStepsOfATutorialFile)

@@ -231,6 +231,24 @@ TEST_F(AnimationTest, FramesArePlayedAsTheBackgroundAndTheOwnOneComesBack)
     EXPECT_EQ(shown, (std::vector<std::string>{"logo_4.png", "logo_3.png", "logo_2.png", "logo_1.png"}));
     animation->timerCallback();
     EXPECT_EQ(FileOf(panel->GetBackgroundImagePath()), "own_1.png");
+
+    // Drawn from its snapshot, the target keeps its own background: the
+    // frames are not applied.
+    Reset();
+    ASSERT_TRUE(Build(R"(<smartcomponent title="panel" x="0" y="0" w="100" h="40" bg-image="own_1.png"/>)",
+                      R"(<animation title="fade" component="panel" time-ms="300" nb-step="4" type="hide"
+                          img-path="logo_" draw-as-image="1"/>)"))
+        << mBuilder->GetLastError();
+    animation = ActionAs<Animation>("fade");
+    ASSERT_NE(animation, nullptr);
+    panel = Component("panel");
+    Prime(*panel);
+    panel->setVisible(false);
+    for (int tick = 0; tick < 4; ++tick)
+    {
+        EXPECT_EQ(FileOf(panel->GetBackgroundImagePath()), "own_1.png") << tick;
+        animation->timerCallback();
+    }
 }
 
 TEST_F(AnimationTest, TicksOfARunAllocateNothing)
@@ -301,6 +319,65 @@ TEST_F(AnimationTest, AButtonRunFollowsItsToggleWithoutTouchingVisibility)
     EXPECT_EQ(animation->GetStep(), -1) << "type on ignores the switch off";
 }
 
+// A button run follows the switch its type names and no other.
+TEST_F(AnimationTest, EachButtonTypeRunsOnItsOwnSwitch)
+{
+    const struct
+    {
+        const char* type;
+        bool toggle;
+        std::int32_t step;
+    } cases[] = {{"on", true, 1}, {"on", false, -1}, {"off", false, 1}, {"off", true, -1}};
+    for (const auto& c : cases)
+    {
+        Reset();
+        ASSERT_TRUE(Build(kTargets, std::string(R"(<animation title="fade" component="btn" time-ms="300" )"
+                                                R"(nb-step="4" alpha-fading="1" type=")") +
+                                        c.type + "\"/>"))
+            << mBuilder->GetLastError();
+        auto* button = dynamic_cast<Velkaro::JuceVelkaroLib::Button*>(Component("btn"));
+        ASSERT_NE(button, nullptr);
+        // The switch the case makes is a change: start from the other state.
+        button->SetToggleState(!c.toggle);
+        auto* animation = ActionAs<Animation>("fade");
+        animation->stopTimer();
+        for (int tick = 0; tick < 5 && animation->GetStep() >= 0; ++tick)
+            animation->timerCallback();
+        ASSERT_EQ(animation->GetStep(), -1) << c.type;
+        button->SetToggleState(c.toggle);
+        EXPECT_EQ(animation->GetStep(), c.step) << c.type << " switched " << c.toggle;
+    }
+}
+
+// What a type does not animate happens at once; "TrigAnimation" before any
+// request runs towards hidden.
+TEST_F(AnimationTest, ChangesTheTypeDoesNotAnimateHappenAtOnce)
+{
+    Animation* animation = BuildAnimation(R"(time-ms="300" nb-step="4" type="show" alpha-fading="1")");
+    ASSERT_NE(animation, nullptr) << mBuilder->GetLastError();
+    SmartComponent* panel = Component("panel");
+    Prime(*panel); // hidden (recorded), then shown by a run
+    for (int tick = 0; tick < 4; ++tick)
+        animation->timerCallback();
+    ASSERT_EQ(animation->GetStep(), -1);
+    mJournal.clear();
+    panel->setVisible(false);
+    EXPECT_FALSE(panel->isVisible()) << "a show run does not hold a hide back";
+    EXPECT_EQ(animation->GetStep(), -1);
+    EXPECT_TRUE(mJournal.empty());
+
+    animation =
+        BuildAnimation(R"(time-ms="300" nb-step="4" type="hide" alpha-fading="1" trig-on-signal="1")");
+    ASSERT_NE(animation, nullptr) << mBuilder->GetLastError();
+    panel = Component("panel");
+    ASSERT_TRUE(panel->isVisible());
+    ASSERT_TRUE(CallSlot<e_void_void>(*animation, "TrigAnimation"));
+    EXPECT_EQ(mJournal, (Journal{"started.Void"}));
+    for (int tick = 0; tick < 4; ++tick)
+        animation->timerCallback();
+    EXPECT_FALSE(panel->isVisible());
+}
+
 TEST_F(AnimationTest, RealTimeRunsSkipStepsAndEndOnTime)
 {
     Animation* animation =
@@ -369,10 +446,15 @@ TEST_F(AnimationTest, CreationErrorsNameTheirCause)
          "Attribute (type) required not defined"},
         {R"(<animation title="fade" component="panel" time-ms="300" nb-step="4" type="on"/>)",
          "fade should be a button to have access to type on or off"},
+        {R"(<animation title="fade" component="panel" time-ms="300" nb-step="4" type="off"/>)",
+         "fade should be a button to have access to type on or off"},
         {R"(<animation title="fade" component="panel" time-ms="300" nb-step="4" type="blink"/>)",
          "Type not known for animation fade. Enabled are show or hide"},
         {R"(<animation title="fade" component="panel" time-ms="300" nb-step="4" type="hide" img-path="lone_"/>)",
          "Can't find image lone_3.png for animation. "},
+        {R"(<animation title="fade" component="panel" time-ms="300" nb-step="2" type="hide" img-path="lone_"
+            img-ext="gif"/>)",
+         "Can't find image lone_1.gif for animation. "},
         {R"(<animation title="fade" component="panel" time-ms="300" nb-step="1" type="hide"/>)",
          "nb-step must be at least 2"},
         {R"(<animation title="fade" component="panel" time-ms="300" nb-step="x" type="hide"/>)",

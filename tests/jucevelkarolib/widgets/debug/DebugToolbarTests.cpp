@@ -166,6 +166,7 @@ TEST_F(DebugToolbarTest, FieldValuesAreTruncatedExpressions)
     EXPECT_ANY_THROW(mover.GetItemValue("x"));
     // The row: "title" widened, four fields of 115.
     EXPECT_EQ(mover.getWidth(), 215 + 4 * 115);
+    EXPECT_EQ(mover.FindItem("title")->GetField().getWidth(), 150);
     EXPECT_EQ(mover.FindItem("y")->getX(), 215 + 115);
     EXPECT_EQ(mover.FindItem("y")->GetLabel().GetText(), "y");
 }
@@ -217,8 +218,8 @@ TEST_F(ComponentMoverTest, AltDragsMoveInsideTheParentAndUpdateItsRecord)
         float dx, dy;
         juce::Point<int> expected;
     };
-    for (const Case& c : {Case{25, 7, {35, 27}}, Case{1000, 0, {370, 20}}, Case{-1000, -1000, {0, 0}},
-                          Case{0, 1000, {10, 260}}})
+    for (const Case& c : {Case{25, 7, {35, 27}}, Case{25.6f, 7.4f, {36, 27}}, Case{1000, 0, {370, 20}},
+                          Case{-1000, -1000, {0, 0}}, Case{0, 1000, {10, 260}}})
     {
         mKnob->setBounds(10, 20, 30, 40);
         Drag(c.dx, c.dy, Alt());
