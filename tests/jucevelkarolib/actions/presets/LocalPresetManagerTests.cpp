@@ -343,6 +343,7 @@ TEST_F(LocalPresetManagerTest, RefusedOperationsLeaveTheirMessageAndChangeNothin
         std::size_t target;
         std::string message;
     };
+    fs::create_directories(mUserRootPath + "User/Folder.xml");
     const SaveCase saves[] = {
         {"", 0, "Invalid file name."},
         {"..", 0, "Invalid file name."},
@@ -353,6 +354,8 @@ TEST_F(LocalPresetManagerTest, RefusedOperationsLeaveTheirMessageAndChangeNothin
         {"CON", 0, "Invalid file name."},
         {".hidden", 0, "Invalid file name."},
         {"Lead", 0, "Preset already existing. Please choose another name."},
+        // Anything standing at the path counts, a folder too.
+        {"Folder", 0, "Preset already existing. Please choose another name."},
         {"Other", 2, "Could not create file."},
     };
     for (const SaveCase& c : saves)
