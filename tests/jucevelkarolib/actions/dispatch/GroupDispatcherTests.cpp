@@ -143,6 +143,32 @@ TEST_F(GroupDispatcherTest, EachGroupColoursItsMembersBorders)
     }
 }
 
+// In edit mode a member's component takes the clicks itself, none reach its
+// children; outside it the component is disabled and lets clicks through.
+TEST_F(GroupDispatcherTest, EditModeDecidesWhoTakesTheClicks)
+{
+    GroupDispatcher* action = BuildWith(Members());
+    ASSERT_NE(action, nullptr) << mBuilder->GetLastError();
+    const struct
+    {
+        int editMode;
+        bool enabled;
+        bool self;
+        bool children;
+    } cases[] = {{1, true, true, false}, {0, false, false, true}};
+    for (const auto& c : cases)
+    {
+        action->EditModeChanged(c.editMode);
+        action->CurrentGroupNumberChanged(1);
+        bool self = false;
+        bool children = false;
+        Component("m3")->getInterceptsMouseClicks(self, children);
+        EXPECT_EQ(Component("m3")->isEnabled(), c.enabled) << c.editMode;
+        EXPECT_EQ(self, c.self) << c.editMode;
+        EXPECT_EQ(children, c.children) << c.editMode;
+    }
+}
+
 TEST_F(GroupDispatcherTest, ClearingAndRefreshing)
 {
     GroupDispatcher* action = BuildWith(Members());
