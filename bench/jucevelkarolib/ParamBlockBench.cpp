@@ -70,7 +70,7 @@ void BM_BlockSwitch300Parameters(benchmark::State& state)
         for (std::uint32_t p = 0; p < 10; ++p)
             ids.push_back(kFirst + widget * 10 + p);
         views.push_back(std::make_unique<BenchView>(&generator, ids));
-        selector.AddTarget("w" + std::to_string(widget), *views.back(), nullptr);
+        selector.AddControlledView("w" + std::to_string(widget), *views.back(), nullptr);
     }
     const long before = generator.mLive;
     std::uint32_t block = 0;

@@ -39,11 +39,11 @@ ParamBlockModifier::ParamBlockModifier(const std::string& name,
                                        std::vector<std::uint32_t> paramIds, std::vector<Block> blocks,
                                        std::int32_t maxIndex)
     : ISmartComponentListener(name), IViewControlled(generator, paramIds, nullptr),
-      mBlocks(std::move(blocks)), mMaxIndex(maxIndex)
+      mBlockTargets(std::move(blocks)), mMaxIndex(maxIndex)
 {
     const std::size_t count = maxIndex >= 0 ? static_cast<std::size_t>(maxIndex) + 1 : 0;
     std::size_t base = 0;
-    for (const Block& block : mBlocks)
+    for (const Block& block : mBlockTargets)
     {
         mBlockBase.push_back(base);
         base += count * static_cast<std::size_t>(block.size);
@@ -189,9 +189,9 @@ bool ParamBlockModifier::CheckIndices(int a, int b, const char* operation)
 
 IParameterController* ParamBlockModifier::At(std::size_t b, int k, std::int32_t t)
 {
-    const std::size_t position = mBlockBase[b] +
-                                 static_cast<std::size_t>(k) * static_cast<std::size_t>(mBlocks[b].size) +
-                                 static_cast<std::size_t>(t);
+    const std::size_t position =
+        mBlockBase[b] + static_cast<std::size_t>(k) * static_cast<std::size_t>(mBlockTargets[b].size) +
+        static_cast<std::size_t>(t);
     return position < GetBindingCount() ? GetBinding(position).controller.get() : nullptr;
 }
 
@@ -209,17 +209,17 @@ void ParamBlockModifier::ResetBlock(int index)
 {
     if (!CheckIndex(index, "ResetBlock"))
         return;
-    for (std::size_t b = 0; b < mBlocks.size(); ++b)
-        for (std::int32_t t = 0; t < mBlocks[b].size; ++t)
+    for (std::size_t b = 0; b < mBlockTargets.size(); ++b)
+        for (std::int32_t t = 0; t < mBlockTargets[b].size; ++t)
             if (IParameterController* controller = At(b, index, t))
                 Reset(*controller);
 }
 
 void ParamBlockModifier::Paste(int source, int destination, bool cut)
 {
-    for (std::size_t b = 0; b < mBlocks.size(); ++b)
+    for (std::size_t b = 0; b < mBlockTargets.size(); ++b)
     {
-        const Block& block = mBlocks[b];
+        const Block& block = mBlockTargets[b];
         for (std::int32_t t = 0; t < block.size; ++t)
         {
             IParameterController* from = At(b, source, t);
@@ -281,9 +281,9 @@ void ParamBlockModifier::SwapBlock(int left, int right)
                         "inLIdx: ", left, "must be different than inRIdx:", right);
         return;
     }
-    for (std::size_t b = 0; b < mBlocks.size(); ++b)
+    for (std::size_t b = 0; b < mBlockTargets.size(); ++b)
     {
-        const Block& block = mBlocks[b];
+        const Block& block = mBlockTargets[b];
         std::vector<std::pair<IParameterController*, float>> values;
         values.reserve(2 * static_cast<std::size_t>(std::max(block.size, 0)));
         std::vector<std::pair<IParameterController*, std::vector<std::uint8_t>>> data;

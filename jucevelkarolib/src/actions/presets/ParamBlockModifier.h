@@ -63,7 +63,7 @@ public:
     void ComponentClicked(DeclarativeUI::SmartComponent*, const juce::MouseEvent&) override {}
 
     std::int32_t GetMaxIndex() const noexcept { return mMaxIndex; }
-    const std::vector<Block>& GetBlocks() const noexcept { return mBlocks; }
+    const std::vector<Block>& GetBlocks() const noexcept { return mBlockTargets; }
 
 protected:
     bool RegisterSignalImpl(const std::string& name) override;
@@ -76,7 +76,7 @@ private:
     void Reset(DeclarativeUI::IParameterController& controller);
     void Paste(int source, int destination, bool cut);
 
-    std::vector<Block> mBlocks;
+    std::vector<Block> mBlockTargets;
     // Position in the binding list of each block's first parameter.
     std::vector<std::size_t> mBlockBase;
     std::int32_t mMaxIndex = -1;

@@ -189,7 +189,7 @@ ParamBlockSelector::Create(const Node* node, const std::string& name, Declarativ
                 ThrowCException(name + ": exclude is accepted only if include-children is true", {kSource});
         }
         if (view != nullptr)
-            selector->AddTarget(title, *view, component);
+            selector->AddControlledView(title, *view, component);
         if (!includeChildren)
             continue;
         // Descendants in the order of the GUI description; an excluded child
@@ -210,7 +210,7 @@ ParamBlockSelector::Create(const Node* node, const std::string& name, Declarativ
             if (excluded.count(childName) != 0)
                 continue;
             if (auto* childView = dynamic_cast<DeclarativeUI::IViewControlled*>(each))
-                selector->AddTarget(childName, *childView, each);
+                selector->AddControlledView(childName, *childView, each);
             pushChildren(*each);
         }
     }
@@ -227,7 +227,7 @@ ParamBlockSelector::Create(const Node* node, const std::string& name, Declarativ
             ThrowCException(name + ": action \"" + title + "\" is not a IViewControlled.", {kSource});
         if (child->first_attribute("include-children") != nullptr)
             ThrowCException(name + ": include-children is not accepted on actions.", {kSource});
-        selector->AddTarget(title, *view, nullptr);
+        selector->AddControlledView(title, *view, nullptr);
     }
     return selector;
 }
@@ -260,8 +260,8 @@ std::string ParamBlockSelector::BadParameterMessage(const std::string& targetNam
            "\" to the exclude list, or check the block-start-param attributes.\n";
 }
 
-void ParamBlockSelector::AddTarget(const std::string& targetName, DeclarativeUI::IViewControlled& view,
-                                   juce::Component* component)
+void ParamBlockSelector::AddControlledView(const std::string& targetName,
+                                           DeclarativeUI::IViewControlled& view, juce::Component* component)
 {
     Target target;
     target.view = &view;
@@ -274,7 +274,7 @@ void ParamBlockSelector::AddTarget(const std::string& targetName, DeclarativeUI:
             binding.controller != nullptr ? static_cast<std::int64_t>(binding.paramId) : -1;
         if (binding.controller == nullptr)
             GetLogger().Log("parameters", CLog::Error,
-                            DeclarativeUI::GuiLogLocation(kSource, __LINE__, "AddTarget"), targetName,
+                            DeclarativeUI::GuiLogLocation(kSource, __LINE__, "AddControlledView"), targetName,
                             ": no parameter controller for param id ", binding.paramId);
         std::size_t matched = mBlocks.size();
         for (std::size_t b = 0; b < mBlocks.size(); ++b)
@@ -289,7 +289,7 @@ void ParamBlockSelector::AddTarget(const std::string& targetName, DeclarativeUI:
         }
         if (matched == mBlocks.size())
             ThrowCException(BadParameterMessage(targetName, id), {"ParamBlockSelector", 68});
-        target.blocks.push_back(matched);
+        target.mParamTargets.push_back(matched);
     }
     mTargets.push_back(std::move(target));
 }
@@ -333,11 +333,11 @@ void ParamBlockSelector::SelectBlockIndex(std::uint32_t index)
         // Every new id is checked in 64 bits before anything moves, so a
         // target is never left half re-pointed.
         std::vector<std::int32_t> offsets;
-        offsets.reserve(target.blocks.size());
-        bool fits = target.blocks.size() == target.view->GetBindingCount();
-        for (std::size_t p = 0; fits && p < target.blocks.size(); ++p)
+        offsets.reserve(target.mParamTargets.size());
+        bool fits = target.mParamTargets.size() == target.view->GetBindingCount();
+        for (std::size_t p = 0; fits && p < target.mParamTargets.size(); ++p)
         {
-            const std::int64_t offset = delta * mBlocks[target.blocks[p]].size;
+            const std::int64_t offset = delta * mBlocks[target.mParamTargets[p]].size;
             const std::int64_t id = static_cast<std::int64_t>(target.view->GetBinding(p).paramId) + offset;
             fits = id >= 0 && id < static_cast<std::int64_t>(DeclarativeUI::IViewControlled::kNoParamId) &&
                    offset >= std::numeric_limits<std::int32_t>::min() && offset <= kInt32Max;

@@ -72,7 +72,7 @@ public:
         juce::Component::SafePointer<juce::Component> component;
         bool isComponent = false;
         // Per parameter position, the index of its block in the blocks.
-        std::vector<std::size_t> blocks;
+        std::vector<std::size_t> mParamTargets;
     };
 
     ParamBlockSelector(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
@@ -84,8 +84,8 @@ public:
 
     // Throws the overlap or bad-parameter error for a parameter in two or in
     // no block.
-    void AddTarget(const std::string& targetName, DeclarativeUI::IViewControlled& view,
-                   juce::Component* component);
+    void AddControlledView(const std::string& targetName, DeclarativeUI::IViewControlled& view,
+                           juce::Component* component);
     void SelectBlockIndex(std::uint32_t index);
     void SetMaxIndex(std::int32_t index) noexcept { mMaxIndex = index; }
     void SetFirstItemNone(bool on) noexcept { mFirstItemNone = on; }

@@ -115,6 +115,60 @@ TEST_F(GroupDispatcherTest, EditModeClicksPutMembersInAndOutOfTheCurrentGroup)
     EXPECT_EQ(Component("m1")->GetBorderColour().getARGB(), 0xFF5E5E62u);
 }
 
+// Each group number has its own border colour; a grouped member's border is
+// not stroked, an ungrouped one is stroked 2 pixels wide.
+TEST_F(GroupDispatcherTest, EachGroupColoursItsMembersBorders)
+{
+    GroupDispatcher* action = BuildWith(Members());
+    ASSERT_NE(action, nullptr) << mBuilder->GetLastError();
+    // Thicknesses kept in pixels, as the action gives them.
+    Component("m2")->SetBorderResize(false);
+    const struct
+    {
+        int group;
+        std::uint32_t colour;
+        float thickness;
+    } cases[] = {
+        {1, 0xFF28C897u, -1.0f}, {2, 0xFFEC9CF9u, -1.0f}, {3, 0xFF46C6F5u, -1.0f},
+        {4, 0xFFFF9187u, -1.0f}, {0, 0xFF5E5E62u, 2.0f},
+    };
+    for (const auto& c : cases)
+    {
+        mSignals.clear();
+        mBuilder->Change(2, (static_cast<float>(c.group) + 0.5f) / 5.0f);
+        EXPECT_EQ(Component("m2")->GetBorderColour().getARGB(), c.colour) << c.group;
+        EXPECT_FLOAT_EQ(Component("m2")->GetEffectiveBorderThickness(), c.thickness) << c.group;
+        ASSERT_FALSE(mSignals.empty());
+        EXPECT_EQ(mSignals.front(), "changed 1 " + std::to_string(c.group));
+    }
+}
+
+// In edit mode a member's component takes the clicks itself, none reach its
+// children; outside it the component is disabled and lets clicks through.
+TEST_F(GroupDispatcherTest, EditModeDecidesWhoTakesTheClicks)
+{
+    GroupDispatcher* action = BuildWith(Members());
+    ASSERT_NE(action, nullptr) << mBuilder->GetLastError();
+    const struct
+    {
+        int editMode;
+        bool enabled;
+        bool self;
+        bool children;
+    } cases[] = {{1, true, true, false}, {0, false, false, true}};
+    for (const auto& c : cases)
+    {
+        action->EditModeChanged(c.editMode);
+        action->CurrentGroupNumberChanged(1);
+        bool self = false;
+        bool children = false;
+        Component("m3")->getInterceptsMouseClicks(self, children);
+        EXPECT_EQ(Component("m3")->isEnabled(), c.enabled) << c.editMode;
+        EXPECT_EQ(self, c.self) << c.editMode;
+        EXPECT_EQ(children, c.children) << c.editMode;
+    }
+}
+
 TEST_F(GroupDispatcherTest, ClearingAndRefreshing)
 {
     GroupDispatcher* action = BuildWith(Members());

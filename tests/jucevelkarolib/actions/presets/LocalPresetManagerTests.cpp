@@ -203,6 +203,72 @@ TEST_F(LocalPresetManagerTest, SavedTargetReloadsItsValuesInOneUndoTransaction)
     EXPECT_FLOAT_EQ(Value(3), 0.3f);
 }
 
+// The saved document, element by element: the declaration, then
+// "protection", "size" and one "param" per shown entry whose id counts every
+// entry of the list, hidden ones included.
+TEST_F(LocalPresetManagerTest, ASavedFileHoldsProtectionSizeAndEachShownEntryInOrder)
+{
+    LocalPresetManager* manager = BuildManager(R"(save-only-shown-targets="1")");
+    ASSERT_NE(manager, nullptr) << mBuilder->GetLastError();
+    mRoot->addToDesktop(0);
+    mRoot->setVisible(true);
+    const struct
+    {
+        float first;
+        float second;
+        bool firstShown;
+        bool secondShown;
+        std::vector<std::string> children;
+    } cases[] = {
+        {0.5f,
+         0.25f,
+         true,
+         true,
+         {"protection flag=User", "size nb-params=2", "param id=0 value=0.500000",
+          "param id=1 value=0.250000"}},
+        {1.0f,
+         0.1234567f,
+         true,
+         true,
+         {"protection flag=User", "size nb-params=2", "param id=0 value=1.000000",
+          "param id=1 value=0.123457"}},
+        {0.5f, 0.25f, true, false, {"protection flag=User", "size nb-params=1", "param id=0 value=0.500000"}},
+        {0.5f, 0.25f, false, true, {"protection flag=User", "size nb-params=1", "param id=1 value=0.250000"}},
+        {0.5f, 0.25f, false, false, {"protection flag=User", "size nb-params=0"}},
+    };
+    for (const auto& c : cases)
+    {
+        mTable.parameters[1].value = c.first;
+        mTable.parameters[2].value = c.second;
+        Component("a")->setVisible(c.firstShown);
+        Component("b")->setVisible(c.secondShown);
+        ASSERT_TRUE(manager->SavePreset("Saved", 0, false)) << manager->GetErrorMessage();
+
+        std::string text = LpmReadWholeFile(mUserRootPath + "User/Saved.xml");
+        rapidxml::xml_document<char> document;
+        document.parse<rapidxml::parse_declaration_node>(text.data());
+        const rapidxml::xml_node<char>* declaration = document.first_node();
+        ASSERT_NE(declaration, nullptr);
+        ASSERT_EQ(declaration->type(), rapidxml::node_declaration);
+        EXPECT_EQ(std::string(declaration->first_attribute("version")->value()), "1.0");
+        EXPECT_EQ(std::string(declaration->first_attribute("encoding")->value()), "utf-8");
+        const rapidxml::xml_node<char>* root = declaration->next_sibling();
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(std::string(root->name()), "rootnode");
+        std::vector<std::string> children;
+        for (const auto* child = root->first_node(); child != nullptr; child = child->next_sibling())
+        {
+            std::string line = child->name();
+            for (const auto* attribute = child->first_attribute(); attribute != nullptr;
+                 attribute = attribute->next_attribute())
+                line += std::string(" ") + attribute->name() + "=" + attribute->value();
+            children.push_back(line);
+        }
+        EXPECT_EQ(children, c.children) << text;
+    }
+    mRoot->removeFromDesktop();
+}
+
 TEST_F(LocalPresetManagerTest, RecordsApplyByPositionAndMissingOnesGoBackToDefault)
 {
     LocalPresetManager* manager = BuildManager();
@@ -277,6 +343,7 @@ TEST_F(LocalPresetManagerTest, RefusedOperationsLeaveTheirMessageAndChangeNothin
         std::size_t target;
         std::string message;
     };
+    fs::create_directories(mUserRootPath + "User/Folder.xml");
     const SaveCase saves[] = {
         {"", 0, "Invalid file name."},
         {"..", 0, "Invalid file name."},
@@ -287,6 +354,8 @@ TEST_F(LocalPresetManagerTest, RefusedOperationsLeaveTheirMessageAndChangeNothin
         {"CON", 0, "Invalid file name."},
         {".hidden", 0, "Invalid file name."},
         {"Lead", 0, "Preset already existing. Please choose another name."},
+        // Anything standing at the path counts, a folder too.
+        {"Folder", 0, "Preset already existing. Please choose another name."},
         {"Other", 2, "Could not create file."},
     };
     for (const SaveCase& c : saves)
@@ -386,6 +455,14 @@ TEST_F(LocalPresetManagerTest, TheParamCountMustMatchAndDataKeepsItsWholeGroups)
             << text;
         EXPECT_EQ(log.Count("Local Preset Manager", "error", "bad data for param index 1"), 1u) << text;
     }
+
+    // The message counts the record's place in the file, not its id.
+    Write("User/Case.xml",
+          LpmPresetFile("User", 2, R"(<param id="1" value="QUJD*"/><param id="0" value="0.5"/>)"));
+    manager->ScanPresets();
+    declarativeui_test::LogCapture log;
+    EXPECT_TRUE(manager->LoadPreset(0, 1));
+    EXPECT_EQ(log.Count("Local Preset Manager", "error", "bad data for param index 0 - name blob"), 1u);
 }
 
 TEST_F(LocalPresetManagerTest, RemovesUserPresetsWhateverTheirUnknownFlag)
@@ -397,8 +474,11 @@ TEST_F(LocalPresetManagerTest, RemovesUserPresetsWhateverTheirUnknownFlag)
     EXPECT_TRUE(manager->RemovePreset(0));
     EXPECT_FALSE(fs::exists(mUserRootPath + "User/Old.xml"));
     EXPECT_EQ(manager->GetUserPresets(), std::vector<std::string>{"Plain"});
+    // No protection element: a user preset, and nothing to report.
+    declarativeui_test::LogCapture log;
     EXPECT_TRUE(manager->RemovePreset(0));
     EXPECT_EQ(manager->GetPresetCount(), 0u);
+    EXPECT_EQ(log.Count("Local Preset Manager", "error", "IsFactory"), 0u);
 }
 
 TEST_F(LocalPresetManagerTest, TheInstallationIsReadAfterTheUserFolderAndNeverWritten)
@@ -643,7 +723,8 @@ TEST_F(LocalPresetManagerTest, LoadedValuesStayNormalised)
     {
         const char* text;
         float value;
-    } cases[] = {{"1.5", 1.0f}, {"-3", 0.0f}, {"nan", 0.0f}, {"inf", 1.0f}, {"0.25", 0.25f}};
+    } cases[] = {{"1.5", 1.0f},   {"-3", 0.0f},        {"nan", 0.0f}, {"inf", 1.0f},
+                 {"0.25", 0.25f}, {"0.5 volts", 0.5f}, {"loud", 0.0f}};
     for (const auto& c : cases)
     {
         Write("User/Case.xml", LpmPresetFile("User", 1, std::string(R"(<param value=")") + c.text + "\"/>"));

@@ -281,4 +281,34 @@ TEST_F(ParamBlockModifierTest, SwapExchangesValuesAndBytesButNotIgnoredParameter
     EXPECT_EQ(Byte(43), 'c');
 }
 
+// A parameter its controller marks as not resettable keeps its value when its
+// block is reset, and in the source of a cut, value and bytes alike.
+TEST_F(ParamBlockModifierTest, ParametersThatCannotBeResetKeepTheirValues)
+{
+    mTable.parameters[22].resetable = false;
+    mTable.parameters[23].resetable = false;
+    const struct
+    {
+        const char* operation;
+        std::function<void(ParamBlockModifier&)> run;
+        float moved;
+    } cases[] = {
+        {"reset", [](ParamBlockModifier& m) { m.ResetBlock(1); }, 0.42f},
+        {"cut", [](ParamBlockModifier& m) { m.CutPasteBlock(1, 3); }, 0.22f},
+    };
+    const auto initial = mTable.parameters;
+    for (const auto& c : cases)
+    {
+        for (const auto& [id, parameter] : initial)
+            mTable.parameters[id] = parameter;
+        ParamBlockModifier* modifier = BuildWith();
+        ASSERT_NE(modifier, nullptr) << mBuilder->GetLastError();
+        c.run(*modifier);
+        EXPECT_FLOAT_EQ(Value(20), 0.5f) << c.operation << ": a resettable value goes to its default";
+        EXPECT_FLOAT_EQ(Value(22), 0.22f) << c.operation;
+        EXPECT_EQ(Byte(23), 'c') << c.operation;
+        EXPECT_FLOAT_EQ(Value(42), c.moved) << c.operation;
+    }
+}
+
 } // namespace

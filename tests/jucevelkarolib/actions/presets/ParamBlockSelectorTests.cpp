@@ -305,6 +305,45 @@ TEST_F(ParamBlockSelectorTest, AViewOfTwoPatternsMovesEachBindingByItsOwnStride)
     }
 }
 
+// Once the editor is built, a multi-point envelope editor among the targets
+// hears when a switch starts and ends; other targets are not connected.
+TEST_F(ParamBlockSelectorTest, EnvelopeEditorTargetsAreToldOfEachSwitch)
+{
+    for (std::uint32_t id = 100; id <= 200; ++id)
+        mTable.parameters[id] = WidgetParam{"e" + std::to_string(id)};
+    mTable.parameters[111].items = {"1", "2", "3", "4"};
+    mTable.parameters[112].items = {"1", "2", "3", "4"};
+    std::string points;
+    for (int id = 100; id <= 110; ++id)
+        points += R"(<multiple_params param=")" + std::to_string(id) + R"(" title="v)" + std::to_string(id) +
+                  R"("/>)";
+    points += R"(<multiple_params param="111" title="EnvelopLastActivePointIndex"/>)"
+              R"(<multiple_params param="112" title="Env Edited Point"/>)";
+    const std::string editor =
+        R"(<multisegment title="env" x="0" y="120" w="400" h="100" segment-color="ffff8000" max-points="4">)" +
+        points + "</multisegment>";
+    const struct
+    {
+        std::string pattern;
+        std::string target;
+        std::size_t listeners;
+    } cases[] = {
+        {"BLOCK_IDX00", "env", 1},
+        {"BLOCK_IDX0", "a", 0},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(BuildWith(R"(<param_block_selector title="s" param="1" block-start-param=")" + c.pattern +
+                                  R"("><smartcomponent title=")" + c.target + R"("/></param_block_selector>)",
+                              editor))
+            << mBuilder->GetLastError();
+        UI::SignalSlotEntry entry;
+        ASSERT_TRUE(Selector()->GetSignal("BlockUpdating", entry));
+        EXPECT_EQ(boost::any_cast<UI::SignalOf<UI::e_void_int>*>(entry.value)->num_slots(), c.listeners)
+            << c.target;
+    }
+}
+
 TEST_F(ParamBlockSelectorTest, BadParameterListsEveryTargetRangeOnALineOfItsOwn)
 {
     EXPECT_FALSE(BuildWith(R"(<param_block_selector title="s" param="1" block-start-param="BLOCK_IDX0" )"
