@@ -279,87 +279,40 @@ TEST_F(AdsrTest, WhatADraggedHandleWrites)
     const auto shift =
         juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
     const auto plain = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+    using Ids = std::vector<std::uint32_t>;
     struct Case
     {
         const char* what;
-        std::string attributes;
-        std::vector<std::uint32_t> ids;
+        Ids ids;
         std::vector<std::pair<std::uint32_t, float>> values;
         int handle;
         juce::Point<int> target;
-        juce::ModifierKeys mods;
+        bool shifted; // with "shift-drag-enable"
         std::uint32_t read;
         float expected;
-        bool inverted = false;
+        bool notified;               // the write asked for its change to come back
+        bool invertedLinear = false; // "linear-time" over a backwards 0..10 s knob
     };
-    const std::vector<std::uint32_t> plainIds = {50, 51, 52, 53, 58, 60};
-    const std::vector<std::uint32_t> withDelay = {50, 51, 52, 53, 54};
+    const Ids plainIds = {50, 51, 52, 53, 58, 60};
+    const Ids withDelay = {50, 51, 52, 53, 54};
+    const Ids initialPeak = {50, 51, 52, 53, 59};
     const Case cases[] = {
         // Level over the height less half a handle: (100 - 49) / (100 - 32).
-        {"the level of handle 2", "", plainIds, {}, 2, {-1, 49}, plain, 58, 0.75f},
-        {"handle 1 writes its level without a delay",
-         "",
-         {50, 51, 52, 53, 59},
-         {},
-         1,
-         {-1, 49},
-         plain,
-         59,
-         0.75f},
+        {"handle 2's level", plainIds, {}, 2, {-1, 49}, false, 58, 0.75f, true},
+        {"handle 3's sustain", plainIds, {}, 3, {-1, 49}, false, 52, 0.75f, true},
+        {"handle 1's level without a delay", initialPeak, {}, 1, {-1, 49}, false, 59, 0.75f, true},
         // Handle 3 at 150: shifted handle 2 stops one stage before it, at 50.
-        {"shifted handle 2, at most one stage before the next",
-         R"(shift-drag-enable="1")",
-         plainIds,
-         {{51, 1.0f}},
-         2,
-         {10, -1},
-         shift,
-         50,
-         0.5f},
+        {"shifted 2, a stage before 3", plainIds, {{51, 1.0f}}, 2, {10, -1}, true, 50, 0.5f, false},
         // Handle 4 at 200: shifted handle 3 stops one stage before it, at 100.
-        {"shifted handle 3, at most one stage before the next",
-         R"(shift-drag-enable="1")",
-         plainIds,
-         {{53, 1.0f}},
-         3,
-         {55, -1},
-         shift,
-         51,
-         0.5f},
+        {"shifted 3, a stage before 4", plainIds, {{53, 1.0f}}, 3, {55, -1}, true, 51, 0.5f, false},
         // Four stages of 75 px; delay 0.5 and attack 1 put handles 1 and 2 at
         // 37 and 112. Shifted handle 1 stays within the first stage: at 75
-        // the attack keeps 37 px of 75.
-        {"shifted handle 1, at most one stage long",
-         R"(shift-drag-enable="1")",
-         withDelay,
-         {{50, 1.0f}},
-         1,
-         {100, -1},
-         shift,
-         50,
-         37.0f / 75.0f},
-        // ... and at 37 it leaves the attack no more than one stage.
-        {"shifted handle 1, at most one stage before the next",
-         R"(shift-drag-enable="1")",
-         withDelay,
-         {{50, 1.0f}},
-         1,
-         {5, -1},
-         shift,
-         54,
-         37.0f / 75.0f},
-        {"handle 1 writes the delay", "", withDelay, {}, 1, {60, -1}, plain, 54, 0.8f},
-        // 30% of 0..10 s on a backwards knob: 3 s sits at 0.7.
-        {"linear time on an inverted knob",
-         R"(linear-time="1")",
-         plainIds,
-         {},
-         2,
-         {30, -1},
-         plain,
-         50,
-         0.7f,
-         true},
+        // the attack keeps 37 px of 75; at 37 the attack is one stage long.
+        {"shifted 1, one stage long", withDelay, {{50, 1.0f}}, 1, {100, -1}, true, 50, 37.0f / 75.0f, false},
+        {"shifted 1, a stage before 2", withDelay, {{50, 1.0f}}, 1, {5, -1}, true, 54, 37.0f / 75.0f, false},
+        {"handle 1's delay", withDelay, {}, 1, {60, -1}, false, 54, 0.8f, true},
+        // 30% of the stage is 3 s, which a backwards knob puts at 0.7.
+        {"linear time, inverted", plainIds, {}, 2, {30, -1}, false, 50, 0.7f, true, true},
     };
     const std::map<std::uint32_t, WidgetParam> base = mTable.parameters;
     for (const Case& c : cases)
@@ -374,18 +327,22 @@ TEST_F(AdsrTest, WhatADraggedHandleWrites)
         mBuilder->SetFactoryRegistries(&mComponents, &mActions);
         for (const auto& [id, value] : c.values)
             mTable.parameters[id].value = value;
-        if (c.inverted)
+        if (c.invertedLinear)
         {
             mTable.parameters[50].mapping.mMax = 10.0f;
             mTable.parameters[50].mapping.mInverted = true;
         }
-        ADSREnvelope* adsr = BuildAdsr(c.attributes, c.ids);
+        const std::string attributes = std::string(c.shifted ? R"(shift-drag-enable="1" )" : "") +
+                                       (c.invertedLinear ? R"(linear-time="1")" : "");
+        ADSREnvelope* adsr = BuildAdsr(attributes, c.ids);
         ASSERT_NE(adsr, nullptr);
         DraggablePoint& point = *adsr->GetHandle(c.handle);
         const juce::Point<int> from = point.GetCentre();
+        const int notifiedBefore = mTable.parameters[c.read].notifiedWrites;
         Drag(point, c.target.x < 0 ? 0 : c.target.x - from.x, c.target.y < 0 ? 0 : c.target.y - from.y,
-             c.mods);
+             c.shifted ? shift : plain);
         EXPECT_NEAR(mTable.parameters[c.read].value, c.expected, 0.01f);
+        EXPECT_EQ(mTable.parameters[c.read].notifiedWrites > notifiedBefore, c.notified);
     }
 }
 
