@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -268,6 +269,120 @@ TEST_F(AdsrTest, ADraggedHandleKeepsWithinItsNeighboursAndItsStage)
             EXPECT_EQ(adsr->mDraggedPointIndex, c.handle) << c.what;
         }
     }
+}
+
+// Each case builds 300 x 100 (handles 64 px) from the values given, drags
+// one handle onto a target centre (a negative coordinate keeps the handle's
+// own) and reads one parameter.
+TEST_F(AdsrTest, WhatADraggedHandleWrites)
+{
+    const auto shift =
+        juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
+    const auto plain = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+    using Ids = std::vector<std::uint32_t>;
+    struct Case
+    {
+        const char* what;
+        Ids ids;
+        std::vector<std::pair<std::uint32_t, float>> values;
+        int handle;
+        juce::Point<int> target;
+        bool shifted; // with "shift-drag-enable"
+        std::uint32_t read;
+        float expected;
+        bool notified;               // the write asked for its change to come back
+        bool invertedLinear = false; // "linear-time" over a backwards 0..10 s knob
+    };
+    const Ids plainIds = {50, 51, 52, 53, 58, 60};
+    const Ids withDelay = {50, 51, 52, 53, 54};
+    const Ids initialPeak = {50, 51, 52, 53, 59};
+    const Case cases[] = {
+        // Level over the height less half a handle: (100 - 49) / (100 - 32).
+        {"handle 2's level", plainIds, {}, 2, {-1, 49}, false, 58, 0.75f, true},
+        {"handle 3's sustain", plainIds, {}, 3, {-1, 49}, false, 52, 0.75f, true},
+        {"handle 1's level without a delay", initialPeak, {}, 1, {-1, 49}, false, 59, 0.75f, true},
+        // Handle 3 at 150: shifted handle 2 stops one stage before it, at 50.
+        {"shifted 2, a stage before 3", plainIds, {{51, 1.0f}}, 2, {10, -1}, true, 50, 0.5f, false},
+        // Handle 4 at 200: shifted handle 3 stops one stage before it, at 100.
+        {"shifted 3, a stage before 4", plainIds, {{53, 1.0f}}, 3, {55, -1}, true, 51, 0.5f, false},
+        // Four stages of 75 px; delay 0.5 and attack 1 put handles 1 and 2 at
+        // 37 and 112. Shifted handle 1 stays within the first stage: at 75
+        // the attack keeps 37 px of 75; at 37 the attack is one stage long.
+        {"shifted 1, one stage long", withDelay, {{50, 1.0f}}, 1, {100, -1}, true, 50, 37.0f / 75.0f, false},
+        {"shifted 1, a stage before 2", withDelay, {{50, 1.0f}}, 1, {5, -1}, true, 54, 37.0f / 75.0f, false},
+        {"handle 1's delay", withDelay, {}, 1, {60, -1}, false, 54, 0.8f, true},
+        // 30% of the stage is 3 s, which a backwards knob puts at 0.7.
+        {"linear time, inverted", plainIds, {}, 2, {30, -1}, false, 50, 0.7f, true, true},
+    };
+    const std::map<std::uint32_t, WidgetParam> base = mTable.parameters;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        mBuilder.reset();
+        mRoot = std::make_unique<SmartComponent>("root");
+        mRoot->setBounds(0, 0, 600, 400);
+        mTable.parameters = base;
+        mTable.parameters[59] = WidgetParam{"initialPeak", {}, 0.5f};
+        mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable);
+        mBuilder->SetFactoryRegistries(&mComponents, &mActions);
+        for (const auto& [id, value] : c.values)
+            mTable.parameters[id].value = value;
+        if (c.invertedLinear)
+        {
+            mTable.parameters[50].mapping.mMax = 10.0f;
+            mTable.parameters[50].mapping.mInverted = true;
+        }
+        const std::string attributes = std::string(c.shifted ? R"(shift-drag-enable="1" )" : "") +
+                                       (c.invertedLinear ? R"(linear-time="1")" : "");
+        ADSREnvelope* adsr = BuildAdsr(attributes, c.ids);
+        ASSERT_NE(adsr, nullptr);
+        DraggablePoint& point = *adsr->GetHandle(c.handle);
+        const juce::Point<int> from = point.GetCentre();
+        const int notifiedBefore = mTable.parameters[c.read].notifiedWrites;
+        Drag(point, c.target.x < 0 ? 0 : c.target.x - from.x, c.target.y < 0 ? 0 : c.target.y - from.y,
+             c.shifted ? shift : plain);
+        EXPECT_NEAR(mTable.parameters[c.read].value, c.expected, 0.01f);
+        EXPECT_EQ(mTable.parameters[c.read].notifiedWrites > notifiedBefore, c.notified);
+    }
+}
+
+// A press on handle 3 selects the third point quietly and announces it; the
+// gesture reaches the editor's listeners as its own drag and release.
+TEST_F(AdsrTest, APressSelectsTheEditedPointAndListenersSeeTheGesture)
+{
+    ADSREnvelope* adsr = BuildAdsr("", {50, 51, 52, 53, 58, 60, 63});
+    ASSERT_NE(adsr, nullptr);
+    namespace UI = Velkaro::JuceVelkaroLib::DeclarativeUI;
+    std::vector<int> announced;
+    UI::SignalSlotEntry entry;
+    ASSERT_TRUE(adsr->GetSignal("DiscreteParameterValueChanged", entry));
+    boost::any_cast<UI::SignalOf<UI::e_void_int>*>(entry.value)
+        ->connect([&announced](int point) { announced.push_back(point); });
+    struct Recorder : UI::ISmartComponentListener
+    {
+        Recorder() : ISmartComponentListener("recorder") {}
+        void ComponentClicked(UI::SmartComponent*, const juce::MouseEvent&) override {}
+        void MouseDragged(UI::SmartComponent* component, const juce::MouseEvent& event) override
+        {
+            seen.push_back(component->getName().toStdString() + " drag " + std::to_string(event.x));
+        }
+        void MouseReleased(UI::SmartComponent* component, const juce::MouseEvent& event) override
+        {
+            seen.push_back(component->getName().toStdString() + " up " + std::to_string(event.x));
+        }
+        std::vector<std::string> seen;
+    } recorder;
+    adsr->AddListener(&recorder);
+
+    const int quietBefore = mTable.parameters[63].notifiedWrites;
+    DraggablePoint& three = *adsr->GetHandle(3);
+    Drag(three, 10, 0);
+    EXPECT_NEAR(mTable.parameters[63].value, 2.0f / 3.0f, 1e-6f);
+    EXPECT_EQ(mTable.parameters[63].notifiedWrites, quietBefore);
+    EXPECT_EQ(announced, std::vector<int>{2});
+    const std::string at = std::to_string(three.getX() + three.getWidth() / 2 + 10);
+    EXPECT_EQ(recorder.seen, (std::vector<std::string>{"adsr drag " + at, "adsr up " + at}));
+    adsr->RemoveListener(&recorder);
 }
 
 TEST_F(AdsrTest, TheStageMarkerFollowsTheSoundingStageAlongItsCurve)

@@ -95,7 +95,7 @@ TEST_F(EightPositionsKeyboardTest, AFolderThatDoesNotMatchTheElementIsRefused)
     const Case cases[] = {
         {{{"key_60", {"pos_1_x_0.png"}}, {"key_61", {"pos_1_x_14.png"}}}, "Nb keys in xml (3)"},
         {{{"key_60", {"pos_1_x_0.png"}}, {"key_61", {"up_1.png"}}, {"key_62", {"pos_1_x_20.png"}}},
-         "not well formed"},
+         "EightPositionsKeyboard bitmap name not well formed : key_up_MIDI_bounds_POSXSTART_POSXEND "},
         {{{"key_60", {"pos_9_x_0.png"}}, {"key_61", {"pos_1_x_14.png"}}, {"key_62", {"pos_1_x_20.png"}}},
          "outside 1..8"},
         {{{"key_60", {"pos_1_x_zero.png"}}, {"key_61", {"pos_1_x_14.png"}}, {"key_62", {"pos_1_x_20.png"}}},
@@ -258,12 +258,18 @@ TEST_F(EightPositionsKeyboardTest, ADiscreteKeyParameterIsRefused)
 {
     WriteThreeKeys();
     mTable.parameters[11].items = {"off", "on"};
+    declarativeui_test::LogCapture log;
     EightPositionsKeyboard* keyboard = BuildKeyboard();
     ASSERT_NE(keyboard, nullptr) << "the rest of the GUI is kept";
     EXPECT_EQ(keyboard->GetUpperKey(60), nullptr) << "the keyboard stays without keys";
     EXPECT_EQ(keyboard->GetUpperKey(61), nullptr);
     EXPECT_EQ(keyboard->GetTransformed().GetAttachedComponentCount(), 0u)
         << "the keys made before the refusal are gone too";
+    EXPECT_EQ(log.Count("gui", "error",
+                        "exception in kb : Do not use a discrete parameter for EightPositionsKeyboard keys - "
+                        "it makes the top part of the keys inactive due to a velocity < 0.5"),
+              1u)
+        << log.MessageOf("discrete");
 }
 
 TEST_F(EightPositionsKeyboardTest, ItsLogLinesNameTheirPlaceAndWhatWentWrong)

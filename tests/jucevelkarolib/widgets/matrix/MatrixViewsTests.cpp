@@ -92,6 +92,20 @@ TEST_F(MatrixViewsTest, AClickTogglesTheBitOfItsColumnInOneEdit)
     mTable.log.clear();
     row->mouseDown(MouseAt(*row, 105, 10));
     EXPECT_TRUE(mTable.log.empty()) << "column 5 is not in the mask";
+    // A column starts a quarter of a cell (5 px) before its multiple of the
+    // spacing: from bits 0 and 2, x 14 still clears bit 0, x 15 sets bit 1.
+    struct Edge
+    {
+        int x;
+        float bits;
+    };
+    for (const Edge& edge : {Edge{14, 4.0f}, Edge{15, 7.0f}})
+    {
+        mTable.parameters[90].value = 5.0f;
+        row->mouseDown(MouseAt(*row, static_cast<float>(edge.x), 10));
+        EXPECT_FLOAT_EQ(mTable.parameters[90].value, edge.bits) << "x " << edge.x;
+    }
+    mTable.parameters[90].value = 5.0f;
 
     // Cells in the mask show the on or off picture; the others nothing.
     juce::Image image(juce::Image::ARGB, 240, 20, true);
