@@ -423,6 +423,52 @@ TEST_F(ActionFamiliesTest, ReversedLinkedMembersMoveAgainstTheOthersAndWithEachO
     EXPECT_FLOAT_EQ(Value(FixtureIds::kSlotActive1), 0.125f);
 }
 
+// A member holding data moves the others as a value of 0, after the log
+// line that says data was read as a number.
+TEST_F(ActionFamiliesTest, ADataMemberMovesTheGroupAsZero)
+{
+    Build(
+        R"(<rootnode><param_linked><param name="SamplePath"/><param name="CPU"/></param_linked></rootnode>)");
+    Set(FixtureIds::kCpu, 0.6f);
+    Velkaro::WrapperLib::ParamValue path("abc", 3);
+    ASSERT_TRUE(Controller().SetParamValue(2, FixtureIds::kSamplePath, path));
+    EXPECT_FLOAT_EQ(Value(FixtureIds::kCpu), 0.0f);
+    EXPECT_TRUE(Logged("internal", "error", "GetFloat called on a ParamValue containing data."));
+}
+
+// The link switch turning on copies the first member: an internal one is
+// read from its data as a float when it holds exactly four bytes, and as
+// -1 when it holds anything else.
+TEST_F(ActionFamiliesTest, ALinkSwitchReadsAnInternalFirstMemberFromItsFourBytes)
+{
+    struct Case
+    {
+        const char* first;
+        std::uint32_t id;
+        std::string bytes;
+        float copied;
+    };
+    const float quarter = 0.25f;
+    const Case cases[] = {
+        {"FixedData", FixtureIds::kFixedData, std::string(reinterpret_cast<const char*>(&quarter), 4), 0.25f},
+        {"SamplePath", FixtureIds::kSamplePath, "abc", -1.0f},
+        {"SamplePath", FixtureIds::kSamplePath, "abcde", -1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.first) + " holding " + std::to_string(c.bytes.size()) + " bytes");
+        ActionsFixture fixture;
+        fixture.Build(std::string(R"(<rootnode><param_linked link="Volume"><param name=")") + c.first +
+                      R"("/><param name="CPU"/></param_linked></rootnode>)");
+        fixture.Set(FixtureIds::kVolume, 0.0f);
+        fixture.Set(FixtureIds::kCpu, 0.6f);
+        Velkaro::WrapperLib::ParamValue data(c.bytes.data(), c.bytes.size());
+        ASSERT_TRUE(fixture.Controller().SetParamValue(2, c.id, data));
+        fixture.Set(FixtureIds::kVolume, 0.8f);
+        EXPECT_FLOAT_EQ(fixture.Value(FixtureIds::kCpu), c.copied);
+    }
+}
+
 TEST_F(ActionFamiliesTest, ALinkSwitchCopiesTheFirstMemberWhenItTurnsOn)
 {
     Build(

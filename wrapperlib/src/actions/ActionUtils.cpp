@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 namespace Velkaro::WrapperLib::ActionUtils
@@ -64,6 +65,23 @@ long long ParseLeadingInteger(const std::string& text) noexcept
 float ReadFloat(const ParamValue& value)
 {
     return value.GetFloat();
+}
+
+float ReadParamFloat(IParamActionHost& controller, std::uint32_t id)
+{
+    if (!ParameterIds::IsInternal(id))
+    {
+        bool changed = false;
+        return controller.GetParamValue(id, changed);
+    }
+    std::int32_t size = 0;
+    const void* data = nullptr;
+    controller.GetParamData(id, size, data);
+    if (size != 4 || data == nullptr)
+        return -1.0f;
+    float value = 0.0f;
+    std::memcpy(&value, data, 4);
+    return value;
 }
 
 void RemoveListenerQuietly(IParamActionHost* controller, std::uint32_t paramId,

@@ -37,6 +37,10 @@ long long ParseLeadingInteger(const std::string& text) noexcept;
 // A float value's float; a data value logs "GetFloat called on a ParamValue
 // containing data." and counts as 0.
 float ReadFloat(const ParamValue& value);
+// A parameter's value read as a float: a host-visible one's value, an
+// internal one's data when it is exactly four bytes; -1 for an internal one
+// holding anything else.
+float ReadParamFloat(IParamActionHost& controller, std::uint32_t id);
 using WrapperLib::ItemIndexOf;
 // Destructors must not throw: a parameter that is gone already is skipped.
 void RemoveListenerQuietly(IParamActionHost* controller, std::uint32_t paramId,

@@ -13,7 +13,6 @@
 #include "jucevelkarolib/src/declarativeui/SShared.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
 
-#include <cstring>
 #include <memory>
 
 namespace Velkaro::WrapperLib
@@ -119,24 +118,6 @@ ParamLinked::~ParamLinked()
         ActionUtils::RemoveListenerQuietly(mController, id, this);
 }
 
-bool ParamLinked::ReadFirstMember(float& out)
-{
-    const std::uint32_t id = mMembers.front().mId;
-    if (!ParameterIds::IsInternal(id))
-    {
-        bool changed = false;
-        out = mController->GetParamValue(id, changed);
-        return true;
-    }
-    std::int32_t size = 0;
-    const void* data = nullptr;
-    mController->GetParamData(id, size, data);
-    if (size != 4 || data == nullptr)
-        return false;
-    std::memcpy(&out, data, 4);
-    return true;
-}
-
 void ParamLinked::Write(std::uint32_t id, float value, std::int32_t origin)
 {
     mController->BeginEdit(ActionOrigin::kInternal, id);
@@ -159,29 +140,27 @@ void ParamLinked::ParamChanged(std::uint32_t paramId, const ParamValue& value, s
     } scope{mBusy, mBusy};
     mBusy = true;
     mBusyId = paramId;
+    // Values are numbers here: data counts as 0, logged.
+    const float v = ActionUtils::ReadFloat(value);
     if (mController->IsLoadingPreset())
     {
         if (paramId == mLinkSwitch)
-            mLinkActive = value.IsFloat() && value.GetFloat() > 0.0f;
+            mLinkActive = v > 0.0f;
         bool master = false;
         for (const auto& member : mMembers)
             master = master || (member.mId == paramId && member.mMaster);
         if (!master)
             return;
     }
-    // Only floats are linked: a data value has no meaning for the others.
-    if (!value.IsFloat())
-        return;
-    const float v = value.GetFloat();
     if (paramId == mLinkSwitch)
     {
         const bool active = v > 0.0f;
         if (active == mLinkActive)
             return;
         mLinkActive = active;
-        float first = 0.0f;
-        if (!active || !ReadFirstMember(first))
+        if (!active)
             return;
+        const float first = ActionUtils::ReadParamFloat(*mController, mMembers.front().mId);
         const auto members = mMembers;
         for (const auto& member : members)
             Write(member.mId, first, origin);

@@ -20,8 +20,8 @@ class IParamActionHost;
 // reversed member takes 1 - v), optionally behind a float link switch that
 // copies the first member's value to the group when it turns on. During a
 // preset load only master members drive the group, so the values a preset
-// brings for the others are not overwritten. Only float values travel: a
-// data value changes nothing in the group.
+// brings for the others are not overwritten. Values travel as floats: a
+// member holding data moves the others as 0.
 class ParamLinked : public IParamAction
 {
 public:
@@ -48,9 +48,6 @@ public:
 private:
     ParamLinked() = default;
     void Write(std::uint32_t id, float value, std::int32_t origin);
-    // The first member's float: the host value, or an internal parameter's
-    // 4-byte float; nothing for anything else.
-    bool ReadFirstMember(float& out);
 
     IParamActionHost* mController{nullptr};
     std::uint32_t mLinkSwitch{kUnknownParamId};

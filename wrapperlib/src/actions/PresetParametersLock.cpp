@@ -5,7 +5,6 @@
 #include "wrapperlib/src/params/IParamActionHost.h"
 #include "wrapperlib/src/params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/params/ParamDescriptor.h"
-#include "wrapperlib/src/params/ParameterIds.h"
 #include "wrapperlib/src/params/UndoSystem.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
@@ -15,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
 
 namespace Velkaro::WrapperLib
@@ -68,21 +66,7 @@ PresetParametersLock::~PresetParametersLock()
 
 float PresetParametersLock::ReadFloatOf(std::uint32_t id)
 {
-    if (mController == nullptr)
-        return -1.0f;
-    if (!ParameterIds::IsInternal(id))
-    {
-        bool changed = false;
-        return mController->GetParamValue(id, changed);
-    }
-    std::int32_t size = 0;
-    const void* data = nullptr;
-    mController->GetParamData(id, size, data);
-    if (size != 4 || data == nullptr)
-        return -1.0f;
-    float value = 0.0f;
-    std::memcpy(&value, data, 4);
-    return value;
+    return mController == nullptr ? -1.0f : ActionUtils::ReadParamFloat(*mController, id);
 }
 
 bool PresetParametersLock::IsLocked()
