@@ -265,6 +265,61 @@ TEST_F(TooltipTest, PopupShowsThePrimaryMessageWithItsColourAndSizesToTheText)
     manager->HideDisplays();
 }
 
+// What the popup shows for one record, case by case: either popup flag
+// alone lets it show; the parameter details follow the text only when the
+// record has a value; a narrow text still gets a bubble two heights wide
+// plus the arrow; an empty list changes nothing.
+TEST_F(TooltipTest, PopupFlagsDetailsAndTheNarrowestBubble)
+{
+    struct Case
+    {
+        const char* what;
+        bool popups;
+        bool textPopups;
+        bool details;
+        std::size_t records;
+        const char* value;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"parameter popups alone", true, false, false, 1, "", "i"},
+        {"text popups alone", false, true, false, 1, "", "i"},
+        {"details without a value", true, false, true, 1, "", "i"},
+        {"details with a value", true, false, true, 1, "0.5", "i [Cutoff:0.5]"},
+        {"an empty list", true, false, false, 0, "", ""},
+    };
+    ASSERT_TRUE(Build(R"(<messagemanager x="0" y="380" w="600" h="20" fontsize="12"/>)"))
+        << mBuilder->GetLastError();
+    MessageManager* manager = Manager();
+    auto& popup = manager->GetPopup();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        popup.SetText("");
+        manager->SetPopupActive(c.popups);
+        manager->SetTextPopupActive(c.textPopups);
+        manager->SetShowParamDetails(c.details);
+        manager->SetPopupTargetSet(true);
+        std::vector<ParamMessage> messages(c.records);
+        for (ParamMessage& message : messages)
+        {
+            message.text = "i";
+            message.value = c.value;
+            message.displayName = "Cutoff";
+        }
+        manager->ShowPopupMessages(messages);
+        EXPECT_EQ(popup.GetText(), c.shown);
+        if (std::string(c.shown) == "i")
+        {
+            const float h = static_cast<float>(popup.getHeight());
+            ASSERT_LT(0.7f * h + std::ceil(popup.GetScaledFont().getStringWidthFloat("i")), 2.0f * h)
+                << "the text is narrower than the bubble's least width";
+            EXPECT_EQ(popup.getWidth(), static_cast<int>(2.0f * h + h / 3.0f));
+        }
+        manager->HideDisplays();
+    }
+}
+
 // With text popups on, hovering a tipped component aims the popup at it and
 // the refresh opens it with the tooltip text in the popup colour once the
 // popup's delay is over; hovering something unregistered drops the target.
