@@ -320,6 +320,41 @@ TEST_F(TooltipTest, PopupFlagsDetailsAndTheNarrowestBubble)
     }
 }
 
+// Without popup colours of its own the bubble is black and writes in the
+// manager's text colour; a record without a colour of its own (transparent
+// white, or 0 as records start) writes in that colour too.
+TEST_F(TooltipTest, PopupColoursFallBackToBlackAndTheManagersTextColour)
+{
+    ASSERT_TRUE(
+        Build(R"(<messagemanager x="0" y="380" w="600" h="20" fontsize="12" text-color="FF112233"/>)"))
+        << mBuilder->GetLastError();
+    MessageManager* manager = Manager();
+    auto& popup = manager->GetPopup();
+    EXPECT_EQ(popup.GetBackgroundColour(), juce::Colour(0xFF000000u));
+    EXPECT_EQ(popup.GetOwnTextColour(), juce::Colour(0xFF112233u));
+    struct Case
+    {
+        std::uint32_t recordColour;
+        std::uint32_t shownColour;
+    };
+    const Case cases[] = {
+        {MessageManager::kUnsetMessageColour, 0xFF112233u},
+        {0u, 0xFF112233u},
+        {0xFF00FF00u, 0xFF00FF00u},
+    };
+    manager->SetPopupTargetSet(true);
+    for (const Case& c : cases)
+    {
+        popup.SetText("");
+        std::vector<ParamMessage> messages(1);
+        messages[0].text = "hello";
+        messages[0].kind = static_cast<std::int32_t>(c.recordColour);
+        manager->ShowPopupMessages(messages);
+        EXPECT_EQ(popup.GetTextColour(), juce::Colour(c.shownColour)) << std::hex << c.recordColour;
+        manager->HideDisplays();
+    }
+}
+
 // With text popups on, hovering a tipped component aims the popup at it and
 // the refresh opens it with the tooltip text in the popup colour once the
 // popup's delay is over; hovering something unregistered drops the target.
