@@ -219,6 +219,10 @@ TEST_F(TooltipTest, NotificationLineScalesWithTheAnchorWidthOnlyForANewText)
     manager->ShowNotificationText("second");
     EXPECT_NEAR(manager->GetNotificationLine().GetFont().getHeight(), 2.0f * firstHeight, 0.01f);
     EXPECT_NEAR(manager->GetNotificationLine().getWidth(), 2 * first.getWidth(), 1);
+    // The whole of the manager's bounds scales, its place too.
+    EXPECT_NEAR(manager->GetNotificationLine().getX(), 2 * first.getX(), 1);
+    EXPECT_NEAR(manager->GetNotificationLine().getY(), 2 * first.getY(), 1);
+    EXPECT_NEAR(manager->GetNotificationLine().getHeight(), 2 * first.getHeight(), 1);
 }
 
 TEST_F(TooltipTest, PopupShowsThePrimaryMessageWithItsColourAndSizesToTheText)
