@@ -42,7 +42,8 @@ bool SharedMidiConfigList::Same(const MidiConfigData& a, const MidiConfigData& b
            a.mModified == b.mModified &&
            std::equal(a.mCCAssignments.begin(), a.mCCAssignments.end(), b.mCCAssignments.begin(),
                       b.mCCAssignments.end(), &SameCC) &&
-           SameNumbers(a.mRPNAssignments, b.mRPNAssignments) && SameNumbers(a.mNRPNAssignments, b.mNRPNAssignments);
+           SameNumbers(a.mRPNAssignments, b.mRPNAssignments) &&
+           SameNumbers(a.mNRPNAssignments, b.mNRPNAssignments);
 }
 
 std::shared_ptr<const SharedMidiConfigList::List> SharedMidiConfigList::For(List list)
