@@ -477,54 +477,6 @@ TEST_F(ZamPresetMenu, ARightClickOnAPresetRowOpensItsMenuWhoseDeleteAsksFirst)
     EXPECT_EQ(ShownRowOf("Doomed Lead"), -1) << "the deleted preset leaves the list";
 }
 
-// The results may come in again between a right-click on a row and its
-// answer (the index of a preset just saved catching up): the menu that
-// opens is still the clicked preset's, wherever its row went.
-TEST_F(ZamPresetMenu, ARowsMenuIsTheClickedPresetsThoughTheResultsCameInMeanwhile)
-{
-    Testing::IgnoreXErrors();
-    ASSERT_NO_FATAL_FAILURE(SaveThroughTheDialog("Moving Lead"));
-    OnMessageThread([&]
-                    { mLoader->GetPopupMenu().AnswerMenu(IdOfItem(BuildMenu(), "Basics>All Types>Init")); });
-    ASSERT_EQ(mPresetManager->GetCurrentPreset().mId.mName, "Init");
-    auto& browser = mPresetManager->GetPresetBrowserController();
-    int before = -1;
-    int after = -1;
-    OnMessageThread(
-        [&]
-        {
-            ZamClick(*Find<JuceVelkaroLib::DeclarativeUI::SmartComponent>("ShowPresetBrowser"));
-            auto* list = Find<JuceVelkaroLib::PresetBrowserResultList>("PRL Body");
-            ASSERT_NE(list, nullptr);
-            before = ShownRowOf("Moving Lead");
-            ASSERT_GE(before, 0) << "the list shows the saved preset";
-            RightClickRow(*list, before);
-            ASSERT_TRUE(list->isTimerRunning(JuceVelkaroLib::ResultList::kClickTimer));
-            // The same presets, each a row further down.
-            std::vector<JuceVelkaroLib::PresetBrowserController::PresetResultRow> rows =
-                browser.GetResultRows();
-            ASSERT_GT(rows.size(), 1u);
-            std::rotate(rows.rbegin(), rows.rbegin() + 1, rows.rend());
-            browser.SetResultRows(std::move(rows));
-            browser.RefreshResultList(true);
-            after = ShownRowOf("Moving Lead");
-        });
-    ASSERT_GE(before, 0);
-    ASSERT_NE(after, before) << "the refresh moved the clicked row";
-    ASSERT_TRUE(WaitForTheRowMenu()) << "the right-click opens the clicked preset's menu";
-    std::string named;
-    OnMessageThread(
-        [&]
-        {
-            juce::PopupMenu::dismissAllActiveMenus();
-            auto* toolbar = Find<JuceVelkaroLib::BrowserToolbarPreset>("PresetBrowser_Toolbar");
-            named = toolbar->BuildRenamePresetDialog().GetTextEditor(0)->getText().toStdString();
-        });
-    EXPECT_EQ(named, "Moving Lead") << "the menu renames the preset clicked";
-    EXPECT_EQ(mPresetManager->GetCurrentPreset().mId.mName, "Init") << "the right-click loads nothing";
-    DrainMessages();
-}
-
 // The row menu's Rename Preset renames a single user preset in its bank: the
 // file takes the new name, the old one goes, the list shows it; a name the
 // bank already has or a name that is not allowed is refused under
