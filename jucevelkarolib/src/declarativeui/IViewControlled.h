@@ -132,8 +132,8 @@ public:
     // the popup bubble too ("param-tooltip-popup", off by default).
     bool GetShowParamTooltip() const noexcept { return mShowParamTooltip; }
     void SetShowParamTooltip(bool on) noexcept { mShowParamTooltip = on; }
-    bool GetParamTooltipPopup() const noexcept { return mParamTooltipPopup; }
-    void SetParamTooltipPopup(bool on) noexcept { mParamTooltipPopup = on; }
+    bool GetParamTooltipPopup() const noexcept { return mTooltipPopup; }
+    void SetParamTooltipPopup(bool on) noexcept { mTooltipPopup = on; }
     // Null once the owner is destroyed.
     SmartComponent* GetOwner() const;
 
@@ -187,7 +187,7 @@ private:
     std::string mDisplayName;
     std::int64_t mMacroParamId = -1;
     bool mShowParamTooltip = true;
-    bool mParamTooltipPopup = false;
+    bool mTooltipPopup = false;
     bool mOwnsMouseGesture = true;
     IParameterControllerGenerator* mGenerator = nullptr;
     juce::Component::SafePointer<juce::Component> mOwner;
