@@ -393,6 +393,42 @@ TEST(CompressorMakeup, IsOnFromOneHalf)
     }
 }
 
+// The switches test their stored (normalised) values: linked detection from
+// 0.5, the smoothed detector only above 0.5 (it then rewrites
+// "LevelMeasureReMs" to a thirtieth of the release time).
+TEST(CompressorSwitches, EachSwitchTestsItsStoredValue)
+{
+    const struct
+    {
+        uint32_t index;
+        float stored;
+        bool on;
+    } cases[] = {
+        {Compressor::kStereoMode, 0.49f, false},           {Compressor::kStereoMode, 0.5f, true},
+        {Compressor::kLevelMeasureSmoothAR, 0.5f, false},  {Compressor::kLevelMeasureSmoothAR, 0.51f, true},
+        {Compressor::kLevelMeasureSmoothAR, 0.0f, false},  {Compressor::kLevelMeasureSmoothAR, 1.0f, true},
+    };
+    constexpr float kReleaseMs = 90.0f;
+    for (const auto& c : cases)
+    {
+        Compressor comp = MakeCompressor(-20.0f, 4.0f, 0.0f, 0.0f, kReleaseMs);
+        comp.SetParameter(c.index, c.stored);
+        comp.SetSampleRate(kCompressorRate);
+        EffectRig rig(Compressor::kNumInputs, kCompressorRate);
+        const Stereo out = rig.Run(comp, Constant(rig.Frames() * 4, 1.0f), Constant(rig.Frames() * 4, 0.01f));
+        if (c.index == Compressor::kStereoMode)
+        {
+            // Linked, the quiet right channel takes the loud left one's gain.
+            EXPECT_NEAR(ToDb(out.right.back() / 0.01f), c.on ? -15.0 : 0.0, 0.01) << c.stored;
+        }
+        else
+        {
+            EXPECT_FLOAT_EQ(comp.GetParamValue(Compressor::kLevelMeasureReMs), c.on ? kReleaseMs * 0.0333f : 1.0f)
+                << c.stored;
+        }
+    }
+}
+
 // The gain in dB moves as a one-pole towards the computed reduction: with
 // k = 1 - exp(-1 / (t fs)) it has covered 1 - (1 - k)^n of the way after n
 // frames.
@@ -499,6 +535,40 @@ TEST(CompressorWet, ZeroWetReturnsTheInputWhileTheMeterMoves)
     const Stereo out = rig.Run(comp, in, in);
     EXPECT_EQ(out.left, in);
     EXPECT_NEAR(comp.GetParamValue(Compressor::kOutGainReduction), Compressor::MeterValue(15.0f), 1e-4f);
+}
+
+// The wet ramp and its smoother move a whole engine block per call, however
+// few frames the call carries: a call of a quarter block takes the first
+// quarter of the block's values, and the next call goes on from the block's
+// last value. With the output 6 dB down and no compression, the output is
+// (1 - w / 2) times the input.
+TEST(CompressorWet, AShortCallMovesTheWetByAWholeBlock)
+{
+    Compressor comp = MakeCompressor(0.0f, 1.0f, 0.0f);
+    comp.SetParameterPlain(Compressor::kOutputGain, -20.0f * std::log10(2.0f));
+    comp.SetSampleRate(kCompressorRate);
+    EffectRig rig(Compressor::kNumInputs, kCompressorRate);
+    const uint32_t n = rig.Frames();
+    rig.Run(comp, Constant(n, 1.0f));
+    comp.SetParameterPlain(Compressor::kWet, 0.0f);
+
+    SmootherInterpLPF wet(0.01);
+    wet.SetSampleRate(1, n, kCompressorRate);
+    wet.Jump(1.0f);
+    std::vector<float> ramp(n);
+    ProcessBlock& block = rig.Block();
+    const uint32_t frames = n / 4;
+    block.mNumFrames = frames;
+    for (int call = 0; call < 6; ++call)
+    {
+        wet.SetTarget(0.0f);
+        wet.FillBlock(ramp.data(), n);
+        std::fill_n(block.mInputs[0], frames, 1.0f);
+        std::fill_n(block.mInputs[1], frames, 1.0f);
+        comp.Process(block);
+        for (uint32_t j = 0; j < frames; ++j)
+            ASSERT_NEAR(block.mOutputs[0][j], 1.0f - 0.5f * ramp[j], 1e-6f) << "call " << call << " frame " << j;
+    }
 }
 
 TEST(CompressorMeter, ReadsThePublishedScalePoints)
