@@ -380,6 +380,32 @@ TEST(ReverbEarly, InvertingChangesOnlyTheGainsAndOffIgnoresTheEarlyMix)
     EXPECT_GT(PeakOf(offTail.left, 4000), 0.0f) << "the tail runs";
 }
 
+// While early reflections are off, changes of their mix, size and gain
+// pattern are not applied; switching them on applies what was set meanwhile.
+TEST(ReverbEarly, ChangesMadeWhileOffApplyWhenSwitchedOn)
+{
+    Reverb reverb("Dattorro");
+    reverb.SetParameterPlain(Reverb::kEarlyMix, 0.0f);
+    reverb.SetParameterPlain(Reverb::kEarlySize, 100.0f);
+    reverb.SetParameterPlain(Reverb::kSmoothTimeDelayCont, 0.01f);
+    reverb.SetSampleRate(kReverbRate);
+    EffectRig rig(Reverb::kNumInputs, kReverbRate);
+    rig.Run(reverb, Noise(rig.Frames(), 0.5f));
+
+    reverb.SetParameterPlain(Reverb::kEarlyMix, 1.0f);
+    reverb.SetParameterPlain(Reverb::kEarlySize, 50.0f);
+    reverb.SetParameterPlain(Reverb::kInvertEarly, 1.0f);
+    rig.Run(reverb, Noise(rig.Frames() * 10, 0.5f));
+    EXPECT_EQ(reverb.GetEarlyMix(), 0.0f);
+    EXPECT_EQ(reverb.GetEarlySizeFactor(), 1.0f);
+
+    reverb.SetParameterPlain(Reverb::kEarlyON, 1.0f);
+    rig.Run(reverb, Noise(static_cast<size_t>(kReverbRate * 0.5f), 0.5f));
+    EXPECT_NEAR(reverb.GetEarlyMix(), 1.0f, 1e-4f);
+    EXPECT_NEAR(reverb.GetEarlySizeFactor(), 0.5f, 1e-4f);
+    EXPECT_EQ(reverb.GetEarlyTapGain(0), 0.1f) << "the reversed pattern";
+}
+
 // A rate of 0 sets the reverb up as for the reference rate of its lengths.
 TEST(ReverbRates, ZeroRateGivesTheReferenceRatesTapLengths)
 {
@@ -620,6 +646,8 @@ TEST(ReverbModel, OutputFollowsTheModelAroundTheTank)
         {15000.0f, 500.0f, 0.5f, 100.0f, 0.5f, -6.0f, 0.2f, false, false, 0.8f, 100.0f, 0.9f, -6.0f, 0.4f},
         // The early reflections at the largest size the lines hold.
         {8000.0f, 200.0f, 0.6f, 500.0f, 0.6f, 0.0f, 0.3f, true, false, 0.6f, 480.0f, 0.6f, 0.0f, 0.3f},
+        // A size so small that every scaled tap truncates to 0 and is read at 1 sample.
+        {8000.0f, 200.0f, 0.6f, 0.05f, 0.6f, 0.0f, 0.3f, true, false, 0.6f, 0.05f, 0.6f, 0.0f, 0.3f},
     };
     for (const ReverbSettings& c : cases)
     {
