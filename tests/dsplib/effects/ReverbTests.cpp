@@ -381,7 +381,8 @@ TEST(ReverbEarly, InvertingChangesOnlyTheGainsAndOffIgnoresTheEarlyMix)
 }
 
 // While early reflections are off, changes of their mix, size and gain
-// pattern are not applied; switching them on applies what was set meanwhile.
+// pattern are not applied; switching them on applies what was set meanwhile,
+// and switching them off again drops the early mix at once.
 TEST(ReverbEarly, ChangesMadeWhileOffApplyWhenSwitchedOn)
 {
     Reverb reverb("Dattorro");
@@ -404,6 +405,11 @@ TEST(ReverbEarly, ChangesMadeWhileOffApplyWhenSwitchedOn)
     EXPECT_NEAR(reverb.GetEarlyMix(), 1.0f, 1e-4f);
     EXPECT_NEAR(reverb.GetEarlySizeFactor(), 0.5f, 1e-4f);
     EXPECT_EQ(reverb.GetEarlyTapGain(0), 0.1f) << "the reversed pattern";
+
+    // Switched off, the early mix is 0 from the very next block: no fade.
+    reverb.SetParameterPlain(Reverb::kEarlyON, 0.0f);
+    rig.Run(reverb, Noise(rig.Frames(), 0.5f));
+    EXPECT_EQ(reverb.GetEarlyMix(), 0.0f);
 }
 
 // A rate of 0 sets the reverb up as for the reference rate of its lengths.
