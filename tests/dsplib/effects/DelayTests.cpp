@@ -382,6 +382,45 @@ TEST(DelayModes, StereoWidthMakesTheRightEchoLonger)
     }
 }
 
+// An echo of 100.5 samples: read whole, the impulse comes back at frame 100;
+// read through the four-point polynomial, its first point already reaches
+// frame 99. The lines are read whole while nothing moves; an active time or
+// vibrato input, or in stereo mode an active width input, switches to the
+// interpolated reads (each modulation here is 0, so the length stays).
+TEST(DelayReads, WholeSamplesUnlessAnInputMovesTheLength)
+{
+    constexpr uint32_t kNone = Delay::kNumInputs;
+    const struct
+    {
+        const char* name;
+        uint32_t input;
+        float mode; // "StereoMode", plain
+        size_t onset;
+    } cases[] = {
+        {"nothing moves", kNone, 0.0f, 100},
+        {"time input", Delay::kTimeInput, 0.0f, 99},
+        {"vibrato input", Delay::kVibratoInput, 0.0f, 99},
+        {"width input, stereo", Delay::kWidthInput, 0.0f, 99},
+        {"width input, ping-pong", Delay::kWidthInput, 1.0f, 100},
+        {"feedback input", Delay::kFeedbackInput, 0.0f, 100},
+    };
+    constexpr float kDelayRate = 48000.0f;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Delay delay("Delay");
+        MakeEchoOnly(delay, 100.5f / 48.0f);
+        delay.SetParameterPlain(Delay::kStereoMode, c.mode);
+        delay.SetSampleRate(kDelayRate);
+        EffectRig rig(Delay::kNumInputs, kDelayRate);
+        if (c.input != kNone)
+            rig.Modulate(c.input, 0.0f);
+        const Stereo out = rig.Run(delay, Impulse(400), Impulse(400));
+        ASSERT_EQ(delay.GetEchoLength(), 100.5);
+        EXPECT_EQ(Onset(out.left), c.onset);
+    }
+}
+
 TEST(DelayMix, WetLawGivesDryOnlyBothOrEchoOnly)
 {
     const struct
