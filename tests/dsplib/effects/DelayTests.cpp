@@ -421,6 +421,44 @@ TEST(DelayReads, WholeSamplesUnlessAnInputMovesTheLength)
     }
 }
 
+// The echo filters' cut-offs move by at most their range (9980 Hz for the
+// high-pass, 19750 Hz for the low-pass) per 4 ms: at 48 kHz, blocks of 48
+// frames, 2495 Hz and 4937.5 Hz per block. A reset puts them at once where
+// their parameters are.
+TEST(DelayFilters, CutoffsMoveAtMostTheirRangePerFourMilliseconds)
+{
+    const struct
+    {
+        uint32_t index;
+        float from, to;
+        float afterOne, afterTwo;
+    } cases[] = {
+        {Delay::kLPFreq, 250.0f, 20000.0f, 250.0f + 4937.5f, 250.0f + 2.0f * 4937.5f},
+        {Delay::kLPFreq, 20000.0f, 250.0f, 20000.0f - 4937.5f, 20000.0f - 2.0f * 4937.5f},
+        {Delay::kLPFreq, 1000.0f, 3000.0f, 3000.0f, 3000.0f},
+        {Delay::kHPFreq, 20.0f, 10000.0f, 20.0f + 2495.0f, 20.0f + 2.0f * 2495.0f},
+        {Delay::kHPFreq, 8000.0f, 100.0f, 8000.0f - 2495.0f, 8000.0f - 2.0f * 2495.0f},
+    };
+    constexpr float kDelayRate = 48000.0f;
+    for (const auto& c : cases)
+    {
+        Delay delay("Delay");
+        MakeEchoOnly(delay, 10.0f);
+        delay.SetParameterPlain(c.index, c.from);
+        delay.SetSampleRate(kDelayRate);
+        EffectRig rig(Delay::kNumInputs, kDelayRate);
+        auto cutoff = [&]
+        { return c.index == Delay::kLPFreq ? delay.GetLowPassCutoff() : delay.GetHighPassCutoff(); };
+        rig.Run(delay, Noise(rig.Frames(), 0.5f));
+        ASSERT_FLOAT_EQ(cutoff(), c.from) << "a reset jumps";
+        delay.SetParameterPlain(c.index, c.to);
+        rig.Run(delay, Noise(rig.Frames(), 0.5f));
+        EXPECT_NEAR(cutoff(), c.afterOne, 0.01f) << c.from << " to " << c.to;
+        rig.Run(delay, Noise(rig.Frames(), 0.5f));
+        EXPECT_NEAR(cutoff(), c.afterTwo, 0.01f) << c.from << " to " << c.to;
+    }
+}
+
 TEST(DelayMix, WetLawGivesDryOnlyBothOrEchoOnly)
 {
     const struct
