@@ -459,6 +459,60 @@ TEST(DelayFilters, CutoffsMoveAtMostTheirRangePerFourMilliseconds)
     }
 }
 
+// A width change glides one pole per sample, c = 1 - exp(-5 / (0.2 fs)):
+// after one block of n frames it has covered 1 - (1 - c)^n of the way.
+TEST(DelayModes, StereoWidthGlidesPerSample)
+{
+    const struct
+    {
+        float from, to;
+    } cases[] = {{0.0f, 0.2f}, {0.2f, 0.05f}, {0.1f, 0.1001f}};
+    constexpr float kDelayRate = 48000.0f;
+    for (const auto& c : cases)
+    {
+        Delay delay("Delay");
+        MakeEchoOnly(delay, 10.0f);
+        delay.SetParameterPlain(Delay::kStereoWidth, c.from);
+        delay.SetSampleRate(kDelayRate);
+        EffectRig rig(Delay::kNumInputs, kDelayRate);
+        rig.Run(delay, Noise(rig.Frames(), 0.5f));
+        ASSERT_EQ(delay.GetStereoWidth(), static_cast<double>(c.from));
+        delay.SetParameterPlain(Delay::kStereoWidth, c.to);
+        rig.Run(delay, Noise(rig.Frames(), 0.5f));
+        const double stay = std::pow(std::exp(-5.0 / (0.2 * kDelayRate)), rig.Frames());
+        const double expected = c.to + (static_cast<double>(c.from) - c.to) * stay;
+        EXPECT_NEAR(delay.GetStereoWidth(), expected, 1e-6 * std::fabs(c.to - c.from))
+            << c.from << " to " << c.to;
+    }
+}
+
+// Ping-pong: each bounce passes the echo filters once. The right echo is the
+// left one delayed, not filtered again, and it is what goes back into the
+// left line: with a low-pass at the burst's frequency (gain F) the third
+// echo, on the left, is feedback x F times the first.
+TEST(DelayModes, PingPongBouncesPassTheFiltersOnce)
+{
+    constexpr float kDelayRate = 48000.0f;
+    constexpr size_t kEcho = 4800;
+    Delay delay("Delay");
+    MakeEchoOnly(delay, 100.0f);
+    delay.SetParameterPlain(Delay::kLPFreq, 1000.0f);
+    delay.SetParameterPlain(Delay::kFeedback, 0.5f);
+    delay.SetParameterPlain(Delay::kStereoMode, 1.0f);
+    delay.SetParameterPlain(Delay::kStereoWidthPP, 1.0f);
+    delay.SetSampleRate(kDelayRate);
+    EffectRig rig(Delay::kNumInputs, kDelayRate);
+    const std::vector<float> burst = Burst(kDelayRate, 4 * kEcho);
+    const Stereo out = rig.Run(delay, burst, std::vector<float>(burst.size(), 0.0f));
+    const double first = Rms(out.left, kEcho, 1000);
+    const double second = Rms(out.right, 2 * kEcho, 1000);
+    const double third = Rms(out.left, 3 * kEcho, 1000);
+    const double filters = first / (0.5 * Rms(burst, 0, 1000)); // the mono send is half the input
+    ASSERT_LT(filters, 0.8) << "the low-pass is to show";
+    EXPECT_NEAR(second / first, 1.0, 0.01);
+    EXPECT_NEAR(third / first, 0.5 * filters, 0.01);
+}
+
 TEST(DelayMix, WetLawGivesDryOnlyBothOrEchoOnly)
 {
     const struct
