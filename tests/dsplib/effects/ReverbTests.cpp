@@ -792,7 +792,10 @@ TEST(PlateCore, LengthsAtTheReferenceRateAreTheBaseValues)
 // read is linear at its whole part and fraction, and a modulated all-pass
 // reads at its whole part plus the floor of fraction plus modulator. Frozen,
 // the input is silence, the damping 0, the decay glides to 1 and each
-// modulator holds its last value rounded to a whole sample.
+// modulator holds its last value rounded to a whole sample. The pre-delay
+// glides through the core's own smoother ("SmoothTimeDelay"), one value per
+// frame; in a block at whose end it has not arrived it is read with linear
+// interpolation, otherwise at its whole part.
 class PlateModel
 {
 public:
@@ -803,7 +806,8 @@ public:
         int interpolation = 1; // "InterpType": 1 linear, 0 none
     };
 
-    explicit PlateModel(const Settings& s) : mS(s)
+    explicit PlateModel(const Settings& s, float glideSeconds = 0.5f)
+        : mS(s), mBlockSize(GetEngineBlockSize(static_cast<float>(s.rate))), mPredelay(glideSeconds)
     {
         const double r = s.rate / 29761.0;
         mCu = 1.0 - (1.0 - s.damping) / ((1.0 - s.damping) + s.damping * r);
@@ -813,7 +817,10 @@ public:
         mDecayCoefficient = 1.0 - std::exp(-1.0 / (0.2 * 0.05 * s.rate));
         mDecay = s.decay;
         mDecayTarget = s.decay;
-        mPredelay = static_cast<int>(s.predelay * s.rate);
+        mPredelay.SetSampleRate(1, static_cast<float>(s.rate));
+        mPredelay.SetTime(glideSeconds);
+        mPredelay.Jump(static_cast<float>(s.predelay) * static_cast<float>(s.rate));
+        mPredelayRow.resize(mBlockSize);
         // The core holds its size as the float of its record.
         mSizeValue = static_cast<float>(s.size);
         mSizeTarget = mSizeValue;
@@ -828,6 +835,11 @@ public:
             1.0 - std::exp(-1.0 / (static_cast<double>(glideSeconds) * 0.2 * static_cast<float>(mS.rate)));
     }
     void SetFrozen(bool frozen) { mFrozen = frozen; }
+    // At a block boundary.
+    void SetPredelay(double seconds)
+    {
+        mPredelay.SetTarget(static_cast<float>(seconds) * static_cast<float>(mS.rate));
+    }
     bool SizeArrived() const { return mSizeValue == mSizeTarget; }
 
     // One frame of input; answers the left and right outputs.
@@ -851,7 +863,19 @@ public:
         const double u = mDecay;
         const double cu = mFrozen ? 0.0 : mCu;
 
-        double d = mPredelay < 1 ? x : mLines[kPre].At(mPredelay);
+        if (mFrameInBlock == 0)
+        {
+            for (float& p : mPredelayRow)
+                p = mPredelay.IsSettled() ? mPredelay.GetTarget() : mPredelay.Next();
+            mPredelayMoving = !mPredelay.IsSettled();
+        }
+        const float p = mPredelayRow[mFrameInBlock];
+        mFrameInBlock = (mFrameInBlock + 1) % mBlockSize;
+        const int whole = static_cast<int>(p);
+        double d = x;
+        if (whole >= 1)
+            d = Read(mLines[kPre], {whole, static_cast<double>(p - static_cast<float>(whole))},
+                     mPredelayMoving, true);
         mLines[kPre].Write(x);
 
         const bool gliding = mSizeValue != mSizeTarget;
@@ -949,11 +973,13 @@ private:
         mAppliedSize = static_cast<float>(size);
     }
 
-    double Read(const Line& line, Length length, bool fractional) const
+    // Linear when fractional, unless "InterpType" says none; `linear`
+    // overrides it.
+    double Read(const Line& line, Length length, bool fractional, bool linear = false) const
     {
         if (length.whole < 1)
             return line.At(1);
-        if (!fractional || mS.interpolation == 0)
+        if (!fractional || (mS.interpolation == 0 && !linear))
             return line.At(length.whole);
         return (1.0 - length.fraction) * line.At(length.whole) + length.fraction * line.At(length.whole + 1);
     }
@@ -991,7 +1017,11 @@ private:
     Length mTap[14];
     Line mLines[kLineCount];
     double mCu, mIncrement1, mIncrement2, mExcursion, mDecayCoefficient, mDecay, mDecayTarget;
-    int mPredelay;
+    uint32_t mBlockSize;
+    SmootherLPF mPredelay;
+    std::vector<float> mPredelayRow;
+    uint32_t mFrameInBlock = 0;
+    bool mPredelayMoving = false;
     double mPhase1 = 0.0, mPhase2 = 1.0, mDampA = 0.0, mDampB = 0.0;
     double mLastModulation1 = 0.0, mLastModulation2 = 0.0;
     double mSizeValue, mSizeTarget, mGlide = 1.0;
@@ -1070,6 +1100,7 @@ TEST(PlateCore, GlidingAndFrozenTailsFollowThePlateModel)
         double newSize;
         float glideSeconds;
         bool freeze;
+        double newPredelay = -1.0; // seconds; below 0: unchanged
     } cases[] = {
         {{48000.0, 0.0, 0.7, 0.6, 0.7, 0.6, 0.5, 0.2, 0.8, 1.0, 0.1, 1.0}, 0.6, 0.05f, false},
         {{44100.0, 0.002, 0.6, 0.5, 0.6, 0.5, 0.4, 0.1, 0.6, 0.7, 0.3, 0.5}, 0.9, 0.02f, false},
@@ -1079,6 +1110,9 @@ TEST(PlateCore, GlidingAndFrozenTailsFollowThePlateModel)
          0.7,
          0.05f,
          false}, // no interpolation
+        // The pre-delay glides (read linearly, whatever "InterpType" says) and arrives.
+        {{48000.0, 0.002, 0.7, 0.6, 0.7, 0.6, 0.5, 0.2, 0.8, 1.0, 0.1, 1.0, 0}, 1.0, 0.02f, false, 0.0105},
+        {{44100.0, 0.01, 0.6, 0.5, 0.6, 0.5, 0.4, 0.1, 0.6, 0.7, 0.3, 1.0}, 1.0, 0.01f, false, 0.0002},
     };
     for (const auto& c : cases)
     {
@@ -1108,10 +1142,12 @@ TEST(PlateCore, GlidingAndFrozenTailsFollowThePlateModel)
         const Stereo first = rig.Run(core, burst);
         core.SetParameterPlain(DattorroCore::kSize, static_cast<float>(c.newSize));
         core.SetParameterPlain(DattorroCore::kFreeze, c.freeze ? 1.0f : 0.0f);
+        if (c.newPredelay >= 0.0)
+            core.SetParameterPlain(DattorroCore::kPredelay, static_cast<float>(c.newPredelay));
         const std::vector<float> quiet = Noise(half, 0.05f, 9);
         const Stereo second = rig.Run(core, quiet);
 
-        PlateModel model(s);
+        PlateModel model(s, c.glideSeconds);
         double error = 0.0;
         double peak = 0.0;
         for (size_t i = 0; i < 2 * half; ++i)
@@ -1120,6 +1156,8 @@ TEST(PlateCore, GlidingAndFrozenTailsFollowThePlateModel)
             {
                 model.SetSize(c.newSize, c.glideSeconds);
                 model.SetFrozen(c.freeze);
+                if (c.newPredelay >= 0.0)
+                    model.SetPredelay(c.newPredelay);
             }
             const auto [left, right] = model.Frame(i < half ? burst[i] : quiet[i - half]);
             const float outLeft = i < half ? first.left[i] : second.left[i - half];
