@@ -182,12 +182,12 @@ bool Compressor::Prepare(ProcessBlock&) noexcept
         mAttack = Coefficient(GetParamValue(kAttack));
     if (IsParameterChanged(kStereoMode))
     {
-        mLinked = GetParamValue(kStereoMode) >= 0.5f;
+        mLinked = GetParameter(kStereoMode) >= 0.5f;
         mDetectors = mLinked ? 1u : 2u;
     }
     if (IsParameterChanged(kRMS))
     {
-        const bool rms = GetParamValue(kRMS) >= 0.5f;
+        const bool rms = GetParameter(kRMS) >= 0.5f;
         if (rms != mRms)
             for (float& e : mEnvelope)
                 e = rms ? FlushTiny(e * e) : std::sqrt(e);
@@ -200,7 +200,7 @@ bool Compressor::Prepare(ProcessBlock&) noexcept
         mHardKnee = mKnee == 0.0f;
     }
     if (IsParameterChanged(kMakeup))
-        mAutoMakeup = GetParamValue(kMakeup) >= 0.5f;
+        mAutoMakeup = GetParameter(kMakeup) >= 0.5f;
     // "InGainCompensated" enters both gains: a change of it alone moves them
     // too, instead of waiting for the next change of the gain itself.
     if (IsParameterChanged(kInputGain) || IsParameterChanged(kInGainCompensated))
@@ -229,12 +229,9 @@ void Compressor::RenderBlock(ProcessBlock& block) noexcept
     // 1. Wet, ramped over the block and smoothed per frame.
     mWetSmoother.SetTarget(
         ClampPlain(GetParameterRecord(kWet).GetModulatedValue(block, kWetInput), 0.0f, 1.0f));
+    // A whole block of the ramp per call, however few frames it carries.
     float* wet = mWetBuffer.data();
-    if (mWetSmoother.IsSettled())
-        std::fill(wet, wet + frames, mWetSmoother.GetTarget());
-    else
-        for (uint32_t i = 0; i < frames; ++i)
-            wet[i] = mWetSmoother.Next();
+    mWetSmoother.FillBlock(wet, mBlockSize);
     for (uint32_t i = 0; i < frames; ++i)
         wet[i] = wet[i] < kTinyWet ? 0.0f : wet[i];
 
@@ -244,7 +241,7 @@ void Compressor::RenderBlock(ProcessBlock& block) noexcept
     mRatioSmoother.SetTarget(RatioOf(GetParameterRecord(kRatio).GetModulatedValue(block, kRatioInput)));
     const float releaseMs = GetParameterRecord(kRelease).GetModulatedValue(block, kReleaseInput);
     mRelease = Coefficient(releaseMs);
-    const bool smoothDetector = GetParamValue(kLevelMeasureSmoothAR) > 0.5f;
+    const bool smoothDetector = GetParameter(kLevelMeasureSmoothAR) > 0.5f;
     if (smoothDetector)
     {
         const float detectorMs = ClampPlain(releaseMs, 0.0f, kMaxTimeMs) * kReleaseToDetector;

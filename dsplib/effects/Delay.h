@@ -91,6 +91,9 @@ public:
     int32_t GetMinLength() const noexcept { return mMinLength; }
     int32_t GetMaxLength() const noexcept { return mMaxLength; }
     int32_t GetLineSize(uint32_t channel) const noexcept { return mLines[channel].GetSize(); }
+    float GetHighPassCutoff() const noexcept { return mHighPassCutoff; }
+    float GetLowPassCutoff() const noexcept { return mLowPassCutoff; }
+    double GetStereoWidth() const noexcept { return mWidthCurrent; }
 
 protected:
     void SetSampleRateImpl(float rate) override;

@@ -64,6 +64,7 @@ public:
 
     // Working values, for inspection.
     float GetEarlySizeFactor() const noexcept { return mSizeFactor; }
+    float GetEarlyMix() const noexcept { return mEarlyMix; }
     int32_t GetEarlyTapLength(uint32_t line, uint32_t tap) const noexcept { return mTapLengths[line][tap]; }
     float GetEarlyTapGain(uint32_t tap) const noexcept { return mTapGains[tap]; }
     float GetOutputGain() const noexcept { return mGain; }

@@ -88,7 +88,7 @@ ConvolutionEngine::FDLWorker::~FDLWorker()
     Stop();
 }
 
-void ConvolutionEngine::FDLWorker::Start()
+void ConvolutionEngine::FDLWorker::StartWorker()
 {
     Stop();
     mStop.store(false, std::memory_order_release);
@@ -234,7 +234,7 @@ void ConvolutionEngine::StopWorkers() noexcept
 void ConvolutionEngine::StartWorkers()
 {
     for (auto& worker : mWorkers)
-        worker->Start();
+        worker->StartWorker();
 }
 
 std::size_t ConvolutionEngine::GetRequestCount(std::size_t stage) const noexcept

@@ -169,7 +169,7 @@ private:
 
         // Stops a running thread first. Throws std::system_error when the
         // thread cannot be created.
-        void Start();
+        void StartWorker();
         // Lets the thread finish every queued command, then joins it; what a
         // push raced in after that is destroyed unexecuted.
         void Stop() noexcept;

@@ -91,25 +91,29 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A peak below 1e-7 reads as -140 dB, whatever its own level: against a
 // threshold of -139 dB it is left alone, while a peak just above the floor
-// is compressed from its own level.
+// is compressed from its own level; against a threshold below -140 dB the
+// floor itself is compressed (ratio 2: half of the excess).
 TEST(CompressorLevel, PeaksBelowTheFloorReadAsMinus140Db)
 {
     const struct
     {
         float amplitude;
+        float threshold;
         double outDb;
     } cases[] = {
-        {5e-8f, 20.0 * std::log10(5e-8)},                          // -146 dB: no reduction
-        {5e-7f, -139.0 + (20.0 * std::log10(5e-7) + 139.0) / 2.0}, // -126 dB at ratio 2
+        {5e-8f, -139.0f, 20.0 * std::log10(5e-8)},                              // -146 dB: no reduction
+        {5e-7f, -139.0f, -139.0 + (20.0 * std::log10(5e-7) + 139.0) / 2.0},     // -126 dB at ratio 2
+        {1.5e-7f, -139.0f, -139.0 + (20.0 * std::log10(1.5e-7) + 139.0) / 2.0}, // -136.5 dB, above the floor
+        {5e-8f, -140.5f, 20.0 * std::log10(5e-8) - 0.25},                       // the floor 0.5 dB over
     };
     for (const auto& c : cases)
     {
-        Compressor comp = MakeCompressor(-139.0f, 2.0f, 0.0f);
+        Compressor comp = MakeCompressor(c.threshold, 2.0f, 0.0f);
         comp.SetSampleRate(kCompressorRate);
         EffectRig rig(Compressor::kNumInputs, kCompressorRate);
         const Stereo out =
             rig.Run(comp, Constant(rig.Frames() * 4, c.amplitude), Constant(rig.Frames() * 4, c.amplitude));
-        EXPECT_NEAR(ToDb(out.left.back()), c.outDb, 0.01) << c.amplitude;
+        EXPECT_NEAR(ToDb(out.left.back()), c.outDb, 0.01) << c.amplitude << " against " << c.threshold;
     }
 }
 
@@ -283,6 +287,8 @@ TEST(CompressorModel, OutputAndMeterFollowTheModelFrameByFrame)
          -5.0f, -5.0f, 2.5f, 16.0f, true, false, true, false},
         {"linked and smoothed", 0.6f, 1.0f, 0.0f, 0.0f, 0.0f, 0.5f, 20.0f, -18.0f, -10.0f, 20.0f, 3.0f, true,
          true, true, true},
+        {"a little wet", 0.004f, 0.02f, 0.0f, 0.0f, 12.0f, 1.0f, 50.0f, -30.0f, -30.0f, 10.0f, 0.0f, false,
+         false, false, true},
     };
     for (const CompressorSettings& c : cases)
     {
@@ -367,6 +373,7 @@ TEST(CompressorMakeup, FollowsTheKneeAroundTheThreshold)
         {-4.5f, 4.0f, 10.0f, 9.5 * 9.5 * 0.70711 * 0.75 / 20.0}, // just inside it
         {-2.0f, 4.0f, 10.0f, 7.0 * 7.0 * 0.70711 * 0.75 / 20.0},
         {0.0f, 2.0f, 6.0f, 3.0 * 3.0 * 0.70711 * 0.5 / 12.0},
+        {3.0f, 2.0f, 6.0f, -0.70711 * 0.5 * 3.0}, // a threshold above 0 dB on the knee's edge
     };
     for (const auto& c : cases)
     {
@@ -390,6 +397,43 @@ TEST(CompressorMakeup, IsOnFromOneHalf)
         EffectRig rig(Compressor::kNumInputs, kCompressorRate);
         rig.Run(comp, Constant(rig.Frames(), 1.0f), Constant(rig.Frames(), 1.0f));
         EXPECT_NEAR(comp.GetMakeupDb(), makeupDb, 1e-3) << value;
+    }
+}
+
+// The switches test their stored (normalised) values: linked detection from
+// 0.5, the smoothed detector only above 0.5 (it then rewrites
+// "LevelMeasureReMs" to a thirtieth of the release time).
+TEST(CompressorSwitches, EachSwitchTestsItsStoredValue)
+{
+    const struct
+    {
+        uint32_t index;
+        float stored;
+        bool on;
+    } cases[] = {
+        {Compressor::kStereoMode, 0.49f, false},          {Compressor::kStereoMode, 0.5f, true},
+        {Compressor::kLevelMeasureSmoothAR, 0.5f, false}, {Compressor::kLevelMeasureSmoothAR, 0.51f, true},
+        {Compressor::kLevelMeasureSmoothAR, 0.0f, false}, {Compressor::kLevelMeasureSmoothAR, 1.0f, true},
+    };
+    constexpr float kReleaseMs = 90.0f;
+    for (const auto& c : cases)
+    {
+        Compressor comp = MakeCompressor(-20.0f, 4.0f, 0.0f, 0.0f, kReleaseMs);
+        comp.SetParameter(c.index, c.stored);
+        comp.SetSampleRate(kCompressorRate);
+        EffectRig rig(Compressor::kNumInputs, kCompressorRate);
+        const Stereo out = rig.Run(comp, Constant(rig.Frames() * 4, 1.0f), Constant(rig.Frames() * 4, 0.01f));
+        if (c.index == Compressor::kStereoMode)
+        {
+            // Linked, the quiet right channel takes the loud left one's gain.
+            EXPECT_NEAR(ToDb(out.right.back() / 0.01f), c.on ? -15.0 : 0.0, 0.01) << c.stored;
+        }
+        else
+        {
+            EXPECT_FLOAT_EQ(comp.GetParamValue(Compressor::kLevelMeasureReMs),
+                            c.on ? kReleaseMs * 0.0333f : 1.0f)
+                << c.stored;
+        }
     }
 }
 
@@ -499,6 +543,53 @@ TEST(CompressorWet, ZeroWetReturnsTheInputWhileTheMeterMoves)
     const Stereo out = rig.Run(comp, in, in);
     EXPECT_EQ(out.left, in);
     EXPECT_NEAR(comp.GetParamValue(Compressor::kOutGainReduction), Compressor::MeterValue(15.0f), 1e-4f);
+}
+
+// The wet ramp and its smoother move a whole engine block per call, however
+// few frames the call carries: a call of a quarter block takes the first
+// quarter of the block's values, and the next call goes on from the block's
+// last value. With the output 6 dB down and no compression, the output is
+// (1 - w / 2) times the input.
+TEST(CompressorWet, AShortCallMovesTheWetByAWholeBlock)
+{
+    Compressor comp = MakeCompressor(0.0f, 1.0f, 0.0f);
+    comp.SetParameterPlain(Compressor::kOutputGain, -20.0f * std::log10(2.0f));
+    comp.SetSampleRate(kCompressorRate);
+    EffectRig rig(Compressor::kNumInputs, kCompressorRate);
+    const uint32_t n = rig.Frames();
+    rig.Run(comp, Constant(n, 1.0f));
+    comp.SetParameterPlain(Compressor::kWet, 0.0f);
+
+    SmootherInterpLPF wet(0.01);
+    wet.SetSampleRate(1, n, kCompressorRate);
+    wet.Jump(1.0f);
+    std::vector<float> ramp(n);
+    ProcessBlock& block = rig.Block();
+    const uint32_t frames = n / 4;
+    block.mNumFrames = frames;
+    for (int call = 0; call < 6; ++call)
+    {
+        wet.SetTarget(0.0f);
+        wet.FillBlock(ramp.data(), n);
+        std::fill_n(block.mInputs[0], frames, 1.0f);
+        std::fill_n(block.mInputs[1], frames, 1.0f);
+        comp.Process(block);
+        for (uint32_t j = 0; j < frames; ++j)
+            ASSERT_NEAR(block.mOutputs[0][j], 1.0f - 0.5f * ramp[j], 1e-6f)
+                << "call " << call << " frame " << j;
+    }
+}
+
+// A reset clears the meter at once, before any block has run.
+TEST(CompressorMeter, AResetClearsTheMeter)
+{
+    Compressor comp = MakeCompressor(-20.0f, 4.0f, 0.0f);
+    comp.SetSampleRate(kCompressorRate);
+    EffectRig rig(Compressor::kNumInputs, kCompressorRate);
+    rig.Run(comp, Constant(rig.Frames() * 4, 1.0f), Constant(rig.Frames() * 4, 1.0f));
+    ASSERT_GT(comp.GetParameter(Compressor::kOutGainReduction), 0.3f);
+    comp.Reset(true);
+    EXPECT_EQ(comp.GetParameter(Compressor::kOutGainReduction), 0.0f);
 }
 
 TEST(CompressorMeter, ReadsThePublishedScalePoints)

@@ -382,6 +382,137 @@ TEST(DelayModes, StereoWidthMakesTheRightEchoLonger)
     }
 }
 
+// An echo of 100.5 samples: read whole, the impulse comes back at frame 100;
+// read through the four-point polynomial, its first point already reaches
+// frame 99. The lines are read whole while nothing moves; an active time or
+// vibrato input, or in stereo mode an active width input, switches to the
+// interpolated reads (each modulation here is 0, so the length stays).
+TEST(DelayReads, WholeSamplesUnlessAnInputMovesTheLength)
+{
+    constexpr uint32_t kNone = Delay::kNumInputs;
+    const struct
+    {
+        const char* name;
+        uint32_t input;
+        float mode; // "StereoMode", plain
+        size_t onset;
+    } cases[] = {
+        {"nothing moves", kNone, 0.0f, 100},
+        {"time input", Delay::kTimeInput, 0.0f, 99},
+        {"vibrato input", Delay::kVibratoInput, 0.0f, 99},
+        {"width input, stereo", Delay::kWidthInput, 0.0f, 99},
+        {"width input, ping-pong", Delay::kWidthInput, 1.0f, 100},
+        {"feedback input", Delay::kFeedbackInput, 0.0f, 100},
+    };
+    constexpr float kDelayRate = 48000.0f;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Delay delay("Delay");
+        MakeEchoOnly(delay, 100.5f / 48.0f);
+        delay.SetParameterPlain(Delay::kStereoMode, c.mode);
+        delay.SetSampleRate(kDelayRate);
+        EffectRig rig(Delay::kNumInputs, kDelayRate);
+        if (c.input != kNone)
+            rig.Modulate(c.input, 0.0f);
+        const Stereo out = rig.Run(delay, Impulse(400), Impulse(400));
+        ASSERT_EQ(delay.GetEchoLength(), 100.5);
+        EXPECT_EQ(Onset(out.left), c.onset);
+    }
+}
+
+// The echo filters' cut-offs move by at most their range (9980 Hz for the
+// high-pass, 19750 Hz for the low-pass) per 4 ms: at 48 kHz, blocks of 48
+// frames, 2495 Hz and 4937.5 Hz per block. A reset puts them at once where
+// their parameters are.
+TEST(DelayFilters, CutoffsMoveAtMostTheirRangePerFourMilliseconds)
+{
+    const struct
+    {
+        uint32_t index;
+        float from, to;
+        float afterOne, afterTwo;
+    } cases[] = {
+        {Delay::kLPFreq, 250.0f, 20000.0f, 250.0f + 4937.5f, 250.0f + 2.0f * 4937.5f},
+        {Delay::kLPFreq, 20000.0f, 250.0f, 20000.0f - 4937.5f, 20000.0f - 2.0f * 4937.5f},
+        {Delay::kLPFreq, 1000.0f, 3000.0f, 3000.0f, 3000.0f},
+        {Delay::kHPFreq, 20.0f, 10000.0f, 20.0f + 2495.0f, 20.0f + 2.0f * 2495.0f},
+        {Delay::kHPFreq, 8000.0f, 100.0f, 8000.0f - 2495.0f, 8000.0f - 2.0f * 2495.0f},
+    };
+    constexpr float kDelayRate = 48000.0f;
+    for (const auto& c : cases)
+    {
+        Delay delay("Delay");
+        MakeEchoOnly(delay, 10.0f);
+        delay.SetParameterPlain(c.index, c.from);
+        delay.SetSampleRate(kDelayRate);
+        EffectRig rig(Delay::kNumInputs, kDelayRate);
+        auto cutoff = [&]
+        { return c.index == Delay::kLPFreq ? delay.GetLowPassCutoff() : delay.GetHighPassCutoff(); };
+        rig.Run(delay, Noise(rig.Frames(), 0.5f));
+        ASSERT_FLOAT_EQ(cutoff(), c.from) << "a reset jumps";
+        delay.SetParameterPlain(c.index, c.to);
+        rig.Run(delay, Noise(rig.Frames(), 0.5f));
+        EXPECT_NEAR(cutoff(), c.afterOne, 0.01f) << c.from << " to " << c.to;
+        rig.Run(delay, Noise(rig.Frames(), 0.5f));
+        EXPECT_NEAR(cutoff(), c.afterTwo, 0.01f) << c.from << " to " << c.to;
+    }
+}
+
+// A width change glides one pole per sample, c = 1 - exp(-5 / (0.2 fs)):
+// after one block of n frames it has covered 1 - (1 - c)^n of the way.
+TEST(DelayModes, StereoWidthGlidesPerSample)
+{
+    const struct
+    {
+        float from, to;
+    } cases[] = {{0.0f, 0.2f}, {0.2f, 0.05f}, {0.1f, 0.1001f}};
+    constexpr float kDelayRate = 48000.0f;
+    for (const auto& c : cases)
+    {
+        Delay delay("Delay");
+        MakeEchoOnly(delay, 10.0f);
+        delay.SetParameterPlain(Delay::kStereoWidth, c.from);
+        delay.SetSampleRate(kDelayRate);
+        EffectRig rig(Delay::kNumInputs, kDelayRate);
+        rig.Run(delay, Noise(rig.Frames(), 0.5f));
+        ASSERT_EQ(delay.GetStereoWidth(), static_cast<double>(c.from));
+        delay.SetParameterPlain(Delay::kStereoWidth, c.to);
+        rig.Run(delay, Noise(rig.Frames(), 0.5f));
+        const double stay = std::pow(std::exp(-5.0 / (0.2 * kDelayRate)), rig.Frames());
+        const double expected = c.to + (static_cast<double>(c.from) - c.to) * stay;
+        EXPECT_NEAR(delay.GetStereoWidth(), expected, 1e-6 * std::fabs(c.to - c.from))
+            << c.from << " to " << c.to;
+    }
+}
+
+// Ping-pong: each bounce passes the echo filters once. The right echo is the
+// left one delayed, not filtered again, and it is what goes back into the
+// left line: with a low-pass at the burst's frequency (gain F) the third
+// echo, on the left, is feedback x F times the first.
+TEST(DelayModes, PingPongBouncesPassTheFiltersOnce)
+{
+    constexpr float kDelayRate = 48000.0f;
+    constexpr size_t kEcho = 4800;
+    Delay delay("Delay");
+    MakeEchoOnly(delay, 100.0f);
+    delay.SetParameterPlain(Delay::kLPFreq, 1000.0f);
+    delay.SetParameterPlain(Delay::kFeedback, 0.5f);
+    delay.SetParameterPlain(Delay::kStereoMode, 1.0f);
+    delay.SetParameterPlain(Delay::kStereoWidthPP, 1.0f);
+    delay.SetSampleRate(kDelayRate);
+    EffectRig rig(Delay::kNumInputs, kDelayRate);
+    const std::vector<float> burst = Burst(kDelayRate, 4 * kEcho);
+    const Stereo out = rig.Run(delay, burst, std::vector<float>(burst.size(), 0.0f));
+    const double first = Rms(out.left, kEcho, 1000);
+    const double second = Rms(out.right, 2 * kEcho, 1000);
+    const double third = Rms(out.left, 3 * kEcho, 1000);
+    const double filters = first / (0.5 * Rms(burst, 0, 1000)); // the mono send is half the input
+    ASSERT_LT(filters, 0.8) << "the low-pass is to show";
+    EXPECT_NEAR(second / first, 1.0, 0.01);
+    EXPECT_NEAR(third / first, 0.5 * filters, 0.01);
+}
+
 TEST(DelayMix, WetLawGivesDryOnlyBothOrEchoOnly)
 {
     const struct

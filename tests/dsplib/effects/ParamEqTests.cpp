@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -385,6 +386,121 @@ TEST(ParamEqSmoothing, AfterAResetTheShelfQAndAPeakFrequencyGlideAtTheirRecordsR
     for (int block = 0; block < blocks; ++block)
         rig.Run(eq, silence);
     EXPECT_NEAR(eq.GetSectionFrequency(ParamEq::kFirstPeak), 1000.0f + blocks / blocksPerTime, 1e-3f);
+}
+
+// Every shelf and peak smoother moves by its record's range per smoothing
+// time (100 ms: 100 blocks of 48 frames at 48 kHz), in one step per block,
+// and lands on its target. A gain's target is the gain times "Scale".
+TEST(ParamEqSmoothing, EverySmootherStepsItsRangePerSmoothingTime)
+{
+    enum class Setting
+    {
+        Frequency,
+        Gain,
+        Q,
+    };
+    const struct
+    {
+        const char* name;
+        uint32_t index;
+        uint32_t section;
+        Setting setting;
+        float scale;
+        float from, to;
+        float stepPerBlock;
+    } cases[] = {
+        {"high-shelf frequency", ParamEq::kHFShelvCutoff, ParamEq::kHighShelf, Setting::Frequency, 1.0f,
+         100.0f, 10100.0f, 200.0f},
+        {"low-shelf gain", ParamEq::kLFShelvGain, ParamEq::kLowShelf, Setting::Gain, 1.0f, -20.0f, 0.0f,
+         0.4f},
+        {"high-shelf gain at half scale", ParamEq::kHFShelvGain, ParamEq::kHighShelf, Setting::Gain, 0.5f,
+         -20.0f, 20.0f, 0.4f},
+        {"high-shelf Q", ParamEq::kHFShelvQ, ParamEq::kHighShelf, Setting::Q, 1.0f, 0.70710677f, 4.0f,
+         0.199f},
+        {"peak gain at half scale", ParamEq::kPeakGain1 + 1, ParamEq::kFirstPeak + 1, Setting::Gain, 0.5f,
+         0.0f, 0.5f, 0.01f},
+        {"peak bandwidth", ParamEq::kPeakBandwidth1 + 2, ParamEq::kFirstPeak + 2, Setting::Q, 1.0f, 1.0f,
+         1.2f, 0.01f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ParamEq eq("ParamEq");
+        eq.SetParameterPlain(ParamEq::kSmoothOn, 1.0f);
+        eq.SetParameterPlain(ParamEq::kSmoothTimeMs, 100.0f);
+        eq.SetParameterPlain(ParamEq::kScale, c.scale);
+        eq.SetParameterPlain(c.index, c.from);
+        eq.SetSampleRate(kParamEqRate);
+        EffectRig rig(ParamEq::kNumInputs, kParamEqRate);
+        ASSERT_EQ(rig.Frames(), 48u);
+        const std::vector<float> silence(rig.Frames(), 0.0f);
+        auto value = [&]
+        {
+            switch (c.setting)
+            {
+            case Setting::Frequency:
+                return eq.GetSectionFrequency(c.section);
+            case Setting::Gain:
+                return eq.GetSectionGain(c.section);
+            default:
+                return eq.GetSectionQ(c.section);
+            }
+        };
+        const bool gain = c.setting == Setting::Gain;
+        const float from = gain ? c.from * c.scale : c.from;
+        const float to = gain ? c.to * c.scale : c.to;
+        // The first block after the set-up re-derives the gains from "Scale"
+        // (one step towards 0 dB and back): let it pass.
+        for (int block = 0; block < 3; ++block)
+            rig.Run(eq, silence);
+        ASSERT_NEAR(value(), from, 1e-4f);
+
+        eq.SetParameterPlain(c.index, c.to);
+        const float direction = to > from ? 1.0f : -1.0f;
+        const int blocks = static_cast<int>(std::ceil((to - from) * direction / c.stepPerBlock));
+        for (int block = 1; block < blocks; ++block)
+        {
+            rig.Run(eq, silence);
+            ASSERT_NEAR(value(), from + direction * c.stepPerBlock * block, 1e-3f * c.stepPerBlock * block)
+                << "block " << block;
+        }
+        // The last step lands on the target (one block later when the
+        // rounded steps fall just short of it).
+        rig.Run(eq, silence);
+        rig.Run(eq, silence);
+        EXPECT_FLOAT_EQ(value(), to);
+    }
+}
+
+// A reset clears every section's state: the output after it is what a fresh
+// equaliser gives.
+TEST(ParamEqLifecycle, AResetAfterAPlayedBlockStartsFromSilence)
+{
+    auto makeEq = []
+    {
+        auto eq = std::make_unique<ParamEq>("ParamEq");
+        eq->SetParameterPlain(ParamEq::kLFShelvCutoff, 200.0f);
+        eq->SetParameterPlain(ParamEq::kLFShelvGain, 6.0f);
+        eq->SetParameterPlain(ParamEq::kPeakCutoff1, 1000.0f);
+        eq->SetParameterPlain(ParamEq::kPeakGain1, 9.0f);
+        eq->SetParameterPlain(ParamEq::kPeakBandwidth1, 2.0f);
+        eq->SetParameter(ParamEq::kHPOn, 1.0f);
+        eq->SetParameterPlain(ParamEq::kHPCutoff, 80.0f);
+        eq->SetParameterPlain(ParamEq::kHPQ, 0.7f);
+        eq->SetSampleRate(kParamEqRate);
+        return eq;
+    };
+    std::unique_ptr<ParamEq> played = makeEq();
+    std::unique_ptr<ParamEq> fresh = makeEq();
+    EffectRig playedRig(ParamEq::kNumInputs, kParamEqRate);
+    EffectRig freshRig(ParamEq::kNumInputs, kParamEqRate);
+    playedRig.Run(*played, Noise(playedRig.Frames() * 20, 0.8f), Noise(playedRig.Frames() * 20, 0.8f, 3));
+    played->Reset(true);
+    const std::vector<float> in = Noise(playedRig.Frames() * 4, 0.5f, 5);
+    const Stereo afterReset = playedRig.Run(*played, in, in);
+    const Stereo fromNew = freshRig.Run(*fresh, in, in);
+    EXPECT_EQ(afterReset.left, fromNew.left);
+    EXPECT_EQ(afterReset.right, fromNew.right);
 }
 
 TEST(ParamEqSmoothing, ZeroSmoothingTimeReachesEveryValueWithinOneBlock)

@@ -380,6 +380,38 @@ TEST(ReverbEarly, InvertingChangesOnlyTheGainsAndOffIgnoresTheEarlyMix)
     EXPECT_GT(PeakOf(offTail.left, 4000), 0.0f) << "the tail runs";
 }
 
+// While early reflections are off, changes of their mix, size and gain
+// pattern are not applied; switching them on applies what was set meanwhile,
+// and switching them off again drops the early mix at once.
+TEST(ReverbEarly, ChangesMadeWhileOffApplyWhenSwitchedOn)
+{
+    Reverb reverb("Dattorro");
+    reverb.SetParameterPlain(Reverb::kEarlyMix, 0.0f);
+    reverb.SetParameterPlain(Reverb::kEarlySize, 100.0f);
+    reverb.SetParameterPlain(Reverb::kSmoothTimeDelayCont, 0.01f);
+    reverb.SetSampleRate(kReverbRate);
+    EffectRig rig(Reverb::kNumInputs, kReverbRate);
+    rig.Run(reverb, Noise(rig.Frames(), 0.5f));
+
+    reverb.SetParameterPlain(Reverb::kEarlyMix, 1.0f);
+    reverb.SetParameterPlain(Reverb::kEarlySize, 50.0f);
+    reverb.SetParameterPlain(Reverb::kInvertEarly, 1.0f);
+    rig.Run(reverb, Noise(rig.Frames() * 10, 0.5f));
+    EXPECT_EQ(reverb.GetEarlyMix(), 0.0f);
+    EXPECT_EQ(reverb.GetEarlySizeFactor(), 1.0f);
+
+    reverb.SetParameterPlain(Reverb::kEarlyON, 1.0f);
+    rig.Run(reverb, Noise(static_cast<size_t>(kReverbRate * 0.5f), 0.5f));
+    EXPECT_NEAR(reverb.GetEarlyMix(), 1.0f, 1e-4f);
+    EXPECT_NEAR(reverb.GetEarlySizeFactor(), 0.5f, 1e-4f);
+    EXPECT_EQ(reverb.GetEarlyTapGain(0), 0.1f) << "the reversed pattern";
+
+    // Switched off, the early mix is 0 from the very next block: no fade.
+    reverb.SetParameterPlain(Reverb::kEarlyON, 0.0f);
+    rig.Run(reverb, Noise(rig.Frames(), 0.5f));
+    EXPECT_EQ(reverb.GetEarlyMix(), 0.0f);
+}
+
 // A rate of 0 sets the reverb up as for the reference rate of its lengths.
 TEST(ReverbRates, ZeroRateGivesTheReferenceRatesTapLengths)
 {
@@ -620,6 +652,8 @@ TEST(ReverbModel, OutputFollowsTheModelAroundTheTank)
         {15000.0f, 500.0f, 0.5f, 100.0f, 0.5f, -6.0f, 0.2f, false, false, 0.8f, 100.0f, 0.9f, -6.0f, 0.4f},
         // The early reflections at the largest size the lines hold.
         {8000.0f, 200.0f, 0.6f, 500.0f, 0.6f, 0.0f, 0.3f, true, false, 0.6f, 480.0f, 0.6f, 0.0f, 0.3f},
+        // A size so small that every scaled tap truncates to 0 and is read at 1 sample.
+        {8000.0f, 200.0f, 0.6f, 0.05f, 0.6f, 0.0f, 0.3f, true, false, 0.6f, 0.05f, 0.6f, 0.0f, 0.3f},
     };
     for (const ReverbSettings& c : cases)
     {
@@ -749,11 +783,19 @@ TEST(PlateCore, LengthsAtTheReferenceRateAreTheBaseValues)
     }
 }
 
-// The plate tank in double precision with settled lengths: base lengths at
-// 29761 Hz scaled by rate / 29761, integer reads, the two modulated
-// all-passes read with linear interpolation at their length plus the
-// modulator, a pre-delay, the damping c = 1 - (1 - D) / ((1 - D) + D r) and
-// the decay gliding one pole per sample.
+// The plate tank in double precision: base lengths at 29761 Hz scaled by
+// size x rate / 29761, a pre-delay, the damping c = 1 - (1 - D) / ((1 - D) +
+// D r) and the decay gliding one pole per sample. With the size settled,
+// reads are whole samples and the two modulated all-passes read with linear
+// interpolation at their length plus the modulator. While the size glides
+// (one pole per frame, k = 1 - exp(-1 / (0.2 "SmoothTimeDelay" fs))) every
+// read is linear at its whole part and fraction, and a modulated all-pass
+// reads at its whole part plus the floor of fraction plus modulator. Frozen,
+// the input is silence, the damping 0, the decay glides to 1 and each
+// modulator holds its last value rounded to a whole sample. The pre-delay
+// glides through the core's own smoother ("SmoothTimeDelay"), one value per
+// frame; in a block at whose end it has not arrived it is read with linear
+// interpolation, otherwise at its whole part.
 class PlateModel
 {
 public:
@@ -761,23 +803,12 @@ public:
     {
         double rate, predelay, id1, id2, decay, dd1, dd2, damping, excursionMs, rateHz, detune;
         double size = 1.0;
+        int interpolation = 1; // "InterpType": 1 linear, 0 none
     };
 
-    explicit PlateModel(const Settings& s) : mS(s)
+    explicit PlateModel(const Settings& s, float glideSeconds = 0.5f)
+        : mS(s), mBlockSize(GetEngineBlockSize(static_cast<float>(s.rate))), mPredelay(glideSeconds)
     {
-        const float b =
-            static_cast<float>(s.size) * (static_cast<float>(s.rate) / DattorroCore::kReferenceRate);
-        auto scaled = [b](float base) { return static_cast<int>(std::max(0.0f, base * b)); };
-        const float apBase[8] = {142, 407, 379, 277, 908, 2656, 672, 1800};
-        for (int i = 0; i < 8; ++i)
-            mAp[i] = static_cast<int>(std::max(1.0f, apBase[i] * b));
-        const float tankBase[4] = {4217, 3163, 4453, 3720};
-        for (int i = 0; i < 4; ++i)
-            mTank[i] = scaled(tankBase[i]);
-        const float tapBase[14] = {266, 2974, 1913, 1996, 1990, 187, 1066,
-                                   353, 3627, 1228, 2673, 2111, 335, 121};
-        for (int i = 0; i < 14; ++i)
-            mTap[i] = scaled(tapBase[i]);
         const double r = s.rate / 29761.0;
         mCu = 1.0 - (1.0 - s.damping) / ((1.0 - s.damping) + s.damping * r);
         mIncrement1 = s.rateHz * 6.2831855 / s.rate;
@@ -786,39 +817,93 @@ public:
         mDecayCoefficient = 1.0 - std::exp(-1.0 / (0.2 * 0.05 * s.rate));
         mDecay = s.decay;
         mDecayTarget = s.decay;
-        mPredelay = static_cast<int>(s.predelay * s.rate);
+        mPredelay.SetSampleRate(1, static_cast<float>(s.rate));
+        mPredelay.SetTime(glideSeconds);
+        mPredelay.Jump(static_cast<float>(s.predelay) * static_cast<float>(s.rate));
+        mPredelayRow.resize(mBlockSize);
+        // The core holds its size as the float of its record.
+        mSizeValue = static_cast<float>(s.size);
+        mSizeTarget = mSizeValue;
+        ApplySize(mSizeValue);
     }
 
     void SetDecay(double decay) { mDecayTarget = decay; }
+    void SetSize(double target, float glideSeconds)
+    {
+        mSizeTarget = static_cast<float>(target);
+        mGlide =
+            1.0 - std::exp(-1.0 / (static_cast<double>(glideSeconds) * 0.2 * static_cast<float>(mS.rate)));
+    }
+    void SetFrozen(bool frozen) { mFrozen = frozen; }
+    // At a block boundary.
+    void SetPredelay(double seconds)
+    {
+        mPredelay.SetTarget(static_cast<float>(seconds) * static_cast<float>(mS.rate));
+    }
+    bool SizeArrived() const { return mSizeValue == mSizeTarget; }
 
     // One frame of input; answers the left and right outputs.
     std::pair<double, double> Frame(double x)
     {
-        mPhase1 = std::fmod(mPhase1 + mIncrement1, 6.2831855);
-        mPhase2 = std::fmod(mPhase2 + mIncrement2, 6.2831855);
-        mDecay += (mDecayTarget - mDecay) * mDecayCoefficient;
+        double modulation1, modulation2;
+        if (mFrozen)
+        {
+            modulation1 = mLastModulation1 = std::nearbyint(mLastModulation1);
+            modulation2 = mLastModulation2 = std::nearbyint(mLastModulation2);
+            x = 0.0;
+        }
+        else
+        {
+            mPhase1 = std::fmod(mPhase1 + mIncrement1, 6.2831855);
+            mPhase2 = std::fmod(mPhase2 + mIncrement2, 6.2831855);
+            modulation1 = mLastModulation1 = static_cast<float>(std::sin(mPhase1) * mExcursion);
+            modulation2 = mLastModulation2 = static_cast<float>(std::sin(mPhase2) * mExcursion);
+        }
+        mDecay += ((mFrozen ? 1.0 : mDecayTarget) - mDecay) * mDecayCoefficient;
         const double u = mDecay;
+        const double cu = mFrozen ? 0.0 : mCu;
 
-        double d = mPredelay < 1 ? x : mLines[kPre].At(mPredelay);
+        if (mFrameInBlock == 0)
+        {
+            for (float& p : mPredelayRow)
+                p = mPredelay.IsSettled() ? mPredelay.GetTarget() : mPredelay.Next();
+            mPredelayMoving = !mPredelay.IsSettled();
+        }
+        const float p = mPredelayRow[mFrameInBlock];
+        mFrameInBlock = (mFrameInBlock + 1) % mBlockSize;
+        const int whole = static_cast<int>(p);
+        double d = x;
+        if (whole >= 1)
+            d = Read(mLines[kPre], {whole, static_cast<double>(p - static_cast<float>(whole))},
+                     mPredelayMoving, true);
         mLines[kPre].Write(x);
-        d = Allpass(0, d, mS.id1);
-        d = Allpass(1, d, mS.id1);
-        d = Allpass(2, d, mS.id2);
-        d = Allpass(3, d, mS.id2);
 
-        const double a = d + u * mLines[kB2].At(mTank[3] - 1);
-        const double apA = ModulatedAllpass(4, a, std::sin(mPhase1) * mExcursion);
-        const double tA = mLines[kA1].At(mTank[0]);
+        const bool gliding = mSizeValue != mSizeTarget;
+        if (gliding)
+        {
+            const double delta = (mSizeTarget - mSizeValue) * mGlide;
+            mSizeValue = std::fabs(delta) < 1e-12 ? mSizeTarget : mSizeValue + delta;
+            if (static_cast<float>(mSizeValue) != mAppliedSize)
+                ApplySize(mSizeValue);
+        }
+        d = Allpass(0, d, mS.id1, gliding);
+        d = Allpass(1, d, mS.id1, gliding);
+        d = Allpass(2, d, mS.id2, gliding);
+        d = Allpass(3, d, mS.id2, gliding);
+
+        const double a = d + u * Read(mLines[kB2], Shorter(mTank[3]), gliding);
+        const double apA = ModulatedAllpass(4, a, modulation1, gliding);
+        const double tA = Read(mLines[kA1], mTank[0], gliding);
         mLines[kA1].Write(apA);
-        mDampA = mCu * mDampA + (1.0 - mCu) * tA;
-        mLines[kA2].Write(Allpass(5, mDampA, mS.dd2));
+        mDampA = cu * mDampA + (1.0 - cu) * tA;
+        mLines[kA2].Write(Allpass(5, mDampA, mS.dd2, gliding));
 
-        const double bIn = d + u * mLines[kA2].At(mTank[1] - 1);
-        const double apB = ModulatedAllpass(6, bIn, std::sin(mPhase2) * mExcursion);
-        const double tB = mLines[kB1].At(mTank[2]);
+        const double bIn = d + u * Read(mLines[kA2], Shorter(mTank[1]), gliding);
+        const double apB = ModulatedAllpass(6, bIn, modulation2, gliding);
+        const double tB = Read(mLines[kB1], mTank[2], gliding);
         mLines[kB1].Write(apB);
-        mDampB = mCu * mDampB + (1.0 - mCu) * tB;
-        mLines[kB2].Write(Allpass(7, mDampB, mS.dd2));
+        mDampB = cu * mDampB + (1.0 - cu) * tB;
+        mLines[kB2].Write(Allpass(7, mDampB, mS.dd2, gliding));
 
         const Line& a1 = mLines[kA1];
         const Line& a2 = mLines[kA2];
@@ -826,11 +911,12 @@ public:
         const Line& b2 = mLines[kB2];
         const Line& aap = mLines[5];
         const Line& bap = mLines[7];
-        const int* t = mTap;
+        const Length* t = mTap;
+        auto tap = [&](const Line& line, int i) { return Read(line, t[i], gliding); };
         const double left =
-            a1.At(t[0]) + a1.At(t[1]) - aap.At(t[2]) + a2.At(t[3]) - b1.At(t[4]) - bap.At(t[5]) - b2.At(t[6]);
-        const double right = b1.At(t[7]) + b1.At(t[8]) - bap.At(t[9]) + b2.At(t[10]) - a1.At(t[11]) -
-                             aap.At(t[12]) - a2.At(t[13]);
+            tap(a1, 0) + tap(a1, 1) - tap(aap, 2) + tap(a2, 3) - tap(b1, 4) - tap(bap, 5) - tap(b2, 6);
+        const double right =
+            tap(b1, 7) + tap(b1, 8) - tap(bap, 9) + tap(b2, 10) - tap(a1, 11) - tap(aap, 12) - tap(a2, 13);
         return {left, right};
     }
 
@@ -848,6 +934,11 @@ private:
             return i >= 0 && i < static_cast<long>(values.size()) ? values[static_cast<size_t>(i)] : 0.0;
         }
     };
+    struct Length
+    {
+        int whole = 1;
+        double fraction = 0.0;
+    };
     enum
     {
         kA1 = 8,
@@ -858,21 +949,62 @@ private:
         kLineCount
     };
 
-    double Allpass(int i, double x, double g)
+    static Length Shorter(Length length) { return {length.whole - 1, length.fraction}; }
+
+    void ApplySize(double size)
     {
-        const double e = mLines[i].At(mAp[i]);
+        const float b =
+            static_cast<float>(size) * (static_cast<float>(mS.rate) / DattorroCore::kReferenceRate);
+        auto split = [](float x)
+        {
+            const int whole = static_cast<int>(x);
+            return Length{whole, static_cast<double>(x - static_cast<float>(whole))};
+        };
+        const float apBase[8] = {142, 407, 379, 277, 908, 2656, 672, 1800};
+        for (int i = 0; i < 8; ++i)
+            mAp[i] = split(std::max(1.0f, apBase[i] * b));
+        const float tankBase[4] = {4217, 3163, 4453, 3720};
+        for (int i = 0; i < 4; ++i)
+            mTank[i] = split(std::max(0.0f, tankBase[i] * b));
+        const float tapBase[14] = {266, 2974, 1913, 1996, 1990, 187, 1066,
+                                   353, 3627, 1228, 2673, 2111, 335, 121};
+        for (int i = 0; i < 14; ++i)
+            mTap[i] = split(std::max(0.0f, tapBase[i] * b));
+        mAppliedSize = static_cast<float>(size);
+    }
+
+    // Linear when fractional, unless "InterpType" says none; `linear`
+    // overrides it.
+    double Read(const Line& line, Length length, bool fractional, bool linear = false) const
+    {
+        if (length.whole < 1)
+            return line.At(1);
+        if (!fractional || (mS.interpolation == 0 && !linear))
+            return line.At(length.whole);
+        return (1.0 - length.fraction) * line.At(length.whole) + length.fraction * line.At(length.whole + 1);
+    }
+
+    double Allpass(int i, double x, double g, bool gliding)
+    {
+        const double e = Read(mLines[i], mAp[i], gliding);
         const double v = x - g * e;
         mLines[i].Write(v);
         return g * v + e;
     }
 
-    double ModulatedAllpass(int i, double x, double modulation)
+    double ModulatedAllpass(int i, double x, double modulation, bool gliding)
     {
-        const double whole = std::floor(modulation);
-        const int length = mAp[i] + static_cast<int>(whole);
-        const double f = modulation - whole;
-        const double e =
-            length < 1 ? mLines[i].At(1) : (1.0 - f) * mLines[i].At(length) + f * mLines[i].At(length + 1);
+        const double position = gliding ? mAp[i].fraction + modulation : modulation;
+        const double whole = std::floor(position);
+        const int length = mAp[i].whole + static_cast<int>(whole);
+        const Length read{length, position - whole};
+        double e;
+        if (length < 1)
+            e = mLines[i].At(1);
+        else if (gliding)
+            e = Read(mLines[i], read, true);
+        else
+            e = (1.0 - read.fraction) * mLines[i].At(length) + read.fraction * mLines[i].At(length + 1);
         const double g = -mS.dd1;
         const double v = x - g * e;
         mLines[i].Write(v);
@@ -880,13 +1012,21 @@ private:
     }
 
     Settings mS;
-    int mAp[8];
-    int mTank[4];
-    int mTap[14];
+    Length mAp[8];
+    Length mTank[4];
+    Length mTap[14];
     Line mLines[kLineCount];
     double mCu, mIncrement1, mIncrement2, mExcursion, mDecayCoefficient, mDecay, mDecayTarget;
-    int mPredelay;
+    uint32_t mBlockSize;
+    SmootherLPF mPredelay;
+    std::vector<float> mPredelayRow;
+    uint32_t mFrameInBlock = 0;
+    bool mPredelayMoving = false;
     double mPhase1 = 0.0, mPhase2 = 1.0, mDampA = 0.0, mDampB = 0.0;
+    double mLastModulation1 = 0.0, mLastModulation2 = 0.0;
+    double mSizeValue, mSizeTarget, mGlide = 1.0;
+    float mAppliedSize = -1.0f;
+    bool mFrozen = false;
 };
 
 // Settled lengths at several rates, every gain, the damping, the modulation
@@ -943,6 +1083,90 @@ TEST(PlateCore, TailFollowsThePlateModel)
             error = std::max({error, std::fabs(outLeft - left), std::fabs(outRight - right)});
             peak = std::max({peak, std::fabs(left), std::fabs(right)});
         }
+        EXPECT_GT(peak, 0.1);
+        EXPECT_LT(error, 1e-4 * peak);
+    }
+}
+
+// A size change half-way (gliding, then arriving within the second half) or
+// a freeze half-way: the tail follows the model sample by sample through the
+// fractional reads of the glide, the snap to whole lengths after it and the
+// held whole-sample modulation of the frozen tank.
+TEST(PlateCore, GlidingAndFrozenTailsFollowThePlateModel)
+{
+    const struct
+    {
+        PlateModel::Settings settings;
+        double newSize;
+        float glideSeconds;
+        bool freeze;
+        double newPredelay = -1.0; // seconds; below 0: unchanged
+    } cases[] = {
+        {{48000.0, 0.0, 0.7, 0.6, 0.7, 0.6, 0.5, 0.2, 0.8, 1.0, 0.1, 1.0}, 0.6, 0.05f, false},
+        {{44100.0, 0.002, 0.6, 0.5, 0.6, 0.5, 0.4, 0.1, 0.6, 0.7, 0.3, 0.5}, 0.9, 0.02f, false},
+        {{48000.0, 0.0, 0.7, 0.6, 0.7, 0.6, 0.5, 0.3, 0.95, 1.0, 0.2, 1.0}, 1.0, 0.5f, true},
+        {{29761.0, 0.0, 0.6, 0.5, 0.8, 0.6, 0.5, 0.2, 1.0, 0.9, 0.1, 0.8}, 0.7, 0.03f, true},
+        {{48000.0, 0.0, 0.7, 0.6, 0.7, 0.6, 0.5, 0.2, 0.8, 1.0, 0.1, 1.0, 0},
+         0.7,
+         0.05f,
+         false}, // no interpolation
+        // The pre-delay glides (read linearly, whatever "InterpType" says) and arrives.
+        {{48000.0, 0.002, 0.7, 0.6, 0.7, 0.6, 0.5, 0.2, 0.8, 1.0, 0.1, 1.0, 0}, 1.0, 0.02f, false, 0.0105},
+        {{44100.0, 0.01, 0.6, 0.5, 0.6, 0.5, 0.4, 0.1, 0.6, 0.7, 0.3, 1.0}, 1.0, 0.01f, false, 0.0002},
+    };
+    for (const auto& c : cases)
+    {
+        const PlateModel::Settings& s = c.settings;
+        SCOPED_TRACE(::testing::Message()
+                     << "rate " << s.rate << ", interpolation " << s.interpolation << ", size " << s.size
+                     << " to " << c.newSize << ", freeze " << c.freeze);
+        DattorroCore core;
+        core.SetParameterPlain(DattorroCore::kPredelay, static_cast<float>(s.predelay));
+        core.SetParameterPlain(DattorroCore::kId1, static_cast<float>(s.id1));
+        core.SetParameterPlain(DattorroCore::kId2, static_cast<float>(s.id2));
+        core.SetParameterPlain(DattorroCore::kDecay, static_cast<float>(s.decay));
+        core.SetParameterPlain(DattorroCore::kDd1, static_cast<float>(s.dd1));
+        core.SetParameterPlain(DattorroCore::kDd2, static_cast<float>(s.dd2));
+        core.SetParameterPlain(DattorroCore::kDamping, static_cast<float>(s.damping));
+        core.SetParameterPlain(DattorroCore::kExcursion, static_cast<float>(s.excursionMs));
+        core.SetParameterPlain(DattorroCore::kMKFosc, static_cast<float>(s.rateHz));
+        core.SetParameterPlain(DattorroCore::kMDFosc, static_cast<float>(s.detune));
+        core.SetParameterPlain(DattorroCore::kSize, static_cast<float>(s.size));
+        core.SetParameterPlain(DattorroCore::kSmoothTimeDelay, c.glideSeconds);
+        core.SetParameterPlain(DattorroCore::kInterpType, static_cast<float>(s.interpolation));
+        const float rate = static_cast<float>(s.rate);
+        core.SetSampleRate(rate);
+        EffectRig rig(DattorroCore::kNumInputs, rate);
+        const size_t half = rig.Frames() * static_cast<size_t>(s.rate / 4 / rig.Frames());
+        const std::vector<float> burst = Noise(half, 0.5f);
+        const Stereo first = rig.Run(core, burst);
+        core.SetParameterPlain(DattorroCore::kSize, static_cast<float>(c.newSize));
+        core.SetParameterPlain(DattorroCore::kFreeze, c.freeze ? 1.0f : 0.0f);
+        if (c.newPredelay >= 0.0)
+            core.SetParameterPlain(DattorroCore::kPredelay, static_cast<float>(c.newPredelay));
+        const std::vector<float> quiet = Noise(half, 0.05f, 9);
+        const Stereo second = rig.Run(core, quiet);
+
+        PlateModel model(s, c.glideSeconds);
+        double error = 0.0;
+        double peak = 0.0;
+        for (size_t i = 0; i < 2 * half; ++i)
+        {
+            if (i == half)
+            {
+                model.SetSize(c.newSize, c.glideSeconds);
+                model.SetFrozen(c.freeze);
+                if (c.newPredelay >= 0.0)
+                    model.SetPredelay(c.newPredelay);
+            }
+            const auto [left, right] = model.Frame(i < half ? burst[i] : quiet[i - half]);
+            const float outLeft = i < half ? first.left[i] : second.left[i - half];
+            const float outRight = i < half ? first.right[i] : second.right[i - half];
+            error = std::max({error, std::fabs(outLeft - left), std::fabs(outRight - right)});
+            peak = std::max({peak, std::fabs(left), std::fabs(right)});
+        }
+        ASSERT_TRUE(model.SizeArrived()) << "the case is to reach the settled reads";
+        EXPECT_EQ(core.GetSizeValue(), static_cast<float>(c.newSize));
         EXPECT_GT(peak, 0.1);
         EXPECT_LT(error, 1e-4 * peak);
     }

@@ -359,6 +359,35 @@ TEST(ConvolutionEngine, HeadIsTwiceTheBlockWhenThatIsLonger)
     }
 }
 
+// The head is cut to the impulse: a layout whose head is longer than the
+// impulse filters with the impulse's own length, and the output is still the
+// full convolution.
+TEST(ConvolutionEngine, HeadLongerThanTheImpulseIsCutToIt)
+{
+    const struct
+    {
+        std::size_t impulseLength;
+        ConvoEngineConfig config;
+        uint64_t head;
+    } cases[] = {
+        {300, {1024, {}}, 300},
+        {5000, ConvoEngineConfig::MakeDefault(5000, 4096), 5000}, // the layout's head is 8192
+        {2048, ConvoEngineConfig::MakeDefault(2048, 48), 2048},
+    };
+    for (const auto& c : cases)
+    {
+        const std::vector<float> h = DecayingImpulse(c.impulseLength, 23);
+        ConvolutionEngine engine(h, h, c.config);
+        engine.SetSampleRate(48000.0f);
+        EXPECT_EQ(engine.GetHeadLength(), c.head) << c.impulseLength;
+        const std::vector<float> x = NoiseSignal(c.impulseLength + 1000, 0.5f, 33);
+        EngineDriver driver(engine, 48, Channels::Mono);
+        const Result result = driver.Run(x, {}, Workers::Inline);
+        const std::vector<double> expected = DirectConvolution(x, h, x.size());
+        EXPECT_LT(MaxError(result.left, expected), 2e-5 * Peak(expected) + 1e-6) << c.impulseLength;
+    }
+}
+
 TEST(ConvolutionEngine, HeadOnlyImpulseHasNoWorkers)
 {
     const std::vector<float> h = DecayingImpulse(2048, 81);
