@@ -363,6 +363,27 @@ const FailureCase kFailureCases[] = {
     {"negative nbblock",
      ContentLoaderErrorVst("<block name=\"Osc\" nbblock=\"-1\"><param name=\"L\"/></block>"),
      "Bad nbblock in block Osc: -1"},
+    {"block without name", ContentLoaderErrorVst("<block nbblock=\"2\"><param name=\"L\"/></block>"),
+     "Attribute (name) required not defined"},
+    {"nameless block of a negative count", ContentLoaderErrorVst("<block nbblock=\"-1\"/>"),
+     "Bad nbblock in block : -1"},
+    {"block id taken by the parameter before",
+     ContentLoaderErrorVst(
+         "<param name=\"A\"/><block name=\"Osc\" nbblock=\"1\" paramid=\"0\"><param name=\"L\"/></block>"),
+     "Duplicate param id 0 in Osc"},
+    {"first block not a number",
+     ContentLoaderErrorVst("<block name=\"Osc\" nbblock=\"2\" firstblock=\"x\"><param name=\"L\"/></block>"),
+     "stoul"},
+    {"block separator neither 0 nor 1",
+     ContentLoaderErrorVst("<block name=\"Osc\" nbblock=\"2\" underscore=\"2\"><param name=\"L\"/></block>"),
+     "Invalid argument for attribute underscore in node Osc: required 0 or 1 instead of : 2"},
+    {"block processor-name flag neither 0 nor 1",
+     ContentLoaderErrorVst("<block name=\"Osc\" nbblock=\"2\" block_procname_no_prefix=\"yes\"><param "
+                           "name=\"L\"/></block>"),
+     "Invalid argument for attribute block_procname_no_prefix in node Osc: required 0 or 1 instead of : yes"},
+    {"unknown element inside a block",
+     ContentLoaderErrorVst("<block name=\"Osc\" nbblock=\"1\"><parameter name=\"L\"/></block>"),
+     "Node not enabled parameter under parent block"},
     {"name list of the wrong size",
      "<item_list name=\"Two\"><item text=\"a\"/><item text=\"b\"/></item_list>" +
          ContentLoaderErrorVst(
@@ -381,6 +402,14 @@ const FailureCase kFailureCases[] = {
     {"name list missing",
      ContentLoaderErrorVst(
          "<block name=\"Osc\" nbblock=\"3\" name_list=\"None\"><param name=\"L\"/></block>"),
+     "can't find item_list None for block Osc"},
+    {"display name list missing",
+     ContentLoaderErrorVst(
+         "<block name=\"Osc\" nbblock=\"3\" display_name_list=\"None\"><param name=\"L\"/></block>"),
+     "can't find item_list None for block Osc"},
+    {"name list missing for a block of no instance",
+     ContentLoaderErrorVst(
+         "<block name=\"Osc\" nbblock=\"0\" name_list=\"None\"><param name=\"L\"/></block>"),
      "can't find item_list None for block Osc"},
     {"empty block name",
      ContentLoaderErrorVst(

@@ -133,6 +133,33 @@ const BlockCase kBlockCases[] = {
      {"Osc1_L", "Osc2_L"},
      {},
      {"OSC1_Lev", "OSC2_Lev"}},
+    {"own display name of one instance",
+     "<block name=\"Osc\" nbblock=\"3\" display_name=\"Voice \" block2_displayname=\"Second IDX_Osc\"><param "
+     "name=\"L\"/></block>",
+     {"Osc1_L"},
+     {"Voice 1 L", "Second 2 L", "Voice 3 L"},
+     {}},
+    {"nested processor prefixes",
+     "<block name=\"Osc\" nbblock=\"2\" block_procname=\"OSC\"><block name=\"Env\" nbblock=\"2\" "
+     "block_procname=\"ENV\"><param name=\"L\" processor_paramname=\"Lev\"/></block></block>",
+     {"Osc1_Env1_L", "Osc1_Env2_L", "Osc2_Env1_L"},
+     {},
+     {"OSC1_ENV1_Lev", "OSC1_ENV2_Lev", "OSC2_ENV1_Lev"}},
+    // The inner block adds no prefix of its own: the outer one is handed
+    // down with its separator.
+    {"processor prefix through a block without one",
+     "<block name=\"Osc\" nbblock=\"2\" block_procname=\"OSC\"><block name=\"Env\" nbblock=\"1\"><param "
+     "name=\"L\" processor_paramname=\"Lev\"/></block></block>",
+     {"Osc1_Env_L", "Osc2_Env_L"},
+     {},
+     {"OSC1__Lev", "OSC2__Lev"}},
+    {"processor prefix without separator",
+     "<block name=\"Osc\" nbblock=\"1\" block_procname=\"OSC\"><block name=\"Env\" nbblock=\"2\" "
+     "block_procname=\"ENV\" underscore=\"0\"><param name=\"L\" "
+     "processor_paramname=\"Lev\"/></block></block>",
+     {"Osc_Env1L", "Osc_Env2L"},
+     {"Osc Env1 L", "Osc Env2 L"},
+     {"OSC_ENV1Lev", "OSC_ENV2Lev"}},
     {"processor name kept",
      "<block name=\"Osc\" nbblock=\"2\" block_procname_no_prefix=\"1\"><param name=\"L\" "
      "processor_paramname=\"Lev\"/></block>",
@@ -446,6 +473,25 @@ TEST(ContentLoaderIncludes, EveryInclusionReadsTheFilesDeclarations)
     EXPECT_EQ(once.Param("P").GetItemNames(), std::vector<std::string>{"a"});
     EXPECT_EQ(once.Tables().GetIdByName("B2_X"), 0x80000002u);
     EXPECT_EQ(once.Tables().GetIdByName("After"), 0x80000003u);
+}
+
+// An included file's parameters start from a list of their own: no prefix of
+// the blocks around the inclusion, and names joined by the separator.
+TEST(ContentLoaderIncludes, TheBlocksAroundAnInclusionLendItNoPrefix)
+{
+    ContentFixture fixture;
+    fixture.Write("InsideBlock.xml",
+                  "<rootnode><param name=\"Inc\" processor_paramname=\"EngineInc\"/>"
+                  "<block name=\"B\" nbblock=\"2\"><param name=\"X\"/></block></rootnode>");
+    ASSERT_EQ(
+        fixture.Load("<vst><block name=\"Osc\" nbblock=\"1\" block_procname=\"OSC\" underscore=\"0\">"
+                     "<param name=\"L\"/><xmlfile_parameters filename=\"InsideBlock.xml\"/></block></vst>"
+                     "<internal/>"),
+        MultiThreadLoader::kRead);
+    EXPECT_EQ(FileNames(fixture, 4), (std::vector<std::string>{"OscL", "Inc", "B1_X", "B2_X"}));
+    EXPECT_EQ(fixture.Param("Inc").mDisplayName, "Inc");
+    EXPECT_EQ(fixture.Param("Inc").mProcessorParamName, "EngineInc");
+    EXPECT_EQ(fixture.Param("B2_X").mProcessorParamName, "B2_X");
 }
 
 TEST(ContentLoaderIncludes, AnUnsupportedConstantEndsOnlyTheIncludedConstants)
