@@ -136,6 +136,50 @@ const FailureCase kFailureCases[] = {
     {"range without an end",
      "<item_list name=\"L\"><item from=\"1\"/></item_list>" + ContentLoaderErrorVst(""),
      "L: 'from' requires 'to' or 'nb'."},
+    // A range without an end is refused even when a list bears the name its
+    // text alone would give.
+    {"range without an end named like a list",
+     "<item_list name=\"_Voice\"><item text=\"a\"/></item_list><item_list name=\"L\"><item from=\"1\" "
+     "text=\"Voice\"/></item_list>" +
+         ContentLoaderErrorVst(""),
+     "L: 'from' requires 'to' or 'nb'."},
+    {"item without text", "<item_list name=\"L\"><item/></item_list>" + ContentLoaderErrorVst(""),
+     "Attribute (text) required not defined"},
+    {"reference without name", "<item_list name=\"L\"><item_list/></item_list>" + ContentLoaderErrorVst(""),
+     "Attribute (name) required not defined"},
+    {"joined list without name",
+     "<item_list name=\"L\"><item text=\"x\"/><item_list/></item_list>" + ContentLoaderErrorVst(""),
+     "Attribute (name) required not defined"},
+    {"joined list unknown",
+     "<item_list name=\"L\"><item text=\"x\"/><item_list name=\"Nope\"/></item_list>" +
+         ContentLoaderErrorVst(""),
+     "Item List Nope not existing"},
+    // A range standing alone is kept under a name of its own, which a list
+    // declared after it cannot take.
+    {"name of a range with its end",
+     "<item_list name=\"R\"><item from=\"1\" to=\"3\" text=\"V\"/></item_list><item_list "
+     "name=\"__From1_To3_V\"/>" +
+         ContentLoaderErrorVst(""),
+     "Duplicated Item List name __From1_To3_V"},
+    {"name of a range whose ends are truncated",
+     "<item_list name=\"R\"><item from=\"-1.9\" to=\"3.7\"/></item_list><item_list name=\"__From-1_To3\"/>" +
+         ContentLoaderErrorVst(""),
+     "Duplicated Item List name __From-1_To3"},
+    {"name of a whole range by steps",
+     "<item_list name=\"R\"><item from=\"0\" nb=\"3\" step=\"2\"/></item_list><item_list "
+     "name=\"__From0_Step2_Nb3\"/>" +
+         ContentLoaderErrorVst(""),
+     "Duplicated Item List name __From0_Step2_Nb3"},
+    {"name of a range counted by ones",
+     "<item_list name=\"R\"><item from=\"5\" nb=\"3.5\" text=\"T\"/></item_list><item_list "
+     "name=\"__From5_Step1_Nb3_T\"/>" +
+         ContentLoaderErrorVst(""),
+     "Duplicated Item List name __From5_Step1_Nb3_T"},
+    {"name of a fractional range",
+     "<item_list name=\"R\"><item from=\"0.5\" nb=\"2\" step=\"0.25\"/></item_list><item_list "
+     "name=\"__From0.500000_Step0.250000_Nb2\"/>" +
+         ContentLoaderErrorVst(""),
+     "Duplicated Item List name __From0.500000_Step0.250000_Nb2"},
     {"range of a non-finite count",
      "<item_list name=\"L\"><item from=\"0\" nb=\"1/0\"/></item_list>" + ContentLoaderErrorVst(""),
      "L: 'from', 'step' and 'nb' must give a finite range"},

@@ -319,6 +319,25 @@ const ListCase kListCases[] = {
      "<param name=\"P\"><item text=\"None\"/><item from=\"1\" to=\"4\"/><item text=\"All\"/></param>",
      {"None", "1", "2", "3", "4", "All"},
      {0, 1, 2, 3, 4, 5}},
+    {"a range inside a list keeps no name of its own",
+     "<item_list name=\"A\"><item text=\"None\"/><item from=\"1\" to=\"4\"/></item_list><item_list "
+     "name=\"__From1_To4\"><item text=\"z\"/></item_list>",
+     "<param name=\"P\"><item_list name=\"__From1_To4\"/></param>",
+     {"z"},
+     {0}},
+    // The range met before stands alone with its own first value; joined
+    // into a list, its values follow the items before it.
+    {"a range met before joins a list",
+     "<item_list name=\"R\"><item from=\"1\" to=\"2\" first-processor-value=\"10\"/></item_list>",
+     "<param name=\"P\"><item text=\"x\"/><item from=\"1\" to=\"2\"/><item text=\"y\"/></param>",
+     {"x", "1", "2", "y"},
+     {0, 11, 12, 13}},
+    {"a versioned only child is a plain reference",
+     "<item_list name=\"A\"><item text=\"a\"/></item_list><item_list name=\"L\"><item_list name=\"A\" "
+     "version=\"1.0.0\"/></item_list>",
+     "<param name=\"P\"><item_list name=\"L\"/></param>",
+     {"a"},
+     {0}},
     {"named list joined",
      "<item_list name=\"Two\"><item text=\"a\"/><item text=\"b\"/></item_list>",
      "<param name=\"P\"><item text=\"x\"/><item_list name=\"Two\"/><item text=\"y\"/></param>",
