@@ -256,6 +256,9 @@ const FailureCase kFailureCases[] = {
          ContentLoaderErrorVst(
              "<param name=\"A\"><item text=\"b\"/><item_list name=\"L\" version=\"1.0.0\"/></param>"),
      "A: can't have versionned item_list and normal items in the same param."},
+    {"versioned list without name",
+     ContentLoaderErrorVst("<param name=\"A\"><item_list version=\"1.0.0\"/></param>"),
+     "Attribute (name) required not defined"},
     {"versioned list unknown",
      ContentLoaderErrorVst("<param name=\"A\"><item_list name=\"Missing\" version=\"1.0.0\"/></param>"),
      "Item List Missing not existing"},
@@ -299,6 +302,12 @@ const FailureCase kFailureCases[] = {
                                 "mappable_param=\"B\" is_macro_name_param=\"1\"/>"),
      "Param A can't have is_macro_name_param and is_mapping_param or is_mapping_amount_param at the same "
      "time."},
+    {"macro name on an amount parameter",
+     ContentLoaderErrorInternal("<param name=\"A\" datasize=\"4\" is_mapping_amount_param=\"1\" "
+                                "mappable_param=\"B\" mapping_index=\"0\" is_macro_name_param=\"1\"/>"),
+     "Param A can't have is_macro_name_param and is_mapping_param or is_mapping_amount_param at the same "
+     "time."},
+    {"single id not a number", ContentLoaderErrorVst("<param name=\"A\" singleid=\"x\"/>"), "stoi"},
     {"macro name on a float", ContentLoaderErrorVst("<param name=\"A\" is_macro_name_param=\"0\"/>"),
      "Parameter with is_macro_name_param must be a data parameter. (requires attribute datasize)"},
     {"mapping attributes and children",
@@ -347,6 +356,9 @@ const FailureCase kFailureCases[] = {
      "A: Can't have optimizesave if optimizesaveload is present."},
     {"optimizeload ignored on load",
      ContentLoaderErrorVst("<param name=\"A\" ignoreonload=\"1\" optimizeload=\"0\"/>"),
+     "A: Can't have optimizeload and ignoreonload on a parameter."},
+    {"optimizesaveload ignored on load",
+     ContentLoaderErrorVst("<param name=\"A\" ignoreonload=\"1\" optimizesaveload=\"0\"/>"),
      "A: Can't have optimizeload and ignoreonload on a parameter."},
     {"file indexer sent to the engine",
      ContentLoaderErrorInternal("<param name=\"A\" is_file_indexer=\"1\"/>"),

@@ -160,6 +160,12 @@ const BlockCase kBlockCases[] = {
      {"Osc_Env1L", "Osc_Env2L"},
      {"Osc Env1 L", "Osc Env2 L"},
      {"OSC_ENV1Lev", "OSC_ENV2Lev"}},
+    {"empty processor name is the prefix",
+     "<block name=\"Osc\" nbblock=\"2\" block_procname=\"OSC\"><param name=\"L\" processor_paramname=\"\"/>"
+     "</block><block name=\"Env\" nbblock=\"2\"><param name=\"L\" processor_paramname=\"\"/></block>",
+     {"Osc1_L", "Osc2_L", "Env1_L", "Env2_L"},
+     {},
+     {"OSC1", "OSC2", "Env1", "Env2"}},
     {"processor name kept",
      "<block name=\"Osc\" nbblock=\"2\" block_procname_no_prefix=\"1\"><param name=\"L\" "
      "processor_paramname=\"Lev\"/></block>",
