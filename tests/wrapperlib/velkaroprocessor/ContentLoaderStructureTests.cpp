@@ -365,6 +365,20 @@ const ListCase kListCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, ContentLoaderItemLists, ::testing::ValuesIn(kListCases));
 
+// The name a fractional range is kept under has its point under any numeric
+// locale: a list declared with that name after it is a second one.
+TEST(ContentLoaderItemLists, AFractionalRangeIsNamedWithAPointUnderACommaLocale)
+{
+    Velkaro::Testing::CommaLocale comma;
+    if (!comma.Active())
+        GTEST_SKIP() << Velkaro::Testing::CommaLocale::kSkipMessage;
+    ContentFixture fixture;
+    EXPECT_EQ(fixture.Load("<item_list name=\"R\"><item from=\"0.5\" nb=\"2\" step=\"0.25\"/></item_list>"
+                           "<item_list name=\"__From0.500000_Step0.250000_Nb2\"/><vst/><internal/>"),
+              MultiThreadLoader::kFailed);
+    EXPECT_TRUE(fixture.Logged("Duplicated Item List name __From0.500000_Step0.250000_Nb2"));
+}
+
 TEST(ContentLoaderItemLists, SharedListsAndCachedRanges)
 {
     ContentFixture fixture;

@@ -17,7 +17,6 @@
 #include "wrapperlib/src/params/CheckLog.h"
 
 #include <cmath>
-#include <cstdio>
 #include <stdexcept>
 
 namespace Velkaro::WrapperLib
@@ -290,10 +289,11 @@ ItemList& ContentLoader::GetPrecomputedFromToList(ItemList* target, const xml_to
         }
         else
         {
-            char fixed[96];
-            std::snprintf(fixed, sizeof fixed, "__From%f_Step%f_Nb", start,
-                          static_cast<double>(static_cast<float>(increment)));
-            key = fixed + std::to_string(count);
+            // Written with a point whatever the host's numeric locale, so a
+            // range keeps one name in every host.
+            key = "__From" + Velkaro::NumberText::Fixed(start, 6) + "_Step" +
+                  Velkaro::NumberText::Fixed(static_cast<double>(static_cast<float>(increment)), 6) + "_Nb" +
+                  std::to_string(count);
         }
     }
     if (!text.empty())
