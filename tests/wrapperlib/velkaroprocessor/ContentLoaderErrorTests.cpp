@@ -205,6 +205,11 @@ const FailureCase kFailureCases[] = {
      "text=\"x\"/><item_list name=\"A\"/></item_list>" +
          ContentLoaderErrorVst(""),
      "Can't use item_list with processor_value attributes when it's not the only node."},
+    {"list joined after explicit values",
+     "<item_list name=\"A\"><item text=\"a\"/></item_list><item_list name=\"L\"><item text=\"x\" "
+     "processorvalue=\"4\"/><item_list name=\"A\"/></item_list>" +
+         ContentLoaderErrorVst(""),
+     "Can't use item_list with processor_value attributes when it's not the only node."},
     // Mapping tables.
     {"mapping table with a bad separator",
      "<mapping-table name=\"ErrSep\" values=\"1;2\"/>" + ContentLoaderErrorVst(""),
