@@ -136,6 +136,50 @@ const FailureCase kFailureCases[] = {
     {"range without an end",
      "<item_list name=\"L\"><item from=\"1\"/></item_list>" + ContentLoaderErrorVst(""),
      "L: 'from' requires 'to' or 'nb'."},
+    // A range without an end is refused even when a list bears the name its
+    // text alone would give.
+    {"range without an end named like a list",
+     "<item_list name=\"_Voice\"><item text=\"a\"/></item_list><item_list name=\"L\"><item from=\"1\" "
+     "text=\"Voice\"/></item_list>" +
+         ContentLoaderErrorVst(""),
+     "L: 'from' requires 'to' or 'nb'."},
+    {"item without text", "<item_list name=\"L\"><item/></item_list>" + ContentLoaderErrorVst(""),
+     "Attribute (text) required not defined"},
+    {"reference without name", "<item_list name=\"L\"><item_list/></item_list>" + ContentLoaderErrorVst(""),
+     "Attribute (name) required not defined"},
+    {"joined list without name",
+     "<item_list name=\"L\"><item text=\"x\"/><item_list/></item_list>" + ContentLoaderErrorVst(""),
+     "Attribute (name) required not defined"},
+    {"joined list unknown",
+     "<item_list name=\"L\"><item text=\"x\"/><item_list name=\"Nope\"/></item_list>" +
+         ContentLoaderErrorVst(""),
+     "Item List Nope not existing"},
+    // A range standing alone is kept under a name of its own, which a list
+    // declared after it cannot take.
+    {"name of a range with its end",
+     "<item_list name=\"R\"><item from=\"1\" to=\"3\" text=\"V\"/></item_list><item_list "
+     "name=\"__From1_To3_V\"/>" +
+         ContentLoaderErrorVst(""),
+     "Duplicated Item List name __From1_To3_V"},
+    {"name of a range whose ends are truncated",
+     "<item_list name=\"R\"><item from=\"-1.9\" to=\"3.7\"/></item_list><item_list name=\"__From-1_To3\"/>" +
+         ContentLoaderErrorVst(""),
+     "Duplicated Item List name __From-1_To3"},
+    {"name of a whole range by steps",
+     "<item_list name=\"R\"><item from=\"0\" nb=\"3\" step=\"2\"/></item_list><item_list "
+     "name=\"__From0_Step2_Nb3\"/>" +
+         ContentLoaderErrorVst(""),
+     "Duplicated Item List name __From0_Step2_Nb3"},
+    {"name of a range counted by ones",
+     "<item_list name=\"R\"><item from=\"5\" nb=\"3.5\" text=\"T\"/></item_list><item_list "
+     "name=\"__From5_Step1_Nb3_T\"/>" +
+         ContentLoaderErrorVst(""),
+     "Duplicated Item List name __From5_Step1_Nb3_T"},
+    {"name of a fractional range",
+     "<item_list name=\"R\"><item from=\"0.5\" nb=\"2\" step=\"0.25\"/></item_list><item_list "
+     "name=\"__From0.500000_Step0.250000_Nb2\"/>" +
+         ContentLoaderErrorVst(""),
+     "Duplicated Item List name __From0.500000_Step0.250000_Nb2"},
     {"range of a non-finite count",
      "<item_list name=\"L\"><item from=\"0\" nb=\"1/0\"/></item_list>" + ContentLoaderErrorVst(""),
      "L: 'from', 'step' and 'nb' must give a finite range"},
@@ -159,6 +203,11 @@ const FailureCase kFailureCases[] = {
     {"explicit values joined",
      "<item_list name=\"A\"><item text=\"a\" processorvalue=\"4\"/></item_list><item_list name=\"L\"><item "
      "text=\"x\"/><item_list name=\"A\"/></item_list>" +
+         ContentLoaderErrorVst(""),
+     "Can't use item_list with processor_value attributes when it's not the only node."},
+    {"list joined after explicit values",
+     "<item_list name=\"A\"><item text=\"a\"/></item_list><item_list name=\"L\"><item text=\"x\" "
+     "processorvalue=\"4\"/><item_list name=\"A\"/></item_list>" +
          ContentLoaderErrorVst(""),
      "Can't use item_list with processor_value attributes when it's not the only node."},
     // Mapping tables.
@@ -212,6 +261,9 @@ const FailureCase kFailureCases[] = {
          ContentLoaderErrorVst(
              "<param name=\"A\"><item text=\"b\"/><item_list name=\"L\" version=\"1.0.0\"/></param>"),
      "A: can't have versionned item_list and normal items in the same param."},
+    {"versioned list without name",
+     ContentLoaderErrorVst("<param name=\"A\"><item_list version=\"1.0.0\"/></param>"),
+     "Attribute (name) required not defined"},
     {"versioned list unknown",
      ContentLoaderErrorVst("<param name=\"A\"><item_list name=\"Missing\" version=\"1.0.0\"/></param>"),
      "Item List Missing not existing"},
@@ -255,6 +307,12 @@ const FailureCase kFailureCases[] = {
                                 "mappable_param=\"B\" is_macro_name_param=\"1\"/>"),
      "Param A can't have is_macro_name_param and is_mapping_param or is_mapping_amount_param at the same "
      "time."},
+    {"macro name on an amount parameter",
+     ContentLoaderErrorInternal("<param name=\"A\" datasize=\"4\" is_mapping_amount_param=\"1\" "
+                                "mappable_param=\"B\" mapping_index=\"0\" is_macro_name_param=\"1\"/>"),
+     "Param A can't have is_macro_name_param and is_mapping_param or is_mapping_amount_param at the same "
+     "time."},
+    {"single id not a number", ContentLoaderErrorVst("<param name=\"A\" singleid=\"x\"/>"), "stoi"},
     {"macro name on a float", ContentLoaderErrorVst("<param name=\"A\" is_macro_name_param=\"0\"/>"),
      "Parameter with is_macro_name_param must be a data parameter. (requires attribute datasize)"},
     {"mapping attributes and children",
@@ -303,6 +361,9 @@ const FailureCase kFailureCases[] = {
      "A: Can't have optimizesave if optimizesaveload is present."},
     {"optimizeload ignored on load",
      ContentLoaderErrorVst("<param name=\"A\" ignoreonload=\"1\" optimizeload=\"0\"/>"),
+     "A: Can't have optimizeload and ignoreonload on a parameter."},
+    {"optimizesaveload ignored on load",
+     ContentLoaderErrorVst("<param name=\"A\" ignoreonload=\"1\" optimizesaveload=\"0\"/>"),
      "A: Can't have optimizeload and ignoreonload on a parameter."},
     {"file indexer sent to the engine",
      ContentLoaderErrorInternal("<param name=\"A\" is_file_indexer=\"1\"/>"),
@@ -363,6 +424,27 @@ const FailureCase kFailureCases[] = {
     {"negative nbblock",
      ContentLoaderErrorVst("<block name=\"Osc\" nbblock=\"-1\"><param name=\"L\"/></block>"),
      "Bad nbblock in block Osc: -1"},
+    {"block without name", ContentLoaderErrorVst("<block nbblock=\"2\"><param name=\"L\"/></block>"),
+     "Attribute (name) required not defined"},
+    {"nameless block of a negative count", ContentLoaderErrorVst("<block nbblock=\"-1\"/>"),
+     "Bad nbblock in block : -1"},
+    {"block id taken by the parameter before",
+     ContentLoaderErrorVst(
+         "<param name=\"A\"/><block name=\"Osc\" nbblock=\"1\" paramid=\"0\"><param name=\"L\"/></block>"),
+     "Duplicate param id 0 in Osc"},
+    {"first block not a number",
+     ContentLoaderErrorVst("<block name=\"Osc\" nbblock=\"2\" firstblock=\"x\"><param name=\"L\"/></block>"),
+     "stoul"},
+    {"block separator neither 0 nor 1",
+     ContentLoaderErrorVst("<block name=\"Osc\" nbblock=\"2\" underscore=\"2\"><param name=\"L\"/></block>"),
+     "Invalid argument for attribute underscore in node Osc: required 0 or 1 instead of : 2"},
+    {"block processor-name flag neither 0 nor 1",
+     ContentLoaderErrorVst("<block name=\"Osc\" nbblock=\"2\" block_procname_no_prefix=\"yes\"><param "
+                           "name=\"L\"/></block>"),
+     "Invalid argument for attribute block_procname_no_prefix in node Osc: required 0 or 1 instead of : yes"},
+    {"unknown element inside a block",
+     ContentLoaderErrorVst("<block name=\"Osc\" nbblock=\"1\"><parameter name=\"L\"/></block>"),
+     "Node not enabled parameter under parent block"},
     {"name list of the wrong size",
      "<item_list name=\"Two\"><item text=\"a\"/><item text=\"b\"/></item_list>" +
          ContentLoaderErrorVst(
@@ -381,6 +463,14 @@ const FailureCase kFailureCases[] = {
     {"name list missing",
      ContentLoaderErrorVst(
          "<block name=\"Osc\" nbblock=\"3\" name_list=\"None\"><param name=\"L\"/></block>"),
+     "can't find item_list None for block Osc"},
+    {"display name list missing",
+     ContentLoaderErrorVst(
+         "<block name=\"Osc\" nbblock=\"3\" display_name_list=\"None\"><param name=\"L\"/></block>"),
+     "can't find item_list None for block Osc"},
+    {"name list missing for a block of no instance",
+     ContentLoaderErrorVst(
+         "<block name=\"Osc\" nbblock=\"0\" name_list=\"None\"><param name=\"L\"/></block>"),
      "can't find item_list None for block Osc"},
     {"empty block name",
      ContentLoaderErrorVst(

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "basictools/Exception.h"
 #include "tests/wrapperlib/velkaroprocessor/ContentFixture.h"
 
 #include "wrapperlib/src/actions/FilePathIndexer.h"
@@ -146,6 +147,29 @@ const ParamCase kParamCases[] = {
          ASSERT_EQ(d.mDefaultValue.GetSize(), 3u);
          EXPECT_EQ(std::string(reinterpret_cast<const char*>(d.mDefaultValue.GetData()), 3), "abc");
      }},
+    {"text data without a value",
+     ContentLoaderParamInternal("<param name=\"A\" datainittype=\"string\" datasize=\"8\"/>"), "A",
+     [](const ParamDescriptor& d)
+     {
+         EXPECT_TRUE(d.mDefaultValue.IsData());
+         EXPECT_EQ(d.mDefaultValue.GetSize(), 0u);
+     }},
+    {"data of another kind stays zero",
+     ContentLoaderParamInternal("<param name=\"A\" datasize=\"6\" datainittype=\"int\" datainitval=\"7\"/>"),
+     "A",
+     [](const ParamDescriptor& d)
+     {
+         ASSERT_EQ(d.mDefaultValue.GetSize(), 6u);
+         for (std::size_t i = 0; i < 6; ++i)
+             EXPECT_EQ(d.mDefaultValue.GetData()[i], 0) << i;
+     }},
+    {"fixed size sent to the engine",
+     ContentLoaderParamInternal("<param name=\"A\" datasize=\"4\" variablesize=\"0\"/>"), "A",
+     [](const ParamDescriptor& d)
+     {
+         EXPECT_EQ(d.mVariableSize, 0u);
+         EXPECT_TRUE(d.mShouldBeSentToEngine);
+     }},
     {"variable size not sent",
      ContentLoaderParamInternal(
          "<param name=\"A\" datasize=\"4\" variablesize=\"1\" transmittedtoprocessor=\"0\"/>"),
@@ -167,6 +191,15 @@ const ParamCase kParamCases[] = {
      {
          EXPECT_EQ(d.mDefaultValue.GetFloat(), 0.0f);
          EXPECT_EQ(d.mResetValue, 0.0f);
+     }},
+    {"default item of an empty list is passed over",
+     "<item_list name=\"E\"/>" + ContentLoaderParamVst("<param name=\"A\" default_item=\"3\"><item_list "
+                                                       "name=\"E\"/></param>"),
+     "A",
+     [](const ParamDescriptor& d)
+     {
+         EXPECT_EQ(d.mDefaultValue.GetFloat(), 0.0f);
+         EXPECT_EQ(d.mResetValue, 0.5f);
      }},
     {"list without default item",
      ContentLoaderParamVst("<param name=\"A\"><item text=\"a\"/><item text=\"b\"/></param>"), "A",
@@ -281,6 +314,24 @@ const ParamCase kParamCases[] = {
          EXPECT_NEAR(d.mDefaultValue.GetFloat(), (440.0f - 20.0f) / 19980.0f, 1e-6f);
          EXPECT_NEAR(d.mResetValue, (440.0f - 20.0f) / 19980.0f, 1e-6f);
      }},
+    {"mapped default of a flipped mapping",
+     ContentLoaderParamVst("<param name=\"A\" mapping-min=\"0\" mapping-max=\"10\" mapping-flipped=\"1\" "
+                           "defaultvalmapped=\"2.5\"/>"),
+     "A", [](const ParamDescriptor& d) { EXPECT_FLOAT_EQ(d.mDefaultValue.GetFloat(), 0.75f); }},
+    {"mapped default of a falling range",
+     ContentLoaderParamVst(
+         "<param name=\"A\" mapping-min=\"10\" mapping-max=\"0\" defaultvalmapped=\"2.5\"/>"),
+     "A", [](const ParamDescriptor& d) { EXPECT_FLOAT_EQ(d.mDefaultValue.GetFloat(), 0.75f); }},
+    {"mapped default above a falling range",
+     ContentLoaderParamVst(
+         "<param name=\"A\" mapping-min=\"10\" mapping-max=\"0\" defaultvalmapped=\"12\"/>"),
+     "A", [](const ParamDescriptor& d) { EXPECT_EQ(d.mDefaultValue.GetFloat(), 0.0f); }},
+    {"reset value unclamped", ContentLoaderParamVst("<param name=\"A\" resetvalnorm=\"1.5\"/>"), "A",
+     [](const ParamDescriptor& d)
+     {
+         EXPECT_EQ(d.mResetValue, 1.5f);
+         EXPECT_EQ(d.mDefaultValue.GetFloat(), 0.5f);
+     }},
     {"mapped default below the range",
      ContentLoaderParamVst(
          "<param name=\"A\" mapping-min=\"20\" mapping-max=\"20000\" defaultvalmapped=\"5\"/>"),
@@ -347,6 +398,15 @@ const ParamCase kParamCases[] = {
          EXPECT_EQ(d.GetFlagsWord(), ParamDescriptor::kSavedInPrefFile | ParamDescriptor::kNotSetModified |
                                          ParamDescriptor::kMidiAssignable);
      }},
+    {"flags given as 0 change nothing",
+     ContentLoaderParamVst(
+         "<param name=\"A\" isprogramchange=\"0\" savedinpreffile=\"0\" notsetmodified=\"0\"/>"),
+     "A",
+     [](const ParamDescriptor& d)
+     {
+         EXPECT_EQ(d.mVstFlags, ParamDescriptor::kVstCanAutomate);
+         EXPECT_EQ(d.GetFlagsWord(), kDefaultFlags);
+     }},
     {"not set modified", ContentLoaderParamVst("<param name=\"A\" notsetmodified=\"1\"/>"), "A",
      [](const ParamDescriptor& d)
      {
@@ -380,6 +440,44 @@ const ParamCase kParamCases[] = {
                                          ParamDescriptor::kSavedInPresetIfUserChangeMacro);
          EXPECT_TRUE(d.mEngineListener);
          EXPECT_TRUE(d.mCanLoseMessageFromProcessor);
+     }},
+    {"save optimised", ContentLoaderParamVst("<param name=\"A\" optimizesave=\"1\"/>"), "A",
+     [](const ParamDescriptor& d)
+     {
+         EXPECT_EQ(d.mOptimizeSave, 1u);
+         EXPECT_EQ(d.mOptimizeLoad, 0u);
+     }},
+    {"load optimised", ContentLoaderParamVst("<param name=\"A\" optimizeload=\"1\"/>"), "A",
+     [](const ParamDescriptor& d)
+     {
+         EXPECT_EQ(d.mOptimizeSave, 0u);
+         EXPECT_EQ(d.mOptimizeLoad, 1u);
+     }},
+    // A repeated attribute counts once, by its first occurrence.
+    {"unit", ContentLoaderParamVst("<param name=\"A\" unit=\"dB\" unit=\"Hz\"/>"), "A",
+     [](const ParamDescriptor& d) { EXPECT_EQ(d.mUnit, "dB"); }},
+    // "singleid" counts the instances from 0, the other indexes from the
+    // block's first number.
+    {"block indexes of a parameter's references",
+     ContentLoaderParamVst("<block name=\"Osc\" nbblock=\"3\"><param name=\"L\" singleid=\"IDX_Osc\" "
+                           "mappable=\"1\" mapping_param=\"Map IDX_Osc\" mapped_slot=\"IDX_Osc\"/></block>"),
+     "Osc2_L",
+     [](const ParamDescriptor& d)
+     {
+         EXPECT_EQ(d.mSingleId, 1);
+         EXPECT_EQ(d.mMappingParamName, "Map 2");
+         EXPECT_EQ(d.mMappedSlot, 2);
+     }},
+    {"block indexes of a mapping role",
+     ContentLoaderParamVst(
+         "<block name=\"Osc\" nbblock=\"3\"><param name=\"R\" is_mapping_amount_param=\"0\" "
+         "mappable_param=\"Src IDX_Osc\" mapping_index=\"IDX_Osc + 3\"/></block>"),
+     "Osc3_R",
+     [](const ParamDescriptor& d)
+     {
+         EXPECT_FALSE(d.mIsMappingAmountParam);
+         EXPECT_EQ(d.mMappableParamName, "Src 3");
+         EXPECT_EQ(d.mMappingIndex, 6);
      }},
     {"save and load optimised", ContentLoaderParamVst("<param name=\"A\" optimizesaveload=\"1\"/>"), "A",
      [](const ParamDescriptor& d)
@@ -486,6 +584,46 @@ const ParamCase kParamCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ContentLoaderReadsParam, ::testing::ValuesIn(kParamCases));
+
+// Without a processor of the read to fall back on, a parameter names its
+// own.
+TEST(ContentLoaderProcessorInstance, RequiredWithoutADefaultProcessor)
+{
+    ContentFixture fixture;
+    wrapperlib_test::FixtureLoader loader(ContentFixture::NextInstrument(), false, true, {});
+    struct Case
+    {
+        std::string element;
+        const char* defaultInstance;
+        const char* failure; // nullptr: read
+    };
+    for (const Case& c :
+         {Case{"<param name=\"A\"/>", "", "Attribute (processor_instance) required not defined"},
+          Case{"<param name=\"A\" processor_instance=\"FixtureEngine\"/>", "", nullptr},
+          Case{"<param name=\"A\"/>", "FixtureEngine", nullptr},
+          Case{"<param name=\"A\" processor_instance=\"\"/>", "FixtureEngine",
+               "Processor name not defined "}})
+    {
+        std::string text = c.element;
+        rapidxml::xml_document<char> document;
+        document.parse<0>(text.data());
+        ParamDescriptor descriptor;
+        try
+        {
+            loader.ReadParamTag(descriptor, *document.first_node(), true, {}, c.defaultInstance, false, true);
+            EXPECT_EQ(c.failure, nullptr) << c.element;
+            EXPECT_EQ(descriptor.mProcessorIndex,
+                      CSingleton<Velkaro::WrapperLib::ProcessorDescriptors>::GetInstance()
+                          ->FindByName("FixtureEngine")
+                          .mIndex);
+        }
+        catch (const Velkaro::CException& failure)
+        {
+            ASSERT_NE(c.failure, nullptr) << c.element << ": " << failure.what();
+            EXPECT_EQ(std::string(failure.what()).rfind(c.failure, 0), 0u) << failure.what();
+        }
+    }
+}
 
 TEST(ContentLoaderRootFlags, DecideMidiLearnOfBothLists)
 {

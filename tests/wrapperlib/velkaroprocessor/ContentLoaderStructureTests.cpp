@@ -117,6 +117,13 @@ const BlockCase kBlockCases[] = {
      {"Osc1_L"},
      {"Oscillator 1 L", "Oscillator 2 L", "Oscillator 3 L"},
      {}},
+    {"block indexes in a block's display name",
+     "<block name=\"Osc\" nbblock=\"2\"><block name=\"Env\" nbblock=\"2\" display_name=\"Env of IDX_Osc "
+     "\"><param "
+     "name=\"L\"/></block></block>",
+     {"Osc1_Env1_L"},
+     {"Osc1 Env of 1 1 L", "Osc1 Env of 1 2 L", "Osc2 Env of 2 1 L"},
+     {}},
     {"empty display name takes no number",
      "<block name=\"Osc\" nbblock=\"2\" display_name=\"\"><param name=\"L\" display_name=\"Level\"/></block>",
      {"Osc1_L", "Osc2_L"},
@@ -133,6 +140,39 @@ const BlockCase kBlockCases[] = {
      {"Osc1_L", "Osc2_L"},
      {},
      {"OSC1_Lev", "OSC2_Lev"}},
+    {"own display name of one instance",
+     "<block name=\"Osc\" nbblock=\"3\" display_name=\"Voice \" block2_displayname=\"Second IDX_Osc\"><param "
+     "name=\"L\"/></block>",
+     {"Osc1_L"},
+     {"Voice 1 L", "Second 2 L", "Voice 3 L"},
+     {}},
+    {"nested processor prefixes",
+     "<block name=\"Osc\" nbblock=\"2\" block_procname=\"OSC\"><block name=\"Env\" nbblock=\"2\" "
+     "block_procname=\"ENV\"><param name=\"L\" processor_paramname=\"Lev\"/></block></block>",
+     {"Osc1_Env1_L", "Osc1_Env2_L", "Osc2_Env1_L"},
+     {},
+     {"OSC1_ENV1_Lev", "OSC1_ENV2_Lev", "OSC2_ENV1_Lev"}},
+    // The inner block adds no prefix of its own: the outer one is handed
+    // down with its separator.
+    {"processor prefix through a block without one",
+     "<block name=\"Osc\" nbblock=\"2\" block_procname=\"OSC\"><block name=\"Env\" nbblock=\"1\"><param "
+     "name=\"L\" processor_paramname=\"Lev\"/></block></block>",
+     {"Osc1_Env_L", "Osc2_Env_L"},
+     {},
+     {"OSC1__Lev", "OSC2__Lev"}},
+    {"processor prefix without separator",
+     "<block name=\"Osc\" nbblock=\"1\" block_procname=\"OSC\"><block name=\"Env\" nbblock=\"2\" "
+     "block_procname=\"ENV\" underscore=\"0\"><param name=\"L\" "
+     "processor_paramname=\"Lev\"/></block></block>",
+     {"Osc_Env1L", "Osc_Env2L"},
+     {"Osc Env1 L", "Osc Env2 L"},
+     {"OSC_ENV1Lev", "OSC_ENV2Lev"}},
+    {"empty processor name is the prefix",
+     "<block name=\"Osc\" nbblock=\"2\" block_procname=\"OSC\"><param name=\"L\" processor_paramname=\"\"/>"
+     "</block><block name=\"Env\" nbblock=\"2\"><param name=\"L\" processor_paramname=\"\"/></block>",
+     {"Osc1_L", "Osc2_L", "Env1_L", "Env2_L"},
+     {},
+     {"OSC1", "OSC2", "Env1", "Env2"}},
     {"processor name kept",
      "<block name=\"Osc\" nbblock=\"2\" block_procname_no_prefix=\"1\"><param name=\"L\" "
      "processor_paramname=\"Lev\"/></block>",
@@ -152,6 +192,11 @@ const BlockCase kBlockCases[] = {
     {"count truncated",
      "<block name=\"Osc\" nbblock=\"2.9\"><param name=\"L\"/></block><param name=\"After\"/>",
      {"Osc1_L", "Osc2_L", "After"},
+     {},
+     {}},
+    {"count truncated toward zero",
+     "<block name=\"Osc\" nbblock=\"-0.5\"><param name=\"L\"/></block><param name=\"After\"/>",
+     {"After"},
      {},
      {}},
     {"no instance",
@@ -292,6 +337,30 @@ const ListCase kListCases[] = {
      "<param name=\"P\"><item text=\"None\"/><item from=\"1\" to=\"4\"/><item text=\"All\"/></param>",
      {"None", "1", "2", "3", "4", "All"},
      {0, 1, 2, 3, 4, 5}},
+    {"a range inside a list keeps no name of its own",
+     "<item_list name=\"A\"><item text=\"None\"/><item from=\"1\" to=\"4\"/></item_list><item_list "
+     "name=\"__From1_To4\"><item text=\"z\"/></item_list>",
+     "<param name=\"P\"><item_list name=\"__From1_To4\"/></param>",
+     {"z"},
+     {0}},
+    // The range met before stands alone with its own first value; joined
+    // into a list, its values follow the items before it.
+    {"a range met before joins a list",
+     "<item_list name=\"R\"><item from=\"1\" to=\"2\" first-processor-value=\"10\"/></item_list>",
+     "<param name=\"P\"><item text=\"x\"/><item from=\"1\" to=\"2\"/><item text=\"y\"/></param>",
+     {"x", "1", "2", "y"},
+     {0, 11, 12, 13}},
+    {"a versioned only child is a plain reference",
+     "<item_list name=\"A\"><item text=\"a\"/></item_list><item_list name=\"L\"><item_list name=\"A\" "
+     "version=\"1.0.0\"/></item_list>",
+     "<param name=\"P\"><item_list name=\"L\"/></param>",
+     {"a"},
+     {0}},
+    {"items after an empty list joined count from 0",
+     "<item_list name=\"E\"/>",
+     "<param name=\"P\"><item_list name=\"E\"/><item text=\"a\"/><item text=\"b\"/></param>",
+     {"a", "b"},
+     {0, 1}},
     {"named list joined",
      "<item_list name=\"Two\"><item text=\"a\"/><item text=\"b\"/></item_list>",
      "<param name=\"P\"><item text=\"x\"/><item_list name=\"Two\"/><item text=\"y\"/></param>",
@@ -312,6 +381,20 @@ const ListCase kListCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ContentLoaderItemLists, ::testing::ValuesIn(kListCases));
+
+// The name a fractional range is kept under has its point under any numeric
+// locale: a list declared with that name after it is a second one.
+TEST(ContentLoaderItemLists, AFractionalRangeIsNamedWithAPointUnderACommaLocale)
+{
+    Velkaro::Testing::CommaLocale comma;
+    if (!comma.Active())
+        GTEST_SKIP() << Velkaro::Testing::CommaLocale::kSkipMessage;
+    ContentFixture fixture;
+    EXPECT_EQ(fixture.Load("<item_list name=\"R\"><item from=\"0.5\" nb=\"2\" step=\"0.25\"/></item_list>"
+                           "<item_list name=\"__From0.500000_Step0.250000_Nb2\"/><vst/><internal/>"),
+              MultiThreadLoader::kFailed);
+    EXPECT_TRUE(fixture.Logged("Duplicated Item List name __From0.500000_Step0.250000_Nb2"));
+}
 
 TEST(ContentLoaderItemLists, SharedListsAndCachedRanges)
 {
@@ -446,6 +529,25 @@ TEST(ContentLoaderIncludes, EveryInclusionReadsTheFilesDeclarations)
     EXPECT_EQ(once.Param("P").GetItemNames(), std::vector<std::string>{"a"});
     EXPECT_EQ(once.Tables().GetIdByName("B2_X"), 0x80000002u);
     EXPECT_EQ(once.Tables().GetIdByName("After"), 0x80000003u);
+}
+
+// An included file's parameters start from a list of their own: no prefix of
+// the blocks around the inclusion, and names joined by the separator.
+TEST(ContentLoaderIncludes, TheBlocksAroundAnInclusionLendItNoPrefix)
+{
+    ContentFixture fixture;
+    fixture.Write("InsideBlock.xml",
+                  "<rootnode><param name=\"Inc\" processor_paramname=\"EngineInc\"/>"
+                  "<block name=\"B\" nbblock=\"2\"><param name=\"X\"/></block></rootnode>");
+    ASSERT_EQ(
+        fixture.Load("<vst><block name=\"Osc\" nbblock=\"1\" block_procname=\"OSC\" underscore=\"0\">"
+                     "<param name=\"L\"/><xmlfile_parameters filename=\"InsideBlock.xml\"/></block></vst>"
+                     "<internal/>"),
+        MultiThreadLoader::kRead);
+    EXPECT_EQ(FileNames(fixture, 4), (std::vector<std::string>{"OscL", "Inc", "B1_X", "B2_X"}));
+    EXPECT_EQ(fixture.Param("Inc").mDisplayName, "Inc");
+    EXPECT_EQ(fixture.Param("Inc").mProcessorParamName, "EngineInc");
+    EXPECT_EQ(fixture.Param("B2_X").mProcessorParamName, "B2_X");
 }
 
 TEST(ContentLoaderIncludes, AnUnsupportedConstantEndsOnlyTheIncludedConstants)

@@ -24,6 +24,11 @@ bool IsBlockDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+// A parameter contents files no longer need to declare; one that still does
+// is read as any other, with this warning.
+constexpr const char* kDeprecatedPluginEnabled =
+    "Deprecated mandatory parameter PluginEnabled found in xml parameters file, consider removing it.";
+
 } // namespace
 
 std::string ContentLoader::ResolveBlockIndices(const std::string& text, const std::string& context,
@@ -162,9 +167,7 @@ void ContentLoader::ReadAndInsertParamsTags(const xml_tools::Node& element, Para
             ReadParamTag(descriptor, *child, helper.mHostVisible, context, helper.mMainProcessorName,
                          helper.mAllowAssignableInternalParam, helper.mMidiAssignableByDefault);
             if (descriptor.mName == "PluginEnabled")
-                GetLogger().Log("description", CLog::Warning,
-                                "Deprecated mandatory parameter PluginEnabled found in "
-                                "xml parameters file, consider removing it.");
+                GetLogger().Log("description", CLog::Warning, kDeprecatedPluginEnabled);
             runningId = CheckParamId(*child, descriptor.mName, runningId, listBase);
             helper.OnParameterRead(descriptor, *child);
             helper.AddDescriptor(std::move(descriptor), false);

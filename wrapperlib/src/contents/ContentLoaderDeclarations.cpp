@@ -17,7 +17,6 @@
 #include "wrapperlib/src/params/CheckLog.h"
 
 #include <cmath>
-#include <cstdio>
 #include <stdexcept>
 
 namespace Velkaro::WrapperLib
@@ -29,6 +28,10 @@ namespace
 // More items than any list a musician can browse: a range beyond it is a
 // typing error in the file, refused before it allocates.
 constexpr double kMaxRangeItems = 100000.0;
+
+// An item's engine value crosses to the processor as a whole number.
+constexpr const char* kNonIntDiscreteValue =
+    " uses a non int discrete value, the items should be mapped to int values for the processor";
 
 // The value an item after the list's last one takes; a last value at the top
 // of the int range wraps instead of overflowing.
@@ -189,10 +192,8 @@ ItemList& ContentLoader::ReadUnversionnedItemList(const xml_tools::Node& element
                                                   static_cast<float>(static_cast<int32_t>(number))) == number;
                 if (!whole)
                 {
-                    const std::string message = " uses a non int discrete value, the items should be mapped "
-                                                "to int values for the processor";
-                    GetLogger().Log("description", CLog::Error, childName, message);
-                    ThrowCException(owner + message, {"ReadUnversionnedItemList"});
+                    GetLogger().Log("description", CLog::Error, childName, kNonIntDiscreteValue);
+                    ThrowCException(owner + kNonIntDiscreteValue, {"ReadUnversionnedItemList"});
                 }
                 value = static_cast<int32_t>(number);
             }
@@ -240,6 +241,10 @@ ItemList& ContentLoader::GetPrecomputedFromToList(ItemList* target, const xml_to
     const std::string text = xml_tools::ValueOr(element.first_attribute("text"));
     if (from == nullptr)
         ThrowCException("Internal error in GetPrecomputedFromToList.", {ContentLoader::kSource});
+    // Refused before the cache is asked: a range without an end would
+    // otherwise take whichever list is named by its text alone.
+    if (to == nullptr && nb == nullptr)
+        ThrowCException(owner + ": 'from' requires 'to' or 'nb'.", {ContentLoader::kSource});
 
     std::string key;
     int32_t first = 0;
@@ -261,7 +266,7 @@ ItemList& ContentLoader::GetPrecomputedFromToList(ItemList* target, const xml_to
             ThrowCException(owner + ": range of items too large.", {ContentLoader::kSource});
         key = "__From" + std::to_string(first) + "_To" + std::to_string(last);
     }
-    else if (nb != nullptr)
+    else
     {
         start = static_cast<float>(Evaluate(xml_tools::ValueOr(from)));
         increment = step != nullptr ? Evaluate(xml_tools::ValueOr(step)) : 1.0;
@@ -284,10 +289,11 @@ ItemList& ContentLoader::GetPrecomputedFromToList(ItemList* target, const xml_to
         }
         else
         {
-            char fixed[96];
-            std::snprintf(fixed, sizeof fixed, "__From%f_Step%f_Nb", start,
-                          static_cast<double>(static_cast<float>(increment)));
-            key = fixed + std::to_string(count);
+            // Written with a point whatever the host's numeric locale, so a
+            // range keeps one name in every host.
+            key = "__From" + Velkaro::NumberText::Fixed(start, 6) + "_Step" +
+                  Velkaro::NumberText::Fixed(static_cast<double>(static_cast<float>(increment)), 6) + "_Nb" +
+                  std::to_string(count);
         }
     }
     if (!text.empty())
@@ -328,7 +334,7 @@ ItemList& ContentLoader::GetPrecomputedFromToList(ItemList* target, const xml_to
                 break;
         }
     }
-    else if (nb != nullptr)
+    else
     {
         double x = start;
         for (uint64_t k = 0; k < count; ++k)
@@ -341,10 +347,6 @@ ItemList& ContentLoader::GetPrecomputedFromToList(ItemList* target, const xml_to
             ++generated;
             x += increment;
         }
-    }
-    else
-    {
-        ThrowCException(owner + ": 'from' requires 'to' or 'nb'.", {ContentLoader::kSource});
     }
     counter = static_cast<int32_t>(base + generated);
     return *result;
