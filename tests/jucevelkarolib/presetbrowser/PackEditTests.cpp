@@ -102,7 +102,12 @@ TEST_F(PackEditTest, RenameRefusesProtectedTakenAndPathNamesChangingNothing)
         {PresetPlayerName() + " Factory", "New", ""},
         {"Basics", "New", ""}, // a factory bank
         {"..", "New", ""},
+        {"a\\b", "New", ""},
+        {"", "New", ""},
         {"Mine", "a/b", ""},
+        {"Mine", "a\\b", ""},
+        {"Mine", ".", ""},
+        {"Mine", "", ""},
         {"Mine", "..", ""},
         {"Mine", "Basics", "This bank already exists."},
         {"Mine", "Other", "This bank already exists."},
@@ -113,6 +118,8 @@ TEST_F(PackEditTest, RenameRefusesProtectedTakenAndPathNamesChangingNothing)
     Write(false, "Factory", "Kept");
     Write(false, PresetPlayerName() + " Factory", "Kept");
     mBrowser->PopulateDatabase(true, false, false);
+    // User banks of names that are no single path component.
+    EXPECT_EQ(Shell("INSERT INTO Packs (name, factory) VALUES ('..', 0), ('a\\b', 0), ('', 0);"), "");
     const std::string packs = Packs();
     for (const Case& c : cases)
     {
