@@ -159,6 +159,28 @@ TEST_F(PresetDatabasePass, ARowIsRewrittenUnlessItsStoredTimeIsTheFilesToTheSeco
     }
 }
 
+// Other products share the database: their rows stay whatever became of
+// their files, which their own passes look after; a row of this product's
+// instrument goes when its file is gone.
+TEST_F(PresetDatabasePass, APassRemovesOnlyRowsOfItsOwnInstrumentWhoseFilesAreGone)
+{
+    Write(true, "Basics", "Init");
+    Write(false, "Mine", "Lead");
+    const auto browser = MakeController();
+    browser->PopulateDatabase(true, false, false);
+    const std::string foreignRows =
+        "INSERT INTO Preset_Id (name, pack, instrument_key, file_path, mode, hide_in_browser, "
+        "time_last_save, "
+        "sound_designer, type, favorite, rating) SELECT v.name, p.key_id, 20, v.path, 0, 0, '0', 1, 0, 0, 0 "
+        "FROM Packs p, (SELECT 'Far' AS name, '/elsewhere/Far' AS path UNION ALL SELECT 'Near', '" +
+        (mPresets / "Other" / "Factory" / "Basics" / "Near").string() +
+        "') v WHERE p.name = 'Basics' AND p.factory = 1;";
+    ASSERT_EQ(Shell(foreignRows), "");
+    fs::remove(FileOf(false, "Mine", "Lead"));
+    browser->PopulateDatabase(true, false, false);
+    EXPECT_EQ(Shell("SELECT name FROM Preset_Id ORDER BY name;"), "Far\nInit\nNear");
+}
+
 // A preset naming no sound designer is listed under its file's name when
 // it is first found; a later change of the file takes what the file says,
 // no designer or one named since.
