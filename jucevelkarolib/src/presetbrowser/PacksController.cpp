@@ -81,21 +81,21 @@ PacksController::EditResult PacksController::DeletePack(const std::string& name)
     EditResult result;
     if (mOwner == nullptr || name == kFactoryPackName || !IsPathComponent(name))
         return result;
-    const IPresetManager* manager = mOwner->GetPresetManager();
-    const bool soundDesign = manager != nullptr && manager->IsSoundDesignMode();
-    // Outside sound-design mode only the user's own banks can go.
-    if (!(soundDesign ? Contains(mOwner->GetPackNames(2), name) : IsUserPack(name)))
+    // Any bank the column lists, factory or user: the menu offers the
+    // deletion of both, and both are asked for before anything goes.
+    if (!Contains(mOwner->GetPackNames(2), name))
         return result;
 
     const fs::path presets(mOwner->GetModel().GetDatabaseFolder());
-    const std::string instrument = GetInstrumentName(InstrumentIds::kThisProduct);
+    std::vector<std::string> instruments;
     std::string errors;
-    bool ownPresets = false;
-    for (const PresetDataId& id : mOwner->GetAllPresetsOfPack(name, soundDesign ? 2 : 1))
+    for (const PresetDataId& id : mOwner->GetAllPresetsOfPack(name, 2))
     {
         if (id.mInstrumentId != InstrumentIds::kThisProduct)
             continue;
-        ownPresets = true;
+        const std::string instrument = GetInstrumentName(id.mInstrumentId);
+        if (!Contains(instruments, instrument))
+            instruments.push_back(instrument);
         const std::string path = mOwner->GetPresetFilePath(id, true);
         if (path.empty())
             continue;
@@ -104,21 +104,19 @@ PacksController::EditResult PacksController::DeletePack(const std::string& name)
         else
             errors += (errors.empty() ? "" : "\n") + ("Could not delete the preset " + path);
     }
-    if (ownPresets && !presets.empty())
-    {
-        if (soundDesign)
+    if (!presets.empty())
+        for (const std::string& instrument : instruments)
+        {
             RemoveIfEmpty(presets / instrument / "Factory" / name, errors);
-        RemoveIfEmpty(presets / instrument / "User" / name, errors);
-    }
+            RemoveIfEmpty(presets / instrument / "User" / name, errors);
+        }
 
-    // The bank's side files serve every instrument filed in it: they go with
-    // the bank's last preset only.
+    // The bank's side files serve every instrument filed in it, whichever
+    // bank of that name holds its presets: they go with its last preset.
     uint64_t left = 0;
-    const int64_t factory = soundDesign ? -1 : 0;
     mOwner->GetModel().GetDatabase().execute("SELECT COUNT(*) FROM Preset_Id pi INNER JOIN Packs p ON "
-                                             "p.key_id = pi.pack WHERE p.name = ? AND (? < 0 "
-                                             "OR p.factory = ?)",
-                                             {name, factory, factory}, CollectCount, &left);
+                                             "p.key_id = pi.pack WHERE p.name = ?",
+                                             {name}, CollectCount, &left);
     if (left == 0 && !presets.empty())
     {
         std::error_code error;

@@ -27,11 +27,11 @@ public:
     // The first view gets the packs without separators, the second none.
     void Refresh() override;
 
-    // Deletes a user bank (any bank in sound-design mode, never "Factory"):
-    // the presets of this product's instrument in it, files and rows, then
-    // its emptied folders; its ".json" file and "Shared" folder only once no
-    // preset of any instrument is left in it. File errors are reported,
-    // never thrown; what was deleted stays deleted.
+    // Deletes a listed bank, factory or user, never "Factory": the presets
+    // of this product's instrument in it, files and rows, then its emptied
+    // factory and user folders; its ".json" file and "Shared" folder only
+    // once no preset of any instrument is left in it. File errors are
+    // reported, never thrown; what was deleted stays deleted.
     virtual EditResult DeletePack(const std::string& name);
     // Renames a user bank: its folders, its presets' stored paths and its
     // Packs row (by key: a factory bank of the same name keeps its name).

@@ -152,17 +152,21 @@ struct StoredRow
     std::string mTime;
     int64_t mKey = 0;
     bool mHidden = false;
+    // A preset of an instrument this controller lists: one whose row a
+    // pass may remove.
+    bool mOwnInstrument = false;
 };
 
 int CollectStoredRows(void* context, int count, char** values, char**)
 {
-    if (count != 4 || values[0] == nullptr || values[1] == nullptr || values[2] == nullptr)
+    if (count != 5 || values[0] == nullptr || values[1] == nullptr || values[2] == nullptr)
         return 0;
     auto& rows = *static_cast<std::map<std::string, StoredRow>*>(context);
     StoredRow& row = rows[values[0]];
     row.mTime = values[1];
     row.mKey = std::strtoll(values[2], nullptr, 10);
     row.mHidden = values[3] != nullptr && std::string(values[3]) != "0";
+    row.mOwnInstrument = values[4] != nullptr && std::string(values[4]) != "0";
     return 0;
 }
 
@@ -401,7 +405,13 @@ void PresetBrowserController::UpdateIndexFromFolders(Database& database,
     };
 
     UpdatePass pass;
-    database.execute("SELECT file_path, time_last_save, key_id, hide_in_browser FROM Preset_Id",
+    // Other products share the database: the rows of their instruments
+    // are theirs to remove.
+    std::vector<std::string> instrumentKeys;
+    for (const uint32_t instrument : instruments)
+        instrumentKeys.push_back(std::to_string(instrument));
+    database.execute("SELECT file_path, time_last_save, key_id, hide_in_browser, " +
+                         GetInstrumentCondition(instrumentKeys, true) + " FROM Preset_Id pi",
                      CollectStoredRows, &pass.stored);
     const std::vector<FoundPreset>& work = pass.work;
     const std::vector<int64_t>& gone = pass.gone;
@@ -504,7 +514,8 @@ void PresetBrowserController::WalkKindFolder(UpdatePass& pass, const std::filesy
 
 void PresetBrowserController::FindGoneRows(UpdatePass& pass, const std::vector<PresetFolderRoot>& roots)
 {
-    // Rows whose file is gone, or that no root of this pass holds.
+    // Rows of this product's instruments whose file is gone, or that no
+    // root of this pass holds.
     std::set<std::string> recorded;
     {
         std::lock_guard<std::mutex> lock(mIndexMutex);
@@ -512,7 +523,7 @@ void PresetBrowserController::FindGoneRows(UpdatePass& pass, const std::vector<P
     }
     for (const auto& [path, row] : pass.stored)
     {
-        if (pass.seen.count(path) != 0 || recorded.count(path) != 0 || row.mHidden)
+        if (!row.mOwnInstrument || pass.seen.count(path) != 0 || recorded.count(path) != 0 || row.mHidden)
             continue;
         const auto holder =
             std::find_if(roots.begin(), roots.end(),

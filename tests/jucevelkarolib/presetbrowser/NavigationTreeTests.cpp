@@ -397,11 +397,19 @@ TEST_F(NavigationTreeTest, CategoryButtonsSelectATypeOrTheMultiVariationAndToggl
         float parameter;
         const char* spoken; // empty: nothing
     } cases[] = {
+        {0, 1, {"Piano"}, {}, 1.0f, "Select Piano"},
+        {0, 2, {"Electric Piano"}, {}, 2.0f, "Select Electric Piano"},
+        {0, 3, {"Organ"}, {}, 3.0f, "Select Organ"},
         {0, 5, {"Bass"}, {}, 5.0f, "Select Bass"},
         {0, 4, {"Pad"}, {}, 4.0f, "Select Pad"},
+        {0, 6, {"Synth Lead"}, {}, 6.0f, "Select Synth Lead"},
+        {0, 7, {"Sequence"}, {}, 7.0f, "Select Sequence"},
+        {5, 8, {"Keys"}, {}, 8.0f, "Select Keys"},
         {3, 3, {}, {}, 0.0f, ""},
         {0, 9, {}, {"Multi"}, 9.0f, "Select Multi"},
+        {0, 10, {}, {}, 10.0f, ""},
         {0, 12, {}, {}, 12.0f, ""},
+        {0, 0, {}, {}, 0.0f, ""},
     };
     for (const auto& c : cases)
     {

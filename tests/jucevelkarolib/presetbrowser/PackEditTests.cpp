@@ -1,6 +1,6 @@
 // Renaming and deleting a bank from the banks column: folders, stored paths
-// and rows move together or not at all, and nothing but the user's own
-// bank (any bank in sound-design mode) is touched.
+// and rows move together or not at all; a rename touches nothing but the
+// user's own bank, a deletion any listed bank but "Factory".
 
 #include <gtest/gtest.h>
 
@@ -102,7 +102,12 @@ TEST_F(PackEditTest, RenameRefusesProtectedTakenAndPathNamesChangingNothing)
         {PresetPlayerName() + " Factory", "New", ""},
         {"Basics", "New", ""}, // a factory bank
         {"..", "New", ""},
+        {"a\\b", "New", ""},
+        {"", "New", ""},
         {"Mine", "a/b", ""},
+        {"Mine", "a\\b", ""},
+        {"Mine", ".", ""},
+        {"Mine", "", ""},
         {"Mine", "..", ""},
         {"Mine", "Basics", "This bank already exists."},
         {"Mine", "Other", "This bank already exists."},
@@ -113,6 +118,8 @@ TEST_F(PackEditTest, RenameRefusesProtectedTakenAndPathNamesChangingNothing)
     Write(false, "Factory", "Kept");
     Write(false, PresetPlayerName() + " Factory", "Kept");
     mBrowser->PopulateDatabase(true, false, false);
+    // User banks of names that are no single path component.
+    EXPECT_EQ(Shell("INSERT INTO Packs (name, factory) VALUES ('..', 0), ('a\\b', 0), ('', 0);"), "");
     const std::string packs = Packs();
     for (const Case& c : cases)
     {
@@ -168,7 +175,7 @@ TEST_F(PackEditTest, RenameTakesHostileNamesAsTextAndRollsBackWhenTheFolderIsTak
     EXPECT_EQ(Shell("SELECT COUNT(*) FROM Preset_Id WHERE file_path LIKE '%/User/Mine/%';"), "2");
 }
 
-TEST_F(PackEditTest, DeleteRemovesTheUserBankButNotWhatOtherInstrumentsStillUse)
+TEST_F(PackEditTest, DeleteRemovesBothBanksOfTheNameButNotWhatOtherInstrumentsStillUse)
 {
     const fs::path presets = mPresets;
     std::ofstream(presets / "Mine.json") << "{}";
@@ -188,13 +195,16 @@ TEST_F(PackEditTest, DeleteRemovesTheUserBankButNotWhatOtherInstrumentsStillUse)
     EXPECT_TRUE(result.mChanged);
     EXPECT_EQ(result.mError, "");
     EXPECT_FALSE(fs::exists(UserFolder("Mine")));
-    EXPECT_TRUE(fs::exists(FileOf(true, "Mine", "Factory twin"))) << "the factory bank of that name stays";
+    EXPECT_FALSE(fs::exists(FileOf(true, "Mine", "Factory twin").parent_path()))
+        << "the column shows one bank of that name: its factory presets go as well";
+    EXPECT_TRUE(fs::exists(FileOf(true, "Basics", "Init")));
     EXPECT_TRUE(fs::exists(presets / "Mine.json")) << "another instrument's preset still uses the bank";
     EXPECT_TRUE(fs::exists(presets.parent_path() / "Shared" / "Mine"));
     EXPECT_EQ(
-        Shell("SELECT name FROM Preset_Id pi WHERE pi.pack IN (SELECT key_id FROM Packs WHERE name = 'Mine'"
-              " AND factory = 0) ORDER BY name;"),
-        "Foreign");
+        Shell(
+            "SELECT p.name || '/' || p.factory || ':' || pi.name FROM Preset_Id pi JOIN Packs p ON p.key_id "
+            "= pi.pack WHERE p.name = 'Mine' ORDER BY pi.name;"),
+        "Mine/0:Foreign");
 
     result = Column().DeletePack("Other");
     EXPECT_TRUE(result.mChanged);
@@ -206,12 +216,50 @@ TEST_F(PackEditTest, DeleteRemovesTheUserBankButNotWhatOtherInstrumentsStillUse)
     EXPECT_EQ(std::find(items.begin(), items.end(), "Other"), items.end()) << "the column is reloaded";
 }
 
-TEST_F(PackEditTest, DeleteTakesFactoryBanksOnlyInSoundDesignModeAndReportsFileErrors)
+TEST_F(PackEditTest, DeleteKeepsTheSideFilesWhileAFactoryBankOfTheNameHoldsAnotherInstrument)
 {
-    for (const std::string name : {"Factory", "Basics", "..", "a/b", "Nowhere"})
-        EXPECT_FALSE(Column().DeletePack(name).mChanged) << name;
-    EXPECT_TRUE(fs::exists(FileOf(true, "Basics", "Init")));
+    const fs::path shared = mPresets.parent_path() / "Shared" / "Mine";
+    fs::create_directories(shared);
+    EXPECT_EQ(Shell("INSERT INTO Preset_Id (name, pack, instrument_key, file_path, mode, hide_in_browser, "
+                    "time_last_save, sound_designer, type, favorite, rating)"
+                    " SELECT 'Foreign', key_id, 20, '/elsewhere/Foreign', 0, 0, '0', 1, 0, 0, 0 FROM Packs "
+                    "WHERE name = 'Mine' AND factory = 1;"),
+              "");
+    EXPECT_TRUE(Column().DeletePack("Mine").mChanged);
+    EXPECT_FALSE(fs::exists(UserFolder("Mine")));
+    EXPECT_TRUE(fs::exists(shared));
+}
 
+TEST_F(PackEditTest, DeleteRefusesFactoryPathAndUnlistedNamesChangingNothing)
+{
+    // Banks of names that are no single path component, as a foreign
+    // preset file may claim them: each one's path would reach beyond
+    // its own folders.
+    const fs::path shared = mPresets.parent_path() / "Shared";
+    const std::vector<std::string> folders = {"keep", "a/b", "a\\b", "Nowhere"};
+    for (const std::string& folder : folders)
+        fs::create_directories(shared / folder);
+    Write(false, "Factory", "Kept");
+    Write(true, "Factory", "Grand");
+    mBrowser->PopulateDatabase(true, false, false);
+    EXPECT_EQ(Shell("INSERT INTO Packs (name, factory) VALUES ('..', 0), ('.', 0), ('a/b', 0), "
+                    "('a\\b', 0), ('', 0);"),
+              "");
+    ASSERT_EQ(mBrowser->GetPackNames(1).size(), 9u) << "the path names are listed banks";
+    const std::string packs = Packs();
+    for (const std::string name : {"Factory", "..", ".", "a/b", "a\\b", "", "Nowhere"})
+    {
+        EXPECT_FALSE(Column().DeletePack(name).mChanged) << name;
+        EXPECT_EQ(Packs(), packs) << name;
+        for (const std::string& folder : folders)
+            EXPECT_TRUE(fs::exists(shared / folder)) << name << " removed " << folder;
+        EXPECT_TRUE(fs::exists(FileOf(true, "Factory", "Grand"))) << name;
+        EXPECT_TRUE(fs::exists(FileOf(false, "Factory", "Kept"))) << name;
+    }
+}
+
+TEST_F(PackEditTest, DeleteTakesFactoryBanksAndReportsFileErrors)
+{
     // A file the index does not list keeps the folder: reported, not thrown.
     std::ofstream(UserFolder("it's") / "notes.txt") << "mine";
     PacksController::EditResult result;
@@ -221,15 +269,18 @@ TEST_F(PackEditTest, DeleteTakesFactoryBanksOnlyInSoundDesignModeAndReportsFileE
     EXPECT_FALSE(fs::exists(UserFolder("it's") / "Quoted"));
     EXPECT_TRUE(fs::exists(UserFolder("it's") / "notes.txt"));
 
-    mDesigner.mSoundDesign = true;
-    EXPECT_TRUE(Column().DeletePack("Basics").mChanged);
-    EXPECT_FALSE(fs::exists(FileOf(true, "Basics", "Init")));
-    EXPECT_EQ(Shell("SELECT COUNT(*) FROM Packs WHERE name = 'Basics';"), "0");
-    Write(true, "Factory", "Grand");
-    mBrowser->PopulateDatabase(true, false, false);
-    EXPECT_FALSE(Column().DeletePack("Factory").mChanged) << "not even in sound-design mode";
-    EXPECT_TRUE(fs::exists(FileOf(true, "Factory", "Grand")));
-    EXPECT_EQ(Shell("SELECT COUNT(*) FROM Packs WHERE name = 'Factory';"), "1");
+    for (const bool soundDesign : {false, true})
+    {
+        const std::string bank = soundDesign ? "Studio" : "Basics";
+        Write(true, bank, "Init");
+        mBrowser->PopulateDatabase(true, false, false);
+        mDesigner.mSoundDesign = soundDesign;
+        result = Column().DeletePack(bank);
+        EXPECT_TRUE(result.mChanged) << bank;
+        EXPECT_EQ(result.mError, "") << bank;
+        EXPECT_FALSE(fs::exists(FileOf(true, bank, "Init").parent_path())) << bank;
+        EXPECT_EQ(Shell("SELECT COUNT(*) FROM Packs WHERE name = '" + bank + "';"), "0") << bank;
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -107,6 +108,112 @@ TEST_F(PresetDatabasePass, RowsEqualTheFilesAndFollowTheirChanges)
     EXPECT_EQ(Shell("SELECT COUNT(*) FROM Preset_Id WHERE name = 'Init';"), "0");
     EXPECT_EQ(Shell("SELECT COUNT(*) FROM Preset_Tags;"), "0");
     EXPECT_EQ(Shell("SELECT COUNT(*) FROM Tags;"), "0");
+}
+
+// The sum of two decimal texts, as decimal text of any length.
+std::string AddDecimal(const std::string& a, const std::string& b)
+{
+    std::string sum;
+    int carry = 0;
+    for (std::size_t i = 0; i < std::max(a.size(), b.size()) || carry != 0; ++i)
+    {
+        const int digit = carry + (i < a.size() ? a[a.size() - 1 - i] - '0' : 0) +
+                          (i < b.size() ? b[b.size() - 1 - i] - '0' : 0);
+        sum.insert(sum.begin(), static_cast<char>('0' + digit % 10));
+        carry = digit / 10;
+    }
+    return sum;
+}
+
+// A row is written again from its file whenever its stored time is not
+// exactly the file's: older, newer, no number, or one past 64 bits (which a
+// wrapping reading would take for the file's own time). A time that is no
+// number is thus repaired by the next pass.
+TEST_F(PresetDatabasePass, ARowIsRewrittenUnlessItsStoredTimeIsTheFilesToTheSecond)
+{
+    Write(true, "Basics", "Init");
+    const auto browser = MakeController();
+    browser->PopulateDatabase(true, false, false);
+    const std::string time = Shell("SELECT time_last_save FROM Preset_Id WHERE name = 'Init';");
+    ASSERT_FALSE(time.empty());
+    const uint64_t seconds = std::stoull(time);
+    const struct
+    {
+        std::string stored;
+        bool rewritten;
+    } cases[] = {
+        {time, false},
+        {std::to_string(seconds - 1), true},
+        {std::to_string(seconds + 1), true},
+        {"abc", true},
+        {"", true},
+        {AddDecimal(time, "18446744073709551616"), true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE("stored " + c.stored);
+        ASSERT_EQ(Shell("UPDATE Preset_Id SET name = 'Marked', time_last_save = '" + c.stored + "';"), "");
+        browser->PopulateDatabase(true, false, false);
+        EXPECT_EQ(Shell("SELECT name || '|' || time_last_save FROM Preset_Id;"),
+                  c.rewritten ? "Init|" + time : "Marked|" + c.stored);
+    }
+}
+
+// Other products share the database: their rows stay whatever became of
+// their files, which their own passes look after; a row of this product's
+// instrument goes when its file is gone.
+TEST_F(PresetDatabasePass, APassRemovesOnlyRowsOfItsOwnInstrumentWhoseFilesAreGone)
+{
+    Write(true, "Basics", "Init");
+    Write(false, "Mine", "Lead");
+    const auto browser = MakeController();
+    browser->PopulateDatabase(true, false, false);
+    const std::string foreignRows =
+        "INSERT INTO Preset_Id (name, pack, instrument_key, file_path, mode, hide_in_browser, "
+        "time_last_save, "
+        "sound_designer, type, favorite, rating) SELECT v.name, p.key_id, 20, v.path, 0, 0, '0', 1, 0, 0, 0 "
+        "FROM Packs p, (SELECT 'Far' AS name, '/elsewhere/Far' AS path UNION ALL SELECT 'Near', '" +
+        (mPresets / "Other" / "Factory" / "Basics" / "Near").string() +
+        "') v WHERE p.name = 'Basics' AND p.factory = 1;";
+    ASSERT_EQ(Shell(foreignRows), "");
+    fs::remove(FileOf(false, "Mine", "Lead"));
+    browser->PopulateDatabase(true, false, false);
+    EXPECT_EQ(Shell("SELECT name FROM Preset_Id ORDER BY name;"), "Far\nInit\nNear");
+}
+
+// A preset naming no sound designer is listed under its file's name when
+// it is first found; a later change of the file takes what the file says,
+// no designer or one named since.
+TEST_F(PresetDatabasePass, ANewPresetWithoutADesignerIsListedUnderItsFileName)
+{
+    const fs::path path = FileOf(false, "Mine", "Night pad");
+    fs::create_directories(path.parent_path());
+    const auto writeWithDesigner = [&](const std::string& designer, int later)
+    {
+        Velkaro::JuceVelkaroLib::PresetData preset;
+        preset.mId.mName = "Night pad";
+        preset.mId.mPackName = "Mine";
+        preset.mId.mInstrumentId = kOwnInstrument;
+        preset.mId.mType = "Pad";
+        preset.mId.mSoundDesigner = designer;
+        preset.mParameterValues = {{"Volume", 0.5f}};
+        ASSERT_TRUE(Velkaro::JuceVelkaroLib::IPresetManager::WritePresetFile(path.string(), preset));
+        fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(later));
+    };
+    const std::string designerOfRow =
+        "SELECT sd.name FROM Preset_Id pi JOIN Sound_Designers sd ON sd.key_id = "
+        "pi.sound_designer WHERE pi.name = 'Night pad';";
+    writeWithDesigner("", 0);
+    const auto browser = MakeController();
+    browser->PopulateDatabase(true, false, false);
+    EXPECT_EQ(Shell(designerOfRow), "Night pad");
+    writeWithDesigner("", 5);
+    browser->PopulateDatabase(true, false, false);
+    EXPECT_EQ(Shell(designerOfRow), "") << "a changed file gets no designer of its own";
+    EXPECT_EQ(Shell("SELECT COUNT(*) FROM Preset_Id WHERE name = 'Night pad';"), "1");
+    writeWithDesigner("Bea", 10);
+    browser->PopulateDatabase(true, false, false);
+    EXPECT_EQ(Shell(designerOfRow), "Bea");
 }
 
 // Every file below folder with its bytes: what a listing and checksums of
