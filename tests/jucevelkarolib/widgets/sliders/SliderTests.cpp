@@ -8,7 +8,9 @@
 
 #include "tests/jucevelkarolib/midilearn/MidiLearnTestSupport.h"
 
+#include "basictools/Exception.h"
 #include "jucevelkarolib/src/widgets/sliders/DoubleSlider.h"
+#include "jucevelkarolib/src/widgets/sliders/HoverableSlider.h"
 #include "jucevelkarolib/src/widgets/sliders/Slider.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 #include "tests/support/LogCapture.h"
@@ -694,6 +696,36 @@ TEST_F(SliderTest, AMissingImageIsRefusedWithTheWidgetsOwnSite)
         mRoot->RemoveAllAttachedComponents();
         EXPECT_FALSE(Build(c.xml)) << c.xml;
         EXPECT_NE(mBuilder->GetLastError().find(c.error), std::string::npos) << mBuilder->GetLastError();
+    }
+}
+
+// Each slider factory asked for a widget without its element refuses,
+// naming the kind of widget and its name.
+TEST_F(SliderTest, AFactoryWithoutAnElementNamesItsWidget)
+{
+    using Factory = std::unique_ptr<Velkaro::JuceVelkaroLib::DeclarativeUI::SmartComponent> (*)(
+        const Slider::Node*, const std::string&, Velkaro::JuceVelkaroLib::DeclarativeUI::SShared&);
+    struct Case
+    {
+        Factory create;
+        std::string message;
+    };
+    const Case cases[] = {
+        {&Slider::Create, "No element for slider s"},
+        {&DoubleSlider::Create, "No element for double slider s"},
+        {&Velkaro::JuceVelkaroLib::HoverableSlider::Create, "No element for hoverable_knob s"},
+    };
+    for (const Case& c : cases)
+    {
+        try
+        {
+            c.create(nullptr, "s", mBuilder->GetShared());
+            ADD_FAILURE() << c.message;
+        }
+        catch (const Velkaro::CException& error)
+        {
+            EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << error.what();
+        }
     }
 }
 
