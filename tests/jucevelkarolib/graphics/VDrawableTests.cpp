@@ -12,6 +12,7 @@
 #include "jucevelkarolib/src/declarativeui/AttributesMap.h"
 #include "jucevelkarolib/src/graphics/DrawableAttributeParsers.h"
 #include "jucevelkarolib/src/graphics/VDrawable.h"
+#include "tests/jucevelkarolib/support/ThrowExpectations.h"
 
 namespace
 {
@@ -859,19 +860,9 @@ void ExpectFlagsOrError(int (*parse)(const std::string&, const std::string&), co
                         const FlagCase& c)
 {
     if (c.expected >= 0)
-    {
         EXPECT_EQ(parse(c.text, owner), c.expected) << c.text;
-        return;
-    }
-    try
-    {
-        parse(c.text, owner);
-        FAIL() << c.text;
-    }
-    catch (const CException& error)
-    {
-        EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << error.what();
-    }
+    else
+        ThrowExpectations::ExpectThrowsStartingWith([&] { parse(c.text, owner); }, c.message);
 }
 
 TEST_P(SidesParser, GivesSideBitsOrAClearError)

@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 #include <rapidxml/rapidxml.hpp>
 
-#include "basictools/Exception.h"
 #include "jucevelkarolib/src/widgets/filterscreens/CombFilterScreen.h"
 #include "jucevelkarolib/src/widgets/filterscreens/MultiModeBiquadScreen.h"
 #include "tests/jucevelkarolib/declarativeui/OpenGLTestSupport.h"
+#include "tests/jucevelkarolib/support/ThrowExpectations.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
 namespace
@@ -181,17 +181,8 @@ TEST_F(FilterScreenTest, AFactoryWithoutAnElementNamesItsScreen)
         {&MultiModeBiquadScreen::Create, "No element for filterscreen_multimode f"},
     };
     for (const Case& c : cases)
-    {
-        try
-        {
-            c.create(nullptr, "f", mBuilder->GetShared());
-            ADD_FAILURE() << c.message;
-        }
-        catch (const Velkaro::CException& error)
-        {
-            EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << error.what();
-        }
-    }
+        ThrowExpectations::ExpectThrowsStartingWith([&] { c.create(nullptr, "f", mBuilder->GetShared()); },
+                                                    c.message);
 }
 
 TEST_F(FilterScreenTest, CombWithQTakesTheRawGainScaled)

@@ -8,10 +8,10 @@
 
 #include "tests/jucevelkarolib/midilearn/MidiLearnTestSupport.h"
 
-#include "basictools/Exception.h"
 #include "jucevelkarolib/src/widgets/sliders/DoubleSlider.h"
 #include "jucevelkarolib/src/widgets/sliders/HoverableSlider.h"
 #include "jucevelkarolib/src/widgets/sliders/Slider.h"
+#include "tests/jucevelkarolib/support/ThrowExpectations.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 #include "tests/support/LogCapture.h"
 
@@ -716,17 +716,8 @@ TEST_F(SliderTest, AFactoryWithoutAnElementNamesItsWidget)
         {&Velkaro::JuceVelkaroLib::HoverableSlider::Create, "No element for hoverable_knob s"},
     };
     for (const Case& c : cases)
-    {
-        try
-        {
-            c.create(nullptr, "s", mBuilder->GetShared());
-            ADD_FAILURE() << c.message;
-        }
-        catch (const Velkaro::CException& error)
-        {
-            EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << error.what();
-        }
-    }
+        ThrowExpectations::ExpectThrowsStartingWith([&] { c.create(nullptr, "s", mBuilder->GetShared()); },
+                                                    c.message);
 }
 
 TEST_F(SliderTest, DoubleSliderEditsTheSecondWithShiftAndResetsBoth)
