@@ -12,6 +12,7 @@
 #include "jucevelkarolib/src/declarativeui/AttributesMap.h"
 #include "jucevelkarolib/src/graphics/DrawableAttributeParsers.h"
 #include "jucevelkarolib/src/graphics/VDrawable.h"
+#include "tests/jucevelkarolib/support/ThrowExpectations.h"
 
 namespace
 {
@@ -552,13 +553,20 @@ class DrawableAttributeRoundTrip : public DrawableTest, public ::testing::WithPa
 {
 };
 
+// The entry of the table named name, on a drawable given a size and a font
+// that keeps its size, as the table cases write through it.
+const AttributesMap::Entry& SizedDrawableEntry(VDrawable& drawable, const char* name)
+{
+    drawable.SetSize(100, 40);
+    drawable.SetResizeFont(false);
+    return drawable.GetAttributesMap().Get(name);
+}
+
 TEST_P(DrawableAttributeRoundTrip, ReadsBackWhatWasWritten)
 {
     const RoundTrip& c = GetParam();
     VDrawable drawable("d");
-    drawable.SetSize(100, 40);
-    drawable.SetResizeFont(false);
-    const AttributesMap::Entry& entry = drawable.GetAttributesMap().Get(c.name);
+    const AttributesMap::Entry& entry = SizedDrawableEntry(drawable, c.name);
     entry.setter(drawable, c.written);
     const AttributeValue value = entry.getter(drawable);
     if (value.GetKind() == Velkaro::JuceVelkaroLib::DeclarativeUI::AttributeKind::Double)
@@ -610,9 +618,7 @@ TEST_P(DrawableAttributeEntry, HasItsKindDefaultFieldAndParser)
 {
     const EntryCase& c = GetParam();
     VDrawable drawable("d");
-    drawable.SetSize(100, 40);
-    drawable.SetResizeFont(false);
-    const AttributesMap::Entry& entry = drawable.GetAttributesMap().Get(c.name);
+    const AttributesMap::Entry& entry = SizedDrawableEntry(drawable, c.name);
     EXPECT_EQ(entry.kind, c.kind);
     EXPECT_TRUE(entry.defaultValue == c.declared);
     entry.setter(drawable, c.written);
@@ -848,23 +854,20 @@ class SidesParser : public ::testing::TestWithParam<FlagCase>
 {
 };
 
+// A flag word parsed for the drawable owner: its flags, or the error that
+// starts with the case's message.
+void ExpectFlagsOrError(int (*parse)(const std::string&, const std::string&), const std::string& owner,
+                        const FlagCase& c)
+{
+    if (c.expected >= 0)
+        EXPECT_EQ(parse(c.text, owner), c.expected) << c.text;
+    else
+        ThrowExpectations::ExpectThrowsStartingWith([&] { parse(c.text, owner); }, c.message);
+}
+
 TEST_P(SidesParser, GivesSideBitsOrAClearError)
 {
-    const FlagCase& c = GetParam();
-    if (c.expected >= 0)
-    {
-        EXPECT_EQ(GetSidesFromAttribute(c.text, "panel"), c.expected) << c.text;
-        return;
-    }
-    try
-    {
-        GetSidesFromAttribute(c.text, "panel");
-        FAIL() << c.text;
-    }
-    catch (const CException& error)
-    {
-        EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << error.what();
-    }
+    ExpectFlagsOrError(GetSidesFromAttribute, "panel", GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -882,21 +885,7 @@ class JustificationParser : public ::testing::TestWithParam<FlagCase>
 
 TEST_P(JustificationParser, GivesFlagsOrAClearError)
 {
-    const FlagCase& c = GetParam();
-    if (c.expected >= 0)
-    {
-        EXPECT_EQ(GetJustificationFromAttribute(c.text, "label"), c.expected) << c.text;
-        return;
-    }
-    try
-    {
-        GetJustificationFromAttribute(c.text, "label");
-        FAIL() << c.text;
-    }
-    catch (const CException& error)
-    {
-        EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << error.what();
-    }
+    ExpectFlagsOrError(GetJustificationFromAttribute, "label", GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(

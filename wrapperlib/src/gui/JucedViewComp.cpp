@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 
 namespace Velkaro::WrapperLib
 {
@@ -73,79 +74,57 @@ void JucedViewComp::RegisterOwnSignalsAndSlots()
     RegisterSignal("CanOptimizeSize", e_void_int, &mCanOptimizeSizeSignal);
     RegisterSignal("BaseViewLoaded", e_void_void, &mBaseViewLoaded);
 
-    RegisterSlot<void()>("OpenAudioSettings", e_void_void,
-                         [this]
-                         {
-                             GuardGuiCallback("OpenAudioSettings", nullptr,
-                                              [this]
-                                              {
-                                                  if (auto* content = GetEditorContent())
-                                                      content->NotifyStandaloneHost(0, nullptr);
-                                              });
-                         });
-    RegisterSlot<void()>("OpenAbout", e_void_void,
-                         [this]
-                         {
-                             GuardGuiCallback("OpenAbout", nullptr,
-                                              [this]
-                                              {
-                                                  if (auto* content = GetEditorContent())
-                                                      content->OpenAbout();
-                                              });
-                         });
-    RegisterSlot<void()>("OptimizeSize", e_void_void,
-                         [this]
-                         {
-                             GuardGuiCallback("OptimizeSize", nullptr,
-                                              [this]
-                                              {
-                                                  mFitHeightPending = true;
-                                                  UpdateSize();
-                                              });
-                         });
-    RegisterSlot<void()>("Automap", e_void_void,
-                         [this]
-                         {
-                             GuardGuiCallback("Automap", nullptr,
-                                              [this]
-                                              {
-                                                  if (mHooks.mAutomap)
-                                                      mHooks.mAutomap();
-                                              });
-                         });
-    RegisterSlot<void()>("FocusSearchBar", e_void_void,
-                         [this]
-                         {
-                             GuardGuiCallback("FocusSearchBar", nullptr,
-                                              [this]
-                                              {
-                                                  if (auto* content = GetEditorContent())
-                                                      content->keyPressed(juce::KeyPress(
-                                                          'f', juce::ModifierKeys::ctrlModifier, 'f'));
-                                              });
-                         });
-    RegisterSlot<void()>("ZoomIn", e_void_void,
-                         [this]
-                         {
-                             GuardGuiCallback("ZoomIn", nullptr,
-                                              [this]
-                                              {
-                                                  if (auto* content = GetEditorContent())
-                                                      if (auto* builder = content->GetBuilder())
-                                                          builder->SetNextResolution();
-                                              });
-                         });
-    RegisterSlot<void()>("ZoomOut", e_void_void,
-                         [this]
-                         {
-                             GuardGuiCallback("ZoomOut", nullptr,
-                                              [this]
-                                              {
-                                                  if (auto* content = GetEditorContent())
-                                                      if (auto* builder = content->GetBuilder())
-                                                          builder->SetPreviousResolution();
-                                              });
-                         });
+    // A command of the GUI XML: a slot without arguments whose body runs
+    // guarded under the slot's own name.
+    const auto commandSlot = [this](const char* name, std::function<void()> body)
+    {
+        RegisterSlot<void()>(name, e_void_void,
+                             [name, body = std::move(body)] { GuardGuiCallback(name, nullptr, body); });
+    };
+    commandSlot("OpenAudioSettings",
+                [this]
+                {
+                    if (auto* content = GetEditorContent())
+                        content->NotifyStandaloneHost(0, nullptr);
+                });
+    commandSlot("OpenAbout",
+                [this]
+                {
+                    if (auto* content = GetEditorContent())
+                        content->OpenAbout();
+                });
+    commandSlot("OptimizeSize",
+                [this]
+                {
+                    mFitHeightPending = true;
+                    UpdateSize();
+                });
+    commandSlot("Automap",
+                [this]
+                {
+                    if (mHooks.mAutomap)
+                        mHooks.mAutomap();
+                });
+    commandSlot("FocusSearchBar",
+                [this]
+                {
+                    if (auto* content = GetEditorContent())
+                        content->keyPressed(juce::KeyPress('f', juce::ModifierKeys::ctrlModifier, 'f'));
+                });
+    commandSlot("ZoomIn",
+                [this]
+                {
+                    if (auto* content = GetEditorContent())
+                        if (auto* builder = content->GetBuilder())
+                            builder->SetNextResolution();
+                });
+    commandSlot("ZoomOut",
+                [this]
+                {
+                    if (auto* content = GetEditorContent())
+                        if (auto* builder = content->GetBuilder())
+                            builder->SetPreviousResolution();
+                });
 }
 
 JucedEditorContent* JucedViewComp::GetEditorContent() const

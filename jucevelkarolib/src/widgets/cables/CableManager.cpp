@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "basictools/Exception.h"
 #include "basictools/NumberText.h"
@@ -197,22 +200,40 @@ std::string CableMenuText(const rapidxml::xml_attribute<char>& attribute)
     return xml_tools::ValueOf(attribute);
 }
 
-} // namespace
+// A sub-menu element: its title, the parts of its display order and the
+// start of every message about it; none without a title or an order.
+struct CableSubMenuElement
+{
+    std::string title;
+    std::vector<int> parts;
+    std::string prefix;
+};
 
-void CableManager::AddInputSubMenu(const UIBuilderUtils::ElementReader& item)
+std::optional<CableSubMenuElement> ReadCableSubMenu(const UIBuilderUtils::ElementReader& item,
+                                                    const std::string& component)
 {
     const auto* title = item.Find("title");
     const auto* order = item.Find("display-order");
     if (title == nullptr || order == nullptr)
-        return;
+        return std::nullopt;
     const std::string text = CableMenuText(*order);
-    const std::string prefix = "display-order " + text + " attribute on component " + getName().toStdString();
-    const std::vector<int> parts = CableDisplayOrder(text);
+    return CableSubMenuElement{CableMenuText(*title), CableDisplayOrder(text),
+                               "display-order " + text + " attribute on component " + component};
+}
+
+} // namespace
+
+void CableManager::AddInputSubMenu(const UIBuilderUtils::ElementReader& item)
+{
+    const auto read = ReadCableSubMenu(item, getName().toStdString());
+    if (!read)
+        return;
+    const auto& [title, parts, prefix] = *read;
     const int items = mInputParamIds.empty() ? 0 : GetParameterController(mInputParamIds[0])->GetItemCount();
     if (parts.size() > static_cast<std::size_t>(std::max(items, 0)))
         ThrowCException(prefix + " not well formed (idxVstX_idxVstY_...)", {"AddInputSubMenu"});
     CableSubMenu menu;
-    menu.mTitle = CableMenuText(*title);
+    menu.mTitle = title;
     for (const int part : parts)
     {
         if (static_cast<std::uint32_t>(part) >= mInputParamIds.size())
@@ -226,19 +247,16 @@ void CableManager::AddInputSubMenu(const UIBuilderUtils::ElementReader& item)
 
 void CableManager::AddOutputSubMenu(const UIBuilderUtils::ElementReader& item)
 {
-    const auto* title = item.Find("title");
-    const auto* order = item.Find("display-order");
-    if (title == nullptr || order == nullptr)
+    const auto read = ReadCableSubMenu(item, getName().toStdString());
+    if (!read)
         return;
-    const std::string text = CableMenuText(*order);
-    const std::string prefix = "display-order " + text + " attribute on component " + getName().toStdString();
-    const std::vector<int> parts = CableDisplayOrder(text);
+    const auto& [title, parts, prefix] = *read;
     if (parts.size() > mInputParamIds.size())
         ThrowCException(prefix + " not well formed (idxVstX_idxVstY_...)", {"AddOutputSubMenu"});
     const auto items = static_cast<std::uint32_t>(
         std::max(mInputParamIds.empty() ? 0 : GetParameterController(mInputParamIds[0])->GetItemCount(), 0));
     CableSubMenu menu;
-    menu.mTitle = CableMenuText(*title);
+    menu.mTitle = title;
     for (std::size_t k = 0; k < parts.size(); ++k)
     {
         if (static_cast<std::uint32_t>(parts[k]) >= items)

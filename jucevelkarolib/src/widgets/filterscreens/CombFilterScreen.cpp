@@ -2,10 +2,6 @@
 
 #include <cmath>
 
-#include "basictools/Exception.h"
-#include "jucevelkarolib/src/declarativeui/ParametersAttributes.h"
-#include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
-
 namespace Velkaro::JuceVelkaroLib
 {
 
@@ -27,16 +23,8 @@ CombFilterScreen::CombFilterScreen(const std::string& name,
 std::unique_ptr<DeclarativeUI::SmartComponent>
 CombFilterScreen::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
-    if (node == nullptr)
-        ThrowCException("No element for filterscreen_comb " + name,
-                        {"jucevelkarolib/src/widgets/filterScreen/CombFilterScreen"});
-    const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
-    const bool withQ =
-        UIBuilderUtils::GetAttributeBool("with-q", node, nullptr, false, shared.mNumericConstants);
-    std::vector<std::string> names = parameters.paramNames;
-    names.resize(parameters.paramIds.size());
-    auto screen =
-        std::make_unique<CombFilterScreen>(name, shared.mGenerator, parameters.paramIds, names, withQ);
+    auto screen = MakeFromElement<CombFilterScreen>(
+        node, name, shared, "filterscreen_comb", "jucevelkarolib/src/widgets/filterScreen/CombFilterScreen");
     screen->ReadDisplayAttributes(node, shared);
     return screen;
 }

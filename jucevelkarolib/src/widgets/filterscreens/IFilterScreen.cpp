@@ -4,10 +4,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <exception>
+#include <string>
 
+#include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
+#include "jucevelkarolib/src/declarativeui/ParametersAttributes.h"
 #include "jucevelkarolib/src/declarativeui/RenderContext.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
 #include "jucevelkarolib/src/graphics/OpenGLGraphicalUtility.h"
@@ -85,6 +88,21 @@ MappingTools::ParamMapping IFilterScreen::MappingOf(std::uint32_t control, std::
     if (GetBindingCount() == 0)
         return {};
     return GetParameterController(control != kNoParamId ? control : shown)->GetMapping();
+}
+
+IFilterScreen::ScreenElement IFilterScreen::ReadScreenElement(const Node* node, const std::string& name,
+                                                              DeclarativeUI::SShared& shared,
+                                                              const char* element, const char* source)
+{
+    if (node == nullptr)
+        ThrowCException(std::string("No element for ") + element + " " + name, {source});
+    const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
+    ScreenElement read;
+    read.withQ = UIBuilderUtils::GetAttributeBool("with-q", node, nullptr, false, shared.mNumericConstants);
+    read.ids = parameters.paramIds;
+    read.names = parameters.paramNames;
+    read.names.resize(read.ids.size());
+    return read;
 }
 
 void IFilterScreen::ReadDisplayAttributes(const Node* node, DeclarativeUI::SShared& shared)

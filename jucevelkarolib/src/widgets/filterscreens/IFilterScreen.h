@@ -79,6 +79,27 @@ public:
     bool GetDrawGlow() const noexcept { return mDrawGlow; }
 
 protected:
+    // What a screen is made from, read from its element: the bound ids, a
+    // name for each (empty past the named ones) and "with-q". Without an
+    // element it throws "No element for <element> <name>" from source.
+    struct ScreenElement
+    {
+        std::vector<std::uint32_t> ids;
+        std::vector<std::string> names;
+        bool withQ = false;
+    };
+    static ScreenElement ReadScreenElement(const Node* node, const std::string& name,
+                                           DeclarativeUI::SShared& shared, const char* element,
+                                           const char* source);
+    template <typename Screen>
+    static std::unique_ptr<Screen> MakeFromElement(const Node* node, const std::string& name,
+                                                   DeclarativeUI::SShared& shared, const char* element,
+                                                   const char* source)
+    {
+        const ScreenElement read = ReadScreenElement(node, name, shared, element, source);
+        return std::make_unique<Screen>(name, shared.mGenerator, read.ids, read.names, read.withQ);
+    }
+
     // The id bound under name, kNoParamId when none.
     static std::uint32_t IdNamed(const std::vector<std::uint32_t>& ids, const std::vector<std::string>& names,
                                  const char* name);

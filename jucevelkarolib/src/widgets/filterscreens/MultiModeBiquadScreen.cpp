@@ -4,8 +4,6 @@
 
 #include "basictools/Exception.h"
 #include "basictools/xml/XmlTools.h"
-#include "jucevelkarolib/src/declarativeui/ParametersAttributes.h"
-#include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -36,15 +34,8 @@ const std::vector<MultiModeBiquadScreen::Mode>& MultiModeBiquadScreen::GetModes(
 std::unique_ptr<DeclarativeUI::SmartComponent>
 MultiModeBiquadScreen::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
-    if (node == nullptr)
-        ThrowCException("No element for filterscreen_multimode " + name, {kSource});
-    const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
-    const bool withQ =
-        UIBuilderUtils::GetAttributeBool("with-q", node, nullptr, false, shared.mNumericConstants);
-    std::vector<std::string> names = parameters.paramNames;
-    names.resize(parameters.paramIds.size());
     auto screen =
-        std::make_unique<MultiModeBiquadScreen>(name, shared.mGenerator, parameters.paramIds, names, withQ);
+        MakeFromElement<MultiModeBiquadScreen>(node, name, shared, "filterscreen_multimode", kSource);
     if (const auto* mode = node->first_attribute("mode"))
     {
         const std::string text = xml_tools::ValueOf(*mode);

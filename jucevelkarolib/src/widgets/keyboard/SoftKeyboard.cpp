@@ -363,20 +363,25 @@ void SoftKeyboard::Paint(juce::Graphics& g)
     VDrawable::Paint(g);
     const int h = getHeight();
     const bool veiled = mFirstActiveNote > mFirstNote + mStartOffset;
-    int veilRight = -1;
-    for (int i = 0; i < mNbKeys; ++i)
+    // Key i's picture over its span, from the top down to height.
+    const auto drawKey = [&](int i, int height)
     {
-        if (IsBlackNote(mFirstNote + i))
-            continue;
         const auto& span = mSpans[static_cast<std::size_t>(i)];
         const auto image = GetImage(GetKeyImage(i));
         if (image != nullptr && image->isValid())
             g.drawImage(*image, juce::Rectangle<float>(static_cast<float>(span.first), 0.0f,
                                                        static_cast<float>(span.second - span.first),
-                                                       static_cast<float>(h)));
+                                                       static_cast<float>(height)));
+    };
+    int veilRight = -1;
+    for (int i = 0; i < mNbKeys; ++i)
+    {
+        if (IsBlackNote(mFirstNote + i))
+            continue;
+        drawKey(i, h);
         if (veiled &&
             (mFirstNote + mStartOffset + i < mFirstActiveNote || i >= static_cast<int>(mParamIds.size())))
-            veilRight = span.second;
+            veilRight = mSpans[static_cast<std::size_t>(i)].second;
     }
     const int left = mSpans.front().first;
     if (veiled && veilRight > left)
@@ -389,12 +394,7 @@ void SoftKeyboard::Paint(juce::Graphics& g)
     {
         if (!IsBlackNote(mFirstNote + i))
             continue;
-        const auto& span = mSpans[static_cast<std::size_t>(i)];
-        const auto image = GetImage(GetKeyImage(i));
-        if (image != nullptr && image->isValid())
-            g.drawImage(*image, juce::Rectangle<float>(static_cast<float>(span.first), 0.0f,
-                                                       static_cast<float>(span.second - span.first),
-                                                       static_cast<float>(mBlackHeight)));
+        drawKey(i, mBlackHeight);
     }
 }
 

@@ -13,14 +13,7 @@ using DeclarativeUI::GuardGuiCallback;
 std::unique_ptr<DeclarativeUI::SmartComponent> DoubleSlider::Create(const Node* node, const std::string& name,
                                                                     DeclarativeUI::SShared& shared)
 {
-    if (node == nullptr)
-        ThrowCException("No element for double slider " + name, {kSource});
-    const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
-    const SSliderAttribute attributes = GetSliderAttribute(node, shared);
-    const std::uint32_t first = parameters.currentParamId != -1
-                                    ? static_cast<std::uint32_t>(parameters.currentParamId)
-                                : parameters.paramIds.empty() ? 0u
-                                                              : parameters.paramIds.front();
+    const auto [parameters, attributes, first] = ReadSliderElement(node, name, shared, "double slider");
     auto slider = std::make_unique<DoubleSlider>(name, attributes, shared.mGenerator, first);
     slider->LoadSliderImage(attributes, name, "double slider", 124, 128, kDoubleSliderSource);
     slider->BindParameters(*node, name, shared, parameters);

@@ -22,15 +22,9 @@ HoverableSlider::HoverableSlider(const std::string& name, const SSliderAttribute
 std::unique_ptr<DeclarativeUI::SmartComponent>
 HoverableSlider::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
-    if (node == nullptr)
-        ThrowCException("No element for hoverable_knob " + name, {kSource});
-    const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
-    const SSliderAttribute attributes = GetSliderAttribute(node, shared);
-    const std::uint32_t first = parameters.currentParamId != -1
-                                    ? static_cast<std::uint32_t>(parameters.currentParamId)
-                                : parameters.paramIds.empty() ? 0u
-                                                              : parameters.paramIds.front();
-    auto slider = std::make_unique<HoverableSlider>(name, attributes, shared.mGenerator, first);
+    const SliderElement read = ReadSliderElement(node, name, shared, "hoverable_knob");
+    const SSliderAttribute& attributes = read.attributes;
+    auto slider = std::make_unique<HoverableSlider>(name, attributes, shared.mGenerator, read.firstParamId);
     // A one-frame knob is a plain image, as the slider draws it.
     const auto load = [&](const char* imageName, const std::string& path)
     {
@@ -53,7 +47,7 @@ HoverableSlider::Create(const Node* node, const std::string& name, DeclarativeUI
             slider->mHitRadius = value;
     }
     // Binding sizes the knob, now from both strips.
-    slider->BindParameters(*node, name, shared, parameters);
+    slider->BindParameters(*node, name, shared, read.parameters);
     return slider;
 }
 

@@ -282,17 +282,25 @@ Slider::SSliderAttribute Slider::GetSliderAttribute(const Node* node, Declarativ
     return a;
 }
 
+Slider::SliderElement Slider::ReadSliderElement(const Node* node, const std::string& name,
+                                                DeclarativeUI::SShared& shared, const char* what)
+{
+    if (node == nullptr)
+        ThrowCException(std::string("No element for ") + what + " " + name, {kSource});
+    SliderElement element{DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared),
+                          GetSliderAttribute(node, shared)};
+    const auto& parameters = element.parameters;
+    element.firstParamId = parameters.currentParamId != -1
+                               ? static_cast<std::uint32_t>(parameters.currentParamId)
+                           : parameters.paramIds.empty() ? 0u
+                                                         : parameters.paramIds.front();
+    return element;
+}
+
 std::unique_ptr<SmartComponent> Slider::Create(const Node* node, const std::string& name,
                                                DeclarativeUI::SShared& shared)
 {
-    if (node == nullptr)
-        ThrowCException("No element for slider " + name, {kSource});
-    const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
-    const SSliderAttribute attributes = GetSliderAttribute(node, shared);
-    const std::uint32_t first = parameters.currentParamId != -1
-                                    ? static_cast<std::uint32_t>(parameters.currentParamId)
-                                : parameters.paramIds.empty() ? 0u
-                                                              : parameters.paramIds.front();
+    const auto [parameters, attributes, first] = ReadSliderElement(node, name, shared, "slider");
     auto slider = std::make_unique<Slider>(name, attributes, shared.mGenerator, first);
     slider->LoadSliderImage(attributes, name, "slider", 1331, 1335);
     const auto* focusedBg = node->first_attribute("focused-bg-color");

@@ -166,6 +166,18 @@ protected:
     bool IsLearning() const;
     void OpenValueEditor();
     void CloseValueEditor();
+    // What every slider element's factory reads first: its parameter
+    // binding, its slider attributes and the id the slider is made for (the
+    // current parameter, else the first listed, else 0). Without an element
+    // it throws "No element for <what> <name>".
+    struct SliderElement
+    {
+        DeclarativeUI::ParametersAttributes parameters;
+        SSliderAttribute attributes;
+        std::uint32_t firstParamId = 0;
+    };
+    static SliderElement ReadSliderElement(const Node* node, const std::string& name,
+                                           DeclarativeUI::SShared& shared, const char* what);
     // Loads the element's image or strip under "image"; what names the
     // widget in the error, source and the lines its site.
     void LoadSliderImage(const SSliderAttribute& attributes, const std::string& name, const char* what,

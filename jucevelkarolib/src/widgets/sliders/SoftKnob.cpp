@@ -1,6 +1,7 @@
 #include "jucevelkarolib/src/widgets/sliders/SoftKnob.h"
 
 #include <cmath>
+#include <string_view>
 
 #include "basictools/Singleton.h"
 #include "jucevelkarolib/src/appearance/VLookAndFeel.h"
@@ -703,6 +704,18 @@ const DeclarativeUI::AttributesMap& SoftKnob::GetSoftKnobAttributesMap()
         using C = SoftKnob;
         DeclarativeUI::AttributesMap map("softknob", ISlider::GetSliderAttributesMap());
         const juce::Colour unset(0x00FFFFFFu);
+        // A centre colour: writing one decides again whether the knob has a centre.
+        const auto defCentreColour = [&map, unset](std::string_view name, juce::Colour C::*colour)
+        {
+            map.DefAccessors(
+                name, [colour](const C& c) { return c.*colour; },
+                [colour](C& c, juce::Colour value)
+                {
+                    c.*colour = value;
+                    c.UpdateHasCenter();
+                },
+                unset);
+        };
         map.DefReadWrite(SoftKnobAttribute::kAngle, &C::mAngle, 2.6703539f)
             .DefReadWrite(SoftKnobAttribute::kRadius, &C::mRadius, 1.0f)
             .DefReadWrite(SoftKnobAttribute::kRingThickness, &C::mRingThickness, 0.4f)
@@ -711,32 +724,11 @@ const DeclarativeUI::AttributesMap& SoftKnob::GetSoftKnobAttributesMap()
             .DefReadWrite(SoftKnobAttribute::kSpanGlow, &C::mSpanGlow, 0.0f)
             .DefReadWrite(SoftKnobAttribute::kSpanHoverGlow, &C::mSpanHoverGlow, 0.0f)
             .DefReadWrite(SoftKnobAttribute::kBipolar, &C::mBipolar, false)
-            .DefReadWrite(SoftKnobAttribute::kCenterSize, &C::mCenterSize, 0.0f)
-            .DefAccessors(
-                "center-color", [](const C& c) { return c.mCenterColour; },
-                [](C& c, juce::Colour colour)
-                {
-                    c.mCenterColour = colour;
-                    c.UpdateHasCenter();
-                },
-                unset)
-            .DefAccessors(
-                "center-hover-color", [](const C& c) { return c.mCenterHoverColour; },
-                [](C& c, juce::Colour colour)
-                {
-                    c.mCenterHoverColour = colour;
-                    c.UpdateHasCenter();
-                },
-                unset)
-            .DefAccessors(
-                "center-value-color", [](const C& c) { return c.mCenterValueColour; },
-                [](C& c, juce::Colour colour)
-                {
-                    c.mCenterValueColour = colour;
-                    c.UpdateHasCenter();
-                },
-                unset)
-            .DefReadWrite(SoftKnobAttribute::kCenterValueMinColor, &C::mCenterValueMinColour, unset)
+            .DefReadWrite(SoftKnobAttribute::kCenterSize, &C::mCenterSize, 0.0f);
+        defCentreColour("center-color", &C::mCenterColour);
+        defCentreColour("center-hover-color", &C::mCenterHoverColour);
+        defCentreColour("center-value-color", &C::mCenterValueColour);
+        map.DefReadWrite(SoftKnobAttribute::kCenterValueMinColor, &C::mCenterValueMinColour, unset)
             .DefReadWrite(SoftKnobAttribute::kCenterValueMaxColor, &C::mCenterValueMaxColour, unset)
             .DefReadWrite(SoftKnobAttribute::kCenterValueThickness, &C::mCenterValueThickness, 0.2f)
             .DefReadWrite(SoftKnobAttribute::kCenterValueWidth, &C::mCenterValueWidth, 0.6f)

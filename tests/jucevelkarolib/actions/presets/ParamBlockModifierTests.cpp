@@ -1,3 +1,4 @@
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -49,6 +50,24 @@ protected:
                            ">" + inner + "</param_block_modifier>"))
             return nullptr;
         return dynamic_cast<ParamBlockModifier*>(mBuilder->GetShared().mActions.at("m"));
+    }
+
+    // Runs each case's operation on a modifier built afresh over the table as
+    // it stands at the call, so that no case sees what another wrote; check
+    // then reads the case's outcome.
+    template <typename Case, std::size_t N>
+    void RunEachFromTheSameTable(const Case (&cases)[N], const std::function<void(const Case&)>& check)
+    {
+        const auto initial = mTable.parameters;
+        for (const Case& c : cases)
+        {
+            for (const auto& [id, parameter] : initial)
+                mTable.parameters[id] = parameter;
+            ParamBlockModifier* modifier = BuildWith();
+            ASSERT_NE(modifier, nullptr) << mBuilder->GetLastError();
+            c.run(*modifier);
+            check(c);
+        }
     }
 
     float Value(std::uint32_t id) { return mTable.parameters[id].value; }
@@ -242,29 +261,26 @@ TEST_F(ParamBlockModifierTest, WrittenValuesStayNormalised)
 // Copies and cuts tell every write; a swap writes both blocks silently.
 TEST_F(ParamBlockModifierTest, OnlyCopiesAndCutsNotifyTheirWrites)
 {
-    const struct
+    struct Case
     {
         const char* operation;
         std::function<void(ParamBlockModifier&)> run;
         int notified;
-    } cases[] = {
+    };
+    const Case cases[] = {
         {"copy", [](ParamBlockModifier& m) { m.CopyPasteBlock(0, 2); }, 1},
         {"cut", [](ParamBlockModifier& m) { m.CutPasteBlock(0, 2); }, 1},
         {"swap", [](ParamBlockModifier& m) { m.SwapBlock(0, 2); }, 0},
     };
-    const auto initial = mTable.parameters;
-    for (const auto& c : cases)
-    {
-        for (const auto& [id, parameter] : initial)
-            mTable.parameters[id] = parameter;
-        ParamBlockModifier* modifier = BuildWith();
-        ASSERT_NE(modifier, nullptr) << mBuilder->GetLastError();
-        c.run(*modifier);
-        EXPECT_FLOAT_EQ(Value(30), 0.10f) << c.operation;
-        EXPECT_EQ(Byte(33), 'b') << c.operation;
-        for (std::uint32_t id : {30u, 33u})
-            EXPECT_EQ(mTable.parameters[id].notifiedWrites, c.notified) << c.operation << " " << id;
-    }
+    RunEachFromTheSameTable<Case>(cases,
+                                  [this](const Case& c)
+                                  {
+                                      EXPECT_FLOAT_EQ(Value(30), 0.10f) << c.operation;
+                                      EXPECT_EQ(Byte(33), 'b') << c.operation;
+                                      for (std::uint32_t id : {30u, 33u})
+                                          EXPECT_EQ(mTable.parameters[id].notifiedWrites, c.notified)
+                                              << c.operation << " " << id;
+                                  });
 }
 
 TEST_F(ParamBlockModifierTest, SwapExchangesValuesAndBytesButNotIgnoredParameters)
@@ -287,28 +303,25 @@ TEST_F(ParamBlockModifierTest, ParametersThatCannotBeResetKeepTheirValues)
 {
     mTable.parameters[22].resetable = false;
     mTable.parameters[23].resetable = false;
-    const struct
+    struct Case
     {
         const char* operation;
         std::function<void(ParamBlockModifier&)> run;
         float moved;
-    } cases[] = {
+    };
+    const Case cases[] = {
         {"reset", [](ParamBlockModifier& m) { m.ResetBlock(1); }, 0.42f},
         {"cut", [](ParamBlockModifier& m) { m.CutPasteBlock(1, 3); }, 0.22f},
     };
-    const auto initial = mTable.parameters;
-    for (const auto& c : cases)
-    {
-        for (const auto& [id, parameter] : initial)
-            mTable.parameters[id] = parameter;
-        ParamBlockModifier* modifier = BuildWith();
-        ASSERT_NE(modifier, nullptr) << mBuilder->GetLastError();
-        c.run(*modifier);
-        EXPECT_FLOAT_EQ(Value(20), 0.5f) << c.operation << ": a resettable value goes to its default";
-        EXPECT_FLOAT_EQ(Value(22), 0.22f) << c.operation;
-        EXPECT_EQ(Byte(23), 'c') << c.operation;
-        EXPECT_FLOAT_EQ(Value(42), c.moved) << c.operation;
-    }
+    RunEachFromTheSameTable<Case>(cases,
+                                  [this](const Case& c)
+                                  {
+                                      EXPECT_FLOAT_EQ(Value(20), 0.5f)
+                                          << c.operation << ": a resettable value goes to its default";
+                                      EXPECT_FLOAT_EQ(Value(22), 0.22f) << c.operation;
+                                      EXPECT_EQ(Byte(23), 'c') << c.operation;
+                                      EXPECT_FLOAT_EQ(Value(42), c.moved) << c.operation;
+                                  });
 }
 
 } // namespace

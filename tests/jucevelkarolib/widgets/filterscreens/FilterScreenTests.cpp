@@ -1,6 +1,7 @@
 // ctest-labels: tsan
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "jucevelkarolib/src/widgets/filterscreens/CombFilterScreen.h"
 #include "jucevelkarolib/src/widgets/filterscreens/MultiModeBiquadScreen.h"
 #include "tests/jucevelkarolib/declarativeui/OpenGLTestSupport.h"
+#include "tests/jucevelkarolib/support/ThrowExpectations.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
 namespace
@@ -161,6 +163,26 @@ TEST_F(FilterScreenTest, CombResponsesFollowTheFeedForwardAndFeedbackFormulas)
     EXPECT_FLOAT_EQ(screen->RowOfDecibels(Response(*screen, {150.0f})[0]), -10.0f);
     mBuilder->Change(514, 0.0f);
     EXPECT_FLOAT_EQ(screen->RowOfDecibels(Response(*screen, {200.0f})[0]), 150.0f);
+}
+
+// Each screen's factory asked for a screen without its element refuses,
+// naming the element and the screen.
+TEST_F(FilterScreenTest, AFactoryWithoutAnElementNamesItsScreen)
+{
+    using Factory = std::unique_ptr<Velkaro::JuceVelkaroLib::DeclarativeUI::SmartComponent> (*)(
+        const IFilterScreen::Node*, const std::string&, Velkaro::JuceVelkaroLib::DeclarativeUI::SShared&);
+    struct Case
+    {
+        Factory create;
+        std::string message;
+    };
+    const Case cases[] = {
+        {&CombFilterScreen::Create, "No element for filterscreen_comb f"},
+        {&MultiModeBiquadScreen::Create, "No element for filterscreen_multimode f"},
+    };
+    for (const Case& c : cases)
+        ThrowExpectations::ExpectThrowsStartingWith([&] { c.create(nullptr, "f", mBuilder->GetShared()); },
+                                                    c.message);
 }
 
 TEST_F(FilterScreenTest, CombWithQTakesTheRawGainScaled)

@@ -1,9 +1,13 @@
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "jucevelkarolib/src/widgets/keyboard/SoftKeyboard.h"
+#include "tests/jucevelkarolib/support/SnapshotComparison.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
 namespace
@@ -27,10 +31,10 @@ protected:
             mTable.parameters[100 + i] = WidgetParam{"Key " + std::to_string(i)};
     }
 
-    void WriteImage(const std::string& name, int w, int h)
+    void WriteImage(const std::string& name, int w, int h, juce::Colour colour = juce::Colour(0xFFEEEEEE))
     {
         juce::Image image(juce::Image::ARGB, w, h, true);
-        image.clear(image.getBounds(), juce::Colour(0xFFEEEEEE));
+        image.clear(image.getBounds(), colour);
         const auto path = mResources / name;
         std::filesystem::create_directories(path.parent_path());
         juce::File file(path.string());
@@ -95,6 +99,55 @@ TEST_F(SoftKeyboardTest, LayoutGivesSevenWhiteKeysAndPlacesTheBlackOnes)
     ASSERT_NE(spaced, nullptr) << mError;
     EXPECT_EQ(spaced->GetSpans()[0], std::make_pair(0, 76));
     EXPECT_EQ(spaced->GetSpans()[2], std::make_pair(80, 156));
+}
+
+// White keys are drawn the whole height, under the veil where veiled; the
+// black keys over them down to their own height, never veiled.
+TEST_F(SoftKeyboardTest, KeysAreDrawnWhiteFirstThenVeilThenBlack)
+{
+    const juce::Colour white(0xFFF0F0F0u);
+    const juce::Colour black(0xFF101010u);
+    const juce::Colour veiledWhite = white.overlaidWith(juce::Colour(0x7F000000u));
+    WriteImage("keys/white_up.png", 20, 100, white);
+    WriteImage("keys/black_up.png", 12, 60, black);
+    struct Point
+    {
+        int x;
+        int y;
+        juce::Colour colour;
+    };
+    struct Case
+    {
+        const char* attributes;
+        std::vector<Point> points;
+    };
+    const Case cases[] = {
+        // C's span is 0-80, C#'s 32-80 down to 60, D's 80-160.
+        {"", {{10, 30, white}, {70, 30, black}, {70, 59, black}, {70, 80, white}, {120, 90, white}}},
+        // C to D# veiled: the veil ends with D's span, E (160-240) is clear.
+        {R"(first-active-midi-note="64")",
+         {{10, 30, veiledWhite},
+          {70, 30, black},
+          {70, 80, veiledWhite},
+          {150, 90, veiledWhite},
+          {200, 90, white}}},
+    };
+    for (const Case& c : cases)
+    {
+        mRoot->RemoveAllAttachedComponents();
+        SoftKeyboard* kb = BuildKeyboard(c.attributes);
+        ASSERT_NE(kb, nullptr) << mError;
+        const juce::Image image = SnapshotComparison::PaintWithNothingHovered(*kb, false);
+        for (const Point& p : c.points)
+        {
+            const juce::Colour seen = image.getPixelAt(p.x, p.y);
+            const int difference = std::max({std::abs(seen.getRed() - p.colour.getRed()),
+                                             std::abs(seen.getGreen() - p.colour.getGreen()),
+                                             std::abs(seen.getBlue() - p.colour.getBlue())});
+            EXPECT_LE(difference, 2) << c.attributes << " at " << p.x << "," << p.y << ": "
+                                     << seen.toDisplayString(true);
+        }
+    }
 }
 
 TEST_F(SoftKeyboardTest, VelocityComesFromTheClickHeight)

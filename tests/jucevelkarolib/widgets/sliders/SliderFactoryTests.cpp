@@ -379,6 +379,44 @@ TEST_F(SliderFactoryTest, TheMainParameterComesFirstWithAnEmptyTitle)
     EXPECT_EQ(slider->GetBinding(1).paramId, 2u);
 }
 
+// Each centre colour written through the knob's table lands in its own field:
+// it reads back under its own name only, and the two drawn without the
+// pointer over the knob (the disc, and the value mark at mid value) show.
+TEST_F(SliderFactoryTest, ACentreColourWrittenThroughTheTableLandsInItsOwnField)
+{
+    using Velkaro::JuceVelkaroLib::DeclarativeUI::AttributeValue;
+    struct Case
+    {
+        const char* name;
+        bool drawnUnhovered;
+    };
+    const Case cases[] = {
+        {"center-color", true},
+        {"center-hover-color", false},
+        {"center-value-color", true},
+    };
+    const juce::Colour written(0xFF20C040u);
+    mTable.params[1].value = 0.5f;
+    for (const Case& c : cases)
+    {
+        ResetTree();
+        ISlider* slider = Build("<softknob title='s' x='0' y='0' w='40' h='40' param='1' fg-color='ffe0a020' "
+                                "bg-color='ff303840'/>");
+        ASSERT_NE(slider, nullptr) << c.name;
+        const juce::Image before = Render(*slider);
+        const auto& map = slider->GetAttributesMap();
+        map.Get(c.name).setter(*slider, written);
+        for (const Case& other : cases)
+            EXPECT_TRUE(map.Get(other.name).getter(*slider) ==
+                        AttributeValue(&other == &c ? written : juce::Colour(0x00FFFFFFu)))
+                << c.name << " read through " << other.name;
+        juce::Point<int> where;
+        EXPECT_EQ(SnapshotComparison::WorstChannelDifference(before, Render(*slider), where) > 0,
+                  c.drawnUnhovered)
+            << c.name;
+    }
+}
+
 // A knob's ring thickness and centre size complete each other where one is
 // left out or given as 0: the ring and the disc fill the radius but 0.06.
 TEST_F(SliderFactoryTest, AKnobsRingAndCentreCompleteEachOther)

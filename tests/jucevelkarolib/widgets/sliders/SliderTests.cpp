@@ -9,7 +9,9 @@
 #include "tests/jucevelkarolib/midilearn/MidiLearnTestSupport.h"
 
 #include "jucevelkarolib/src/widgets/sliders/DoubleSlider.h"
+#include "jucevelkarolib/src/widgets/sliders/HoverableSlider.h"
 #include "jucevelkarolib/src/widgets/sliders/Slider.h"
+#include "tests/jucevelkarolib/support/ThrowExpectations.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 #include "tests/support/LogCapture.h"
 
@@ -695,6 +697,27 @@ TEST_F(SliderTest, AMissingImageIsRefusedWithTheWidgetsOwnSite)
         EXPECT_FALSE(Build(c.xml)) << c.xml;
         EXPECT_NE(mBuilder->GetLastError().find(c.error), std::string::npos) << mBuilder->GetLastError();
     }
+}
+
+// Each slider factory asked for a widget without its element refuses,
+// naming the kind of widget and its name.
+TEST_F(SliderTest, AFactoryWithoutAnElementNamesItsWidget)
+{
+    using Factory = std::unique_ptr<Velkaro::JuceVelkaroLib::DeclarativeUI::SmartComponent> (*)(
+        const Slider::Node*, const std::string&, Velkaro::JuceVelkaroLib::DeclarativeUI::SShared&);
+    struct Case
+    {
+        Factory create;
+        std::string message;
+    };
+    const Case cases[] = {
+        {&Slider::Create, "No element for slider s"},
+        {&DoubleSlider::Create, "No element for double slider s"},
+        {&Velkaro::JuceVelkaroLib::HoverableSlider::Create, "No element for hoverable_knob s"},
+    };
+    for (const Case& c : cases)
+        ThrowExpectations::ExpectThrowsStartingWith([&] { c.create(nullptr, "s", mBuilder->GetShared()); },
+                                                    c.message);
 }
 
 TEST_F(SliderTest, DoubleSliderEditsTheSecondWithShiftAndResetsBoth)
