@@ -229,6 +229,24 @@ INSTANTIATE_TEST_SUITE_P(
                  "Error: bad normalized value for param Cutoff: 1.5n\n"},
         LineCase{"DataParameter", {"set SamplePath 0.5n"}, "Error: SamplePath is a data parameter."},
         LineCase{"EmptyName", {"set \"\" 0.5"}, "Error: empty argument.\n"},
+        LineCase{"EmptyValue", {"set Cutoff \"\""}, "Error: empty argument.\n"},
+        LineCase{"NormalisedZero", {"set Cutoff 0n"}, "\"Cutoff\" -> 0.000000n"},
+        LineCase{"DiscreteTruncatesTowardZero", {"set Wave -0.5"}, "\"Wave\" -> -0.500000 (0.000000n)\n"},
+        LineCase{"PlainAtTheMaximum", {"set Cutoff 20000"}, "\"Cutoff\" -> 20000.000000 (1.000000n)\n"},
+        LineCase{"PlainAboveTheMaximum",
+                 {"set Cutoff 20000.5"},
+                 "Error: bad mapped value for param Cutoff: 20000.5.\nShould be between 20.000000 and "
+                 "20000.000000.\n"},
+        // What follows the number is not read, but a last "n" still asks
+        // for the normalised form.
+        LineCase{"CharactersAfterTheNumberAreIgnored",
+                 {"set Cutoff 1234.5abc"},
+                 "\"Cutoff\" -> 1234.500000 (0.060786n)\n"},
+        LineCase{"CharactersBeforeTheLastNAreIgnored", {"set Cutoff 0.5xn"}, "\"Cutoff\" -> 0.500000n"},
+        LineCase{"HelpIgnoresWordsAfterTheCommand",
+                 {"help help set"},
+                 "help [command] :\n    this help. Type 'help <command>' for more info on a specific "
+                 "commmand.\n"},
         LineCase{"FailingPairDoesNotStopTheOthers",
                  {"set Nope 1 Cutoff 0.5n"},
                  "Error: invalid parameter name: Nope\n\"Cutoff\" -> 0.500000n"},
@@ -236,6 +254,17 @@ INSTANTIATE_TEST_SUITE_P(
                  {"get"},
                  "Error: incorrect number of arguments in command 'get'.\nusage: get param [param ...] :"},
         LineCase{"EmptyPartHasNoNames", {"set1 Cutoff 0.5n"}, "Error: invalid parameter name: Cutoff\n"},
+        LineCase{"CompleteIndexNegative", {"set --complete -1"}, "Error: internal autocompletion error."},
+        // The request and its index are taken out wherever they stand.
+        LineCase{"CompleteRequestBeforeTheWords", {"get --complete 1 cUT"}, "Cutoff"},
+        LineCase{"CompleteCommandWordNoneMatch", {"zz --complete 0"}, ""},
+        LineCase{"CompleteHelpWordNoneMatch", {"help zz --complete 1"}, ""},
+        LineCase{"CompleteHelpPastItsWord", {"help set --complete 2"}, ""},
+        LineCase{"CompleteNoteChannel", {"note on 1 --complete 2"}, "1\n10\n11\n12\n13\n14\n15"},
+        LineCase{"CompleteNotePastTheChannel", {"note on 0 C --complete 3"}, ""},
+        LineCase{"CompleteCcPastTheChannel", {"cc 0 7 --complete 2"}, ""},
+        LineCase{"CompleteValueHintOfAnUnknownName", {"set Nope --complete 2"}, ""},
+        LineCase{"CompleteValueHintOfADataParameter", {"set SamplePath --complete 2"}, ""},
         LineCase{"CompleteLast", {"set --complete"}, "Error: internal autocompletion error."},
         LineCase{"CompleteIndexPastTheWords", {"set --complete 3"}, "Error: internal autocompletion error."},
         LineCase{"CompleteIndexNotANumber", {"set --complete x"}, "Error: stoi"},
@@ -808,6 +837,47 @@ TEST_F(RemoteConsoleTest, ADiscreteParameterOfOneValueSetsZero)
     EXPECT_EQ(plugIn.mValue, 0.0f);
     EXPECT_EQ(console.ExecuteCommand("set Mono 1"),
               "Error: bad discrete value for param Mono: 1.\nParam has 1 values.\n");
+}
+
+// Without its plug-in object the console still explains itself: help and
+// the refusal of an unknown word need nothing of it, every other command says
+// it has no access, and a completion of midi answers before that check.
+TEST_F(RemoteConsoleTest, ConsoleWithoutItsPlugInObjectRefusesWhatNeedsIt)
+{
+    RemoteController orphan(nullptr, "Test.orphan");
+    const std::string noAccess = "Error: no access to controller.";
+    const std::pair<const char*, std::string> cases[] = {
+        {"set Cutoff 0.5n", noAccess},
+        {"get1 Cutoff", noAccess},
+        {"load x", noAccess},
+        {"import /tmp/x.vpbundle", noAccess},
+        {"midi 90 3c 40", noAccess},
+        {"note on 0 C3 100", noAccess},
+        {"cc 0 64 127", noAccess},
+        {"set Cu --complete 1", noAccess},
+        {"midi 90 --complete 1", ""},
+        {"se --complete 0", "set\nset1\nset2"},
+        {"help help", "help [command] :\n    this help. Type 'help <command>' for more info on a specific "
+                      "commmand.\n"},
+        {"frob", "Error: command 'frob' not found. Type 'help' for a list of commands."},
+    };
+    for (const auto& [line, reply] : cases)
+        EXPECT_EQ(orphan.ExecuteCommand(line), reply) << line;
+    EXPECT_EQ(orphan.CompleteParamName(0, ""), "");
+}
+
+// An empty word after help is no command: the list comes, as for help alone.
+TEST_F(RemoteConsoleTest, HelpOfAnEmptyWordListsTheCommands)
+{
+    EXPECT_EQ(mConsole->ExecuteCommand("help \"\""), mConsole->ExecuteCommand("help"));
+}
+
+// Only slots 0, 1 and 2 have names to complete.
+TEST_F(RemoteConsoleTest, ParamNamesOfNoSlotAreNone)
+{
+    EXPECT_EQ(mConsole->CompleteParamName(0, "cut"), "Cutoff");
+    for (const int slot : {-1, 3, 7})
+        EXPECT_EQ(mConsole->CompleteParamName(slot, ""), "") << slot;
 }
 
 // A console whose plug-in object is gone runs nothing and answers nothing:
