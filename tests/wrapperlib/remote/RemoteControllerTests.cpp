@@ -795,7 +795,7 @@ struct OneValuePlugIn : WrapperLib::IRemoteControlled
 {
     bool ResolveConsoleParam(uint32_t slot, const std::string& name, uint32_t& fullId) const override
     {
-        fullId = 7;
+        fullId = mId;
         return slot == 0 && name == "Mono";
     }
     WrapperLib::ConsoleParamInfo GetConsoleParamInfo(uint32_t) const override
@@ -819,14 +819,16 @@ struct OneValuePlugIn : WrapperLib::IRemoteControlled
     float GetConsoleParamValue(uint32_t) override { return mValue; }
     void GetConsoleParamData(uint32_t, uint32_t& size, const void*& data) override
     {
-        size = 0;
-        data = nullptr;
+        size = mDataSize;
+        data = mDataSize == 0 ? nullptr : &mValue;
     }
     JuceVelkaroLib::IPresetManager* GetConsolePresetManager() const override { return nullptr; }
     bool HasConsoleStandaloneHost() const override { return false; }
     void NotifyConsoleStandaloneHost(int32_t, const char*) override {}
 
     float mValue = 0.5f;
+    uint32_t mId = 7;
+    uint32_t mDataSize = 0;
 };
 
 TEST_F(RemoteConsoleTest, ADiscreteParameterOfOneValueSetsZero)
@@ -878,6 +880,19 @@ TEST_F(RemoteConsoleTest, ParamNamesOfNoSlotAreNone)
     EXPECT_EQ(mConsole->CompleteParamName(0, "cut"), "Cutoff");
     for (const int slot : {-1, 3, 7})
         EXPECT_EQ(mConsole->CompleteParamName(slot, ""), "") << slot;
+}
+
+// An internal parameter whose data is not one float reads as -1.
+TEST_F(RemoteConsoleTest, AnInternalParameterWithoutItsFloatReadsMinusOne)
+{
+    OneValuePlugIn plugIn;
+    plugIn.mId = 0x80000007u;
+    RemoteController console(&plugIn, "Test.onevalue");
+    for (const uint32_t size : {0u, 2u, 8u})
+    {
+        plugIn.mDataSize = size;
+        EXPECT_EQ(console.ExecuteCommand("get Mono"), "Mono: 0.000000(-1.000000)\n") << size;
+    }
 }
 
 // A console whose plug-in object is gone runs nothing and answers nothing:
