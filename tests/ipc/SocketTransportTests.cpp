@@ -467,6 +467,46 @@ TEST_F(SocketServerTest, SessionIdsStartAtOneEachRun)
     EXPECT_EQ(ids, (std::vector<int64_t>{1, 1}));
 }
 
+// A session whose peer has gone keeps its table entry only until the next
+// connection takes it; a notification for it meanwhile is dropped, not kept.
+TEST_F(SocketServerTest, AClosedSessionDropsItsNotificationsAndGivesItsEntryToTheNext)
+{
+    IPCServer server(mName, 1);
+    std::mutex mutex;
+    std::vector<std::weak_ptr<IMessageServer::Session>> sessions;
+    server.RunServer(
+        [&](const std::shared_ptr<IMessageServer::Session>& session, const std::string&, bool expectsReply)
+        {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                sessions.push_back(session);
+            }
+            if (expectsReply)
+                session->Reply("ok");
+        });
+    ASSERT_TRUE(WaitUntil([&] { return server.IsListening(); }));
+    PeerPlan plan;
+    plan.mChunks = {{Request("x"), {}}};
+    ASSERT_EQ(RunPeer(mPath, plan), "connected 1\nreply Test.console message \"ok\"\nclosed 0\n");
+    ASSERT_TRUE(WaitUntil([&] { return server.GetSessionCount() == 0; }));
+    std::weak_ptr<IMessageServer::Session> first;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ASSERT_EQ(sessions.size(), 1u);
+        first = sessions.front();
+    }
+    if (const std::shared_ptr<IMessageServer::Session> closed = first.lock())
+        server.SendNotification(closed, "late");
+    else
+        FAIL() << "the closed session left the table before the next connection";
+    EXPECT_TRUE(WaitUntil([&] { return !server.HasPendingNotifications(); }));
+    ASSERT_EQ(RunPeer(mPath, plan), "connected 1\nreply Test.console message \"ok\"\nclosed 0\n");
+    EXPECT_TRUE(first.expired());
+    std::lock_guard<std::mutex> lock(mutex);
+    ASSERT_EQ(sessions.size(), 2u);
+    EXPECT_FALSE(sessions.back().expired());
+}
+
 TEST_F(SocketServerTest, SecondRunServerKeepsTheFirstHandler)
 {
     IPCServer server(mName, 1);
