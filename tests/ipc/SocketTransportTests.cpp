@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -23,6 +24,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -550,6 +552,31 @@ TEST_F(SocketServerTest, StoppedServerDropsPostsAndNotifications)
     EXPECT_FALSE(server.HasPendingNotifications());
 }
 
+// A message posted while the server is stopped is dropped: the next run's
+// handler gets only what was posted while it runs.
+TEST_F(SocketServerTest, APostWhileStoppedNeverReachesALaterRun)
+{
+    IPCServer server(mName, 1);
+    server.PostMessage("local", "while stopped");
+    std::mutex mutex;
+    std::vector<std::string> texts;
+    server.RunServer(
+        [&](const std::shared_ptr<IMessageServer::Session>&, const std::string& text, bool)
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            texts.push_back(text);
+        });
+    server.PostMessage("local", "while running");
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            return !texts.empty();
+        }));
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(texts, (std::vector<std::string>{"while running"}));
+}
+
 // A handler that answers every frame twice: only a frame that asks for a
 // reply gets one, and only the first Reply sends it.
 TEST_F(SocketServerTest, ARequestIsAnsweredOnceAndOnlyWhenItAsks)
@@ -818,6 +845,53 @@ TEST_F(SocketClientTest, ServerFrameWithABadLengthIsRefusedUnread)
     ASSERT_EQ(Velkaro::Platform::SendNoSignal(peer, negative, 4), 4);
     std::string reply;
     EXPECT_EQ(client.WaitReply(reply), IPCErrorCode(IPCErrorCode::MalformedMessage));
+    ::close(peer);
+    ::close(listener);
+}
+
+// A fake service that sends a notification, then the reply in pieces: the
+// length in two halves, then the text in two, a pause between pieces. The
+// client hands the notification on while it waits and puts the reply
+// together.
+TEST_F(SocketClientTest, AReplyInPiecesAfterANotificationIsWaitedFor)
+{
+    const int listener = Velkaro::Platform::CreateLocalStreamSocket();
+    ASSERT_TRUE(Velkaro::Platform::BindAndListen(listener, mPath, 1));
+    std::mutex mutex;
+    std::vector<std::string> notes;
+    IPCClient client(
+        "c", mName, 1,
+        [&](const std::string& text)
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            notes.push_back(text);
+        },
+        5000, false, true);
+    int peer = -1;
+    ASSERT_TRUE(WaitUntil([&] { return (peer = Velkaro::Platform::AcceptLocalPeer(listener)) >= 0; }));
+    ASSERT_EQ(client.SendRequest("x", false), kIPCNoError);
+    char request[256];
+    ASSERT_TRUE(WaitUntil([&] { return ::recv(peer, request, sizeof request, MSG_DONTWAIT) > 0; }));
+    const auto frame = [](const std::string& text)
+    {
+        std::string bytes(4, '\0');
+        bytes[0] = static_cast<char>(text.size());
+        return bytes + text;
+    };
+    const std::string reply = frame("source:svc\nmessage:the reply");
+    const std::string pieces[] = {frame("source:svc\nnotif:n"), reply.substr(0, 2), reply.substr(2, 2),
+                                  reply.substr(4, 10), reply.substr(14)};
+    for (const std::string& piece : pieces)
+    {
+        ASSERT_EQ(Velkaro::Platform::SendNoSignal(peer, piece.data(), piece.size()),
+                  static_cast<ssize_t>(piece.size()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::string text;
+    EXPECT_EQ(client.WaitReply(text), kIPCNoError);
+    EXPECT_EQ(text, "the reply");
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(notes, (std::vector<std::string>{"n"}));
     ::close(peer);
     ::close(listener);
 }
