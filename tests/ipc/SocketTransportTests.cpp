@@ -3,6 +3,7 @@
 
 #include "ipc/IPCClient.h"
 #include "ipc/IPCServer.h"
+#include "ipc/SocketFrame.h"
 #include "ipc/SocketServer.h"
 #include "platform/xpc/LocalSocket.h"
 #include "support/TempRoot.h"
@@ -577,6 +578,59 @@ TEST_F(SocketServerTest, APostWhileStoppedNeverReachesALaterRun)
     EXPECT_EQ(texts, (std::vector<std::string>{"while running"}));
 }
 
+// A session the handler kept from an earlier run is in no table of this
+// run: a notification for it is dropped, and nothing reaches its peer.
+TEST_F(SocketServerTest, ANotificationForASessionOfAnEarlierRunIsDropped)
+{
+    IPCServer server(mName, 1);
+    std::mutex mutex;
+    std::shared_ptr<IMessageServer::Session> kept;
+    const MessageHandler handler =
+        [&](const std::shared_ptr<IMessageServer::Session>& session, const std::string&, bool expectsReply)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            kept = session;
+        }
+        if (expectsReply)
+            session->Reply("ok");
+    };
+    server.RunServer(handler);
+    ASSERT_TRUE(WaitUntil([&] { return server.IsListening(); }));
+    const int peer = Velkaro::Platform::ConnectLocalSocket(mPath);
+    ASSERT_GE(peer, 0);
+    const std::string request = MakeClientFrame("peer", true, "x");
+    ASSERT_EQ(Velkaro::Platform::SendNoSignal(peer, request.data(), request.size()),
+              static_cast<ssize_t>(request.size()));
+    const std::string answer = MakeServerFrame(mName, false, "ok");
+    std::string got;
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            char buffer[256];
+            const ssize_t read = ::recv(peer, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (read > 0)
+                got.append(buffer, static_cast<std::size_t>(read));
+            return got.size() >= answer.size();
+        }));
+    ASSERT_EQ(got, answer);
+    server.Stop();
+    server.RunServer(handler);
+    std::shared_ptr<IMessageServer::Session> earlier;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        earlier = kept;
+    }
+    ASSERT_NE(earlier, nullptr);
+    server.SendNotification(earlier, "from an earlier run");
+    ASSERT_TRUE(WaitUntil([&] { return !server.HasPendingNotifications(); }));
+    // What the flush wrote would already wait in the peer's buffer: there is
+    // nothing (or the end of the stream).
+    char buffer[256];
+    EXPECT_LE(::recv(peer, buffer, sizeof buffer, MSG_DONTWAIT), 0);
+    ::close(peer);
+}
+
 // A handler that answers every frame twice: only a frame that asks for a
 // reply gets one, and only the first Reply sends it.
 TEST_F(SocketServerTest, ARequestIsAnsweredOnceAndOnlyWhenItAsks)
@@ -741,6 +795,28 @@ TEST_F(SocketClientTest, MissingReplyIsATimeoutAndClosesTheConnection)
     const auto connected = client.Connect();
     EXPECT_EQ(connected.first, kIPCNoError);
     EXPECT_TRUE(connected.second);
+}
+
+// A request that gets no reply hands back no text, not the previous
+// request's reply.
+TEST_F(SocketClientTest, AnUnansweredRequestKeepsNoEarlierReply)
+{
+    IPCServer server(mName, 1);
+    server.RunServer(
+        [](const std::shared_ptr<IMessageServer::Session>& session, const std::string& text, bool)
+        {
+            if (text != "silent")
+                session->Reply("echo:" + text);
+        });
+    ASSERT_TRUE(WaitUntil([&] { return server.IsListening(); }));
+    IPCClient client("c", mName, 1, {}, 200, false, true);
+    std::string reply;
+    ASSERT_EQ(client.SendRequest("x", false), kIPCNoError);
+    ASSERT_EQ(client.WaitReply(reply), kIPCNoError);
+    ASSERT_EQ(reply, "echo:x");
+    ASSERT_EQ(client.SendRequest("silent", false), kIPCNoError);
+    EXPECT_TRUE(client.WaitReply(reply));
+    EXPECT_EQ(reply, "");
 }
 
 TEST_F(SocketClientTest, NoServiceIsAConnectionError)
