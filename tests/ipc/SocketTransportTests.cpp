@@ -759,6 +759,24 @@ TEST(IPCErrorCodeTest, EqualByCodeTrueWhenAnError)
     EXPECT_NE(first, IPCErrorCode(IPCErrorCode::Busy));
 }
 
+// The numbers a caller may keep or show for each result.
+TEST(IPCErrorCodeTest, EachResultHasItsNumber)
+{
+    const std::pair<IPCErrorCode::Code, int32_t> codes[] = {
+        {IPCErrorCode::NoError, 0},
+        {IPCErrorCode::OtherError, 1},
+        {IPCErrorCode::ConnectionError, 2},
+        {IPCErrorCode::Timeout, 3},
+        {IPCErrorCode::Busy, 4},
+        {IPCErrorCode::NoPendingRequest, 5},
+        {IPCErrorCode::MalformedMessage, 6},
+    };
+    for (const auto& [code, number] : codes)
+        EXPECT_EQ(IPCErrorCode(code).mCode, number);
+    EXPECT_EQ(kIPCNoError.mCode, 0);
+    EXPECT_EQ(kIPCNoError.mMessage, "");
+}
+
 class SocketClientTest : public SocketServerTest
 {
 };
