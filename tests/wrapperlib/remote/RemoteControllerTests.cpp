@@ -170,6 +170,73 @@ INSTANTIATE_TEST_SUITE_P(
                  "    Ex: get1 Cutoff \n    > Cutoff: 441.00 (0.4321)\n"
                  "    Ex: get1 Cutoff \"Master Volume\"\n    > Cutoff: 441.00 (0.4321)\n"
                  "    > Master Volume: -6 (0.0000)\n"},
+        LineCase{"HelpOfCc",
+                 {"help cc"},
+                 "cc channel number value [number value ...] :\n    send one or more MIDI CCs on a channel.\n"
+                 "    channel: 0..15, number: 0..127, value: 0..127\n"
+                 "    This command accepts as many pairs number/value as you want.\n"
+                 "    Ex: cc 0 64 127 // activate Sustain\n"
+                 "    Ex: cc 0 74 64 71 0 // sets cc 74 to 64 and cc 71 to 0.\n"
+                 "    Ex: cc 1 74 64 71 0 // same thing on channel 1\n"},
+        LineCase{"HelpOfNote",
+                 {"help note"},
+                 "note on|off channel note velo [note velo ...] :\nnote off channel all :\n"
+                 "    Press or release MIDI notes on a channel.\n"
+                 "    channel: 0..15, note: 0..127 or A0..C8, velo: 0..127\n"
+                 "    Ex: note on 0 C3 100\n"
+                 "    Ex: note on 0 60 100 // same as above\n"
+                 "    Ex: note on 0 C3 127 E3 127 G3 127\n"
+                 "    Ex: note off 0 C3 0 E3 0 G3 0\n"
+                 "    Ex: note off 0 all // All Notes Off\n"},
+        LineCase{"HelpOfMidi",
+                 {"help midi"},
+                 "midi message :\n    Send any kind of MIDI message.\n"
+                 "    message : any list of hex digits. spaces are removed.\n"
+                 "    See also the 'note' and 'cc' commands for simpler midi messages.\n"
+                 "    Ex: midi 90 3c 40 // note on C3 velo 64\n"
+                 "    Ex: midi b0007f // CC 0 (mod wheel) to 127\n"
+                 "    Ex: midi f0 ... f7 // sysex \n"},
+        LineCase{"HelpOfImport",
+                 {"help import"},
+                 "import path_to_file :\n    Import a preset/bank/playlist/concert.\n"
+                 "    path_to_file must be an absolute path to an exported file on the disk.\n"
+                 "    Ex: import /home/me/Documents/MyBank.vpbundle\n"
+                 "    Ex: import /home/me/Downloads/MyConcert.bsconcert\n"},
+        LineCase{"HelpOfLoad1",
+                 {"help load1"},
+                 "load1 preset [bank] [instrument] :\n    load a preset in Part 1.\n"
+                 "    Usually you can give only the preset name,\n"
+                 "    but for presets that have the same name,\n"
+                 "    you will need to specify the instrument and/or bank.\n"
+                 "    Ex: load1 \"Warm Pad\"\n"
+                 "    Ex: load1 \"Warm Pad\" \"Factory Bank\" Tavorin\n"
+                 "    Ex: load1 \"Warm Pad\" \"\" Tavorin\n"},
+        LineCase{"HelpOfLoad",
+                 {"help load"},
+                 "load preset [bank] [instrument] :\n    load a preset in the main slot.\n"
+                 "    Usually you can give only the preset name,\n"
+                 "    but for presets that have the same name,\n"
+                 "    you will need to specify the instrument and/or bank.\n"
+                 "    Ex: load \"Warm Pad\"\n"
+                 "    Ex: load \"Warm Pad\" \"Factory Bank\" Tavorin\n"
+                 "    Ex: load \"Warm Pad\" \"\" Tavorin\n"},
+        LineCase{"HelpOfSet1",
+                 {"help set1"},
+                 "set1 param value [param value ...] :\n    set a parameter's value in Part 1.\n"
+                 "    By default, sets the mapped value.\n"
+                 "    If the values ends with a 'n', set the normalized value instead.\n"
+                 "    This command accepts as many pairs name/value as you want.\n"
+                 "    Ex: set1 Cutoff 1234.5\n    Ex: set1 Cutoff 0.5n\n"
+                 "    Ex: set1 Cutoff 0.5n \"Master Volume\" -6\n"},
+        LineCase{"HelpOfGet2",
+                 {"help get2"},
+                 "get2 param [param ...] :\n    get a parameter's value in Part 2.\n"
+                 "    This command accepts as many parameter names as you want.\n"
+                 "    Returns for each parameter on a separated line:\n"
+                 "    name: mapped_value (normalized_value)\n"
+                 "    Ex: get2 Cutoff \n    > Cutoff: 441.00 (0.4321)\n"
+                 "    Ex: get2 Cutoff \"Master Volume\"\n    > Cutoff: 441.00 (0.4321)\n"
+                 "    > Master Volume: -6 (0.0000)\n"},
         LineCase{"HelpOfHelp",
                  {"help help"},
                  "help [command] :\n    this help. Type 'help <command>' for more info on a specific "
