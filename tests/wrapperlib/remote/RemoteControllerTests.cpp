@@ -281,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"DiscreteOutOfRange",
                  {"set Wave 4"},
                  "Error: bad discrete value for param Wave: 4.\nParam has 4 values.\n"},
-        LineCase{"MissingValue", {"set Cutoff"}, kSetUsage},
+        LineCase{"SetAlone", {"set"}, kSetUsage}, LineCase{"MissingValue", {"set Cutoff"}, kSetUsage},
         LineCase{"TwoSpacesMakeAnEmptyWord", {"set  Cutoff 0.5n"}, kSetUsage},
         LineCase{"ValueCheckedBeforeName", {"set Nope abc"}, "Error: incorrect value for param Nope: abc\n"},
         LineCase{"UnknownName", {"set Nope 0.5"}, "Error: invalid parameter name: Nope\n"},
