@@ -217,7 +217,15 @@ void Connection::Deliver(Event event)
     }
     if (!queue || !handler)
         return;
-    queue->Async([self = shared_from_this(), handler, event] { handler(event); });
+    // Once cancelled, a connection's handler hears only its invalid event:
+    // what was read before the cancel but not yet handled is dropped.
+    queue->Async(
+        [self = shared_from_this(), handler, event]
+        {
+            if (event.mKind != Event::Kind::ConnectionInvalid && self->mCancelled.load())
+                return;
+            handler(event);
+        });
 }
 
 void Connection::Resume()

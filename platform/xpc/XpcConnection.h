@@ -78,8 +78,8 @@ using EventHandler = std::function<void(const Event&)>;
 // A message connection over a Unix-domain socket "Velkaro.xpc." + service in
 // the private socket folder, with the socket transport's modes and peer
 // checks. Every event, the invalid one after a cancel included, is delivered
-// on the target queue; after the invalid event nothing more comes. A
-// connection does nothing until resumed.
+// on the target queue; once cancelled, only the invalid event still comes,
+// and after it nothing more. A connection does nothing until resumed.
 class Connection : public std::enable_shared_from_this<Connection>
 {
 public:

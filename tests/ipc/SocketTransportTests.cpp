@@ -3,6 +3,7 @@
 
 #include "ipc/IPCClient.h"
 #include "ipc/IPCServer.h"
+#include "ipc/SocketFrame.h"
 #include "ipc/SocketServer.h"
 #include "platform/xpc/LocalSocket.h"
 #include "support/TempRoot.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -23,6 +25,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -467,6 +470,46 @@ TEST_F(SocketServerTest, SessionIdsStartAtOneEachRun)
     EXPECT_EQ(ids, (std::vector<int64_t>{1, 1}));
 }
 
+// A session whose peer has gone keeps its table entry only until the next
+// connection takes it; a notification for it meanwhile is dropped, not kept.
+TEST_F(SocketServerTest, AClosedSessionDropsItsNotificationsAndGivesItsEntryToTheNext)
+{
+    IPCServer server(mName, 1);
+    std::mutex mutex;
+    std::vector<std::weak_ptr<IMessageServer::Session>> sessions;
+    server.RunServer(
+        [&](const std::shared_ptr<IMessageServer::Session>& session, const std::string&, bool expectsReply)
+        {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                sessions.push_back(session);
+            }
+            if (expectsReply)
+                session->Reply("ok");
+        });
+    ASSERT_TRUE(WaitUntil([&] { return server.IsListening(); }));
+    PeerPlan plan;
+    plan.mChunks = {{Request("x"), {}}};
+    ASSERT_EQ(RunPeer(mPath, plan), "connected 1\nreply Test.console message \"ok\"\nclosed 0\n");
+    ASSERT_TRUE(WaitUntil([&] { return server.GetSessionCount() == 0; }));
+    std::weak_ptr<IMessageServer::Session> first;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ASSERT_EQ(sessions.size(), 1u);
+        first = sessions.front();
+    }
+    if (const std::shared_ptr<IMessageServer::Session> closed = first.lock())
+        server.SendNotification(closed, "late");
+    else
+        FAIL() << "the closed session left the table before the next connection";
+    EXPECT_TRUE(WaitUntil([&] { return !server.HasPendingNotifications(); }));
+    ASSERT_EQ(RunPeer(mPath, plan), "connected 1\nreply Test.console message \"ok\"\nclosed 0\n");
+    EXPECT_TRUE(first.expired());
+    std::lock_guard<std::mutex> lock(mutex);
+    ASSERT_EQ(sessions.size(), 2u);
+    EXPECT_FALSE(sessions.back().expired());
+}
+
 TEST_F(SocketServerTest, SecondRunServerKeepsTheFirstHandler)
 {
     IPCServer server(mName, 1);
@@ -508,6 +551,84 @@ TEST_F(SocketServerTest, StoppedServerDropsPostsAndNotifications)
     server.SendNotification(std::make_shared<IMessageServer::DummySession>("d"), "x");
     EXPECT_FALSE(server.IsRunning());
     EXPECT_FALSE(server.HasPendingNotifications());
+}
+
+// A message posted while the server is stopped is dropped: the next run's
+// handler gets only what was posted while it runs.
+TEST_F(SocketServerTest, APostWhileStoppedNeverReachesALaterRun)
+{
+    IPCServer server(mName, 1);
+    server.PostMessage("local", "while stopped");
+    std::mutex mutex;
+    std::vector<std::string> texts;
+    server.RunServer(
+        [&](const std::shared_ptr<IMessageServer::Session>&, const std::string& text, bool)
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            texts.push_back(text);
+        });
+    server.PostMessage("local", "while running");
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            return !texts.empty();
+        }));
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(texts, (std::vector<std::string>{"while running"}));
+}
+
+// A session the handler kept from an earlier run is in no table of this
+// run: a notification for it is dropped, and nothing reaches its peer.
+TEST_F(SocketServerTest, ANotificationForASessionOfAnEarlierRunIsDropped)
+{
+    IPCServer server(mName, 1);
+    std::mutex mutex;
+    std::shared_ptr<IMessageServer::Session> kept;
+    const MessageHandler handler =
+        [&](const std::shared_ptr<IMessageServer::Session>& session, const std::string&, bool expectsReply)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            kept = session;
+        }
+        if (expectsReply)
+            session->Reply("ok");
+    };
+    server.RunServer(handler);
+    ASSERT_TRUE(WaitUntil([&] { return server.IsListening(); }));
+    const int peer = Velkaro::Platform::ConnectLocalSocket(mPath);
+    ASSERT_GE(peer, 0);
+    const std::string request = MakeClientFrame("peer", true, "x");
+    ASSERT_EQ(Velkaro::Platform::SendNoSignal(peer, request.data(), request.size()),
+              static_cast<ssize_t>(request.size()));
+    const std::string answer = MakeServerFrame(mName, false, "ok");
+    std::string got;
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            char buffer[256];
+            const ssize_t read = ::recv(peer, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (read > 0)
+                got.append(buffer, static_cast<std::size_t>(read));
+            return got.size() >= answer.size();
+        }));
+    ASSERT_EQ(got, answer);
+    server.Stop();
+    server.RunServer(handler);
+    std::shared_ptr<IMessageServer::Session> earlier;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        earlier = kept;
+    }
+    ASSERT_NE(earlier, nullptr);
+    server.SendNotification(earlier, "from an earlier run");
+    ASSERT_TRUE(WaitUntil([&] { return !server.HasPendingNotifications(); }));
+    // What the flush wrote would already wait in the peer's buffer: there is
+    // nothing (or the end of the stream).
+    char buffer[256];
+    EXPECT_LE(::recv(peer, buffer, sizeof buffer, MSG_DONTWAIT), 0);
+    ::close(peer);
 }
 
 // A handler that answers every frame twice: only a frame that asks for a
@@ -638,6 +759,24 @@ TEST(IPCErrorCodeTest, EqualByCodeTrueWhenAnError)
     EXPECT_NE(first, IPCErrorCode(IPCErrorCode::Busy));
 }
 
+// The numbers a caller may keep or show for each result.
+TEST(IPCErrorCodeTest, EachResultHasItsNumber)
+{
+    const std::pair<IPCErrorCode::Code, int32_t> codes[] = {
+        {IPCErrorCode::NoError, 0},
+        {IPCErrorCode::OtherError, 1},
+        {IPCErrorCode::ConnectionError, 2},
+        {IPCErrorCode::Timeout, 3},
+        {IPCErrorCode::Busy, 4},
+        {IPCErrorCode::NoPendingRequest, 5},
+        {IPCErrorCode::MalformedMessage, 6},
+    };
+    for (const auto& [code, number] : codes)
+        EXPECT_EQ(IPCErrorCode(code).mCode, number);
+    EXPECT_EQ(kIPCNoError.mCode, 0);
+    EXPECT_EQ(kIPCNoError.mMessage, "");
+}
+
 class SocketClientTest : public SocketServerTest
 {
 };
@@ -674,6 +813,28 @@ TEST_F(SocketClientTest, MissingReplyIsATimeoutAndClosesTheConnection)
     const auto connected = client.Connect();
     EXPECT_EQ(connected.first, kIPCNoError);
     EXPECT_TRUE(connected.second);
+}
+
+// A request that gets no reply hands back no text, not the previous
+// request's reply.
+TEST_F(SocketClientTest, AnUnansweredRequestKeepsNoEarlierReply)
+{
+    IPCServer server(mName, 1);
+    server.RunServer(
+        [](const std::shared_ptr<IMessageServer::Session>& session, const std::string& text, bool)
+        {
+            if (text != "silent")
+                session->Reply("echo:" + text);
+        });
+    ASSERT_TRUE(WaitUntil([&] { return server.IsListening(); }));
+    IPCClient client("c", mName, 1, {}, 200, false, true);
+    std::string reply;
+    ASSERT_EQ(client.SendRequest("x", false), kIPCNoError);
+    ASSERT_EQ(client.WaitReply(reply), kIPCNoError);
+    ASSERT_EQ(reply, "echo:x");
+    ASSERT_EQ(client.SendRequest("silent", false), kIPCNoError);
+    EXPECT_TRUE(client.WaitReply(reply));
+    EXPECT_EQ(reply, "");
 }
 
 TEST_F(SocketClientTest, NoServiceIsAConnectionError)
@@ -778,6 +939,53 @@ TEST_F(SocketClientTest, ServerFrameWithABadLengthIsRefusedUnread)
     ASSERT_EQ(Velkaro::Platform::SendNoSignal(peer, negative, 4), 4);
     std::string reply;
     EXPECT_EQ(client.WaitReply(reply), IPCErrorCode(IPCErrorCode::MalformedMessage));
+    ::close(peer);
+    ::close(listener);
+}
+
+// A fake service that sends a notification, then the reply in pieces: the
+// length in two halves, then the text in two, a pause between pieces. The
+// client hands the notification on while it waits and puts the reply
+// together.
+TEST_F(SocketClientTest, AReplyInPiecesAfterANotificationIsWaitedFor)
+{
+    const int listener = Velkaro::Platform::CreateLocalStreamSocket();
+    ASSERT_TRUE(Velkaro::Platform::BindAndListen(listener, mPath, 1));
+    std::mutex mutex;
+    std::vector<std::string> notes;
+    IPCClient client(
+        "c", mName, 1,
+        [&](const std::string& text)
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            notes.push_back(text);
+        },
+        5000, false, true);
+    int peer = -1;
+    ASSERT_TRUE(WaitUntil([&] { return (peer = Velkaro::Platform::AcceptLocalPeer(listener)) >= 0; }));
+    ASSERT_EQ(client.SendRequest("x", false), kIPCNoError);
+    char request[256];
+    ASSERT_TRUE(WaitUntil([&] { return ::recv(peer, request, sizeof request, MSG_DONTWAIT) > 0; }));
+    const auto frame = [](const std::string& text)
+    {
+        std::string bytes(4, '\0');
+        bytes[0] = static_cast<char>(text.size());
+        return bytes + text;
+    };
+    const std::string reply = frame("source:svc\nmessage:the reply");
+    const std::string pieces[] = {frame("source:svc\nnotif:n"), reply.substr(0, 2), reply.substr(2, 2),
+                                  reply.substr(4, 10), reply.substr(14)};
+    for (const std::string& piece : pieces)
+    {
+        ASSERT_EQ(Velkaro::Platform::SendNoSignal(peer, piece.data(), piece.size()),
+                  static_cast<ssize_t>(piece.size()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::string text;
+    EXPECT_EQ(client.WaitReply(text), kIPCNoError);
+    EXPECT_EQ(text, "the reply");
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(notes, (std::vector<std::string>{"n"}));
     ::close(peer);
     ::close(listener);
 }

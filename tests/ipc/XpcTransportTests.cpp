@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <sys/stat.h>
 
@@ -196,6 +197,82 @@ TEST_F(XpcServerTest, PeerThatChangesItsSourceIsCut)
     EXPECT_TRUE(WaitUntil([&] { return invalid.load() == 1; }));
     EXPECT_EQ(Received(), std::vector<std::string>{"one"});
     EXPECT_TRUE(WaitUntil([&] { return server.GetSessionCount() == 0; }));
+}
+
+// A message lacks its source or its text, or carries one as the other type:
+// it is dropped and the peer cut, and what the peer sends after it is never
+// handled.
+TEST_F(XpcServerTest, AMessageWithoutItsSourceOrTextIsDroppedAndItsPeerCut)
+{
+    IPCServer server(mName, 0);
+    StartEcho(server);
+    struct Case
+    {
+        const char* mName;
+        std::function<void(Dictionary&)> mFill;
+    };
+    const Case cases[] = {
+        {"no source", [](Dictionary& message) { message.SetData("message", "bad"); }},
+        {"no text", [](Dictionary& message) { message.SetString("source", "peer"); }},
+        {"source as data",
+         [](Dictionary& message)
+         {
+             message.SetData("source", "peer");
+             message.SetData("message", "bad");
+         }},
+        {"text as a string",
+         [](Dictionary& message)
+         {
+             message.SetString("source", "peer");
+             message.SetString("message", "bad");
+         }},
+    };
+    auto queue = std::make_shared<DispatchQueue>("test");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        auto connection = Connection::CreateClient(std::string(kServicePrefix) + mName, queue);
+        std::atomic<int> invalid{0};
+        connection->SetEventHandler(
+            [&](const Event& event)
+            {
+                if (event.mKind == Event::Kind::ConnectionInvalid)
+                    ++invalid;
+            });
+        connection->Resume();
+        Dictionary bad;
+        c.mFill(bad);
+        connection->SendMessage(bad);
+        Dictionary good;
+        good.SetString("source", "peer");
+        good.SetData("message", "after");
+        connection->SendMessage(good);
+        EXPECT_TRUE(WaitUntil([&] { return invalid.load() == 1; }));
+        EXPECT_TRUE(WaitUntil([&] { return server.GetSessionCount() == 0; }));
+        EXPECT_EQ(Received(), std::vector<std::string>{});
+        // Released before the next round's counter goes.
+        connection->SetEventHandler({});
+    }
+}
+
+// While a request is outstanding nothing else is sent; when its wait runs
+// out the connection is cut, and the next Connect makes a new one.
+TEST_F(XpcServerTest, ATimedOutRequestCutsTheConnectionAndNothingIsSentMeanwhile)
+{
+    IPCServer server(mName, 0);
+    StartEcho(server);
+    IPCClient client("client", mName, 0, {}, 300, false, true);
+    std::string reply = "untouched";
+    ASSERT_EQ(client.SendRequest("silent", false), kIPCNoError);
+    EXPECT_EQ(client.Send("meanwhile", false), IPCErrorCode(IPCErrorCode::Busy));
+    EXPECT_EQ(client.SendRequest("meanwhile", false), IPCErrorCode(IPCErrorCode::Busy));
+    EXPECT_EQ(client.WaitReply(reply), IPCErrorCode(IPCErrorCode::ConnectionError));
+    EXPECT_EQ(reply, "untouched");
+    EXPECT_TRUE(WaitUntil([&] { return client.Connect().second; }));
+    ASSERT_EQ(client.SendRequest("x", false), kIPCNoError);
+    EXPECT_EQ(client.WaitReply(reply), kIPCNoError);
+    EXPECT_EQ(reply, "echo:x");
+    EXPECT_EQ(Received(), (std::vector<std::string>{"silent", "x"}));
 }
 
 TEST_F(XpcServerTest, SocketIsPrivateAndFramesOverTheCapAreRefusedUnread)

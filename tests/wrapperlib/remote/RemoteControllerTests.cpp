@@ -170,6 +170,73 @@ INSTANTIATE_TEST_SUITE_P(
                  "    Ex: get1 Cutoff \n    > Cutoff: 441.00 (0.4321)\n"
                  "    Ex: get1 Cutoff \"Master Volume\"\n    > Cutoff: 441.00 (0.4321)\n"
                  "    > Master Volume: -6 (0.0000)\n"},
+        LineCase{"HelpOfCc",
+                 {"help cc"},
+                 "cc channel number value [number value ...] :\n    send one or more MIDI CCs on a channel.\n"
+                 "    channel: 0..15, number: 0..127, value: 0..127\n"
+                 "    This command accepts as many pairs number/value as you want.\n"
+                 "    Ex: cc 0 64 127 // activate Sustain\n"
+                 "    Ex: cc 0 74 64 71 0 // sets cc 74 to 64 and cc 71 to 0.\n"
+                 "    Ex: cc 1 74 64 71 0 // same thing on channel 1\n"},
+        LineCase{"HelpOfNote",
+                 {"help note"},
+                 "note on|off channel note velo [note velo ...] :\nnote off channel all :\n"
+                 "    Press or release MIDI notes on a channel.\n"
+                 "    channel: 0..15, note: 0..127 or A0..C8, velo: 0..127\n"
+                 "    Ex: note on 0 C3 100\n"
+                 "    Ex: note on 0 60 100 // same as above\n"
+                 "    Ex: note on 0 C3 127 E3 127 G3 127\n"
+                 "    Ex: note off 0 C3 0 E3 0 G3 0\n"
+                 "    Ex: note off 0 all // All Notes Off\n"},
+        LineCase{"HelpOfMidi",
+                 {"help midi"},
+                 "midi message :\n    Send any kind of MIDI message.\n"
+                 "    message : any list of hex digits. spaces are removed.\n"
+                 "    See also the 'note' and 'cc' commands for simpler midi messages.\n"
+                 "    Ex: midi 90 3c 40 // note on C3 velo 64\n"
+                 "    Ex: midi b0007f // CC 0 (mod wheel) to 127\n"
+                 "    Ex: midi f0 ... f7 // sysex \n"},
+        LineCase{"HelpOfImport",
+                 {"help import"},
+                 "import path_to_file :\n    Import a preset/bank/playlist/concert.\n"
+                 "    path_to_file must be an absolute path to an exported file on the disk.\n"
+                 "    Ex: import /home/me/Documents/MyBank.vpbundle\n"
+                 "    Ex: import /home/me/Downloads/MyConcert.bsconcert\n"},
+        LineCase{"HelpOfLoad1",
+                 {"help load1"},
+                 "load1 preset [bank] [instrument] :\n    load a preset in Part 1.\n"
+                 "    Usually you can give only the preset name,\n"
+                 "    but for presets that have the same name,\n"
+                 "    you will need to specify the instrument and/or bank.\n"
+                 "    Ex: load1 \"Warm Pad\"\n"
+                 "    Ex: load1 \"Warm Pad\" \"Factory Bank\" Tavorin\n"
+                 "    Ex: load1 \"Warm Pad\" \"\" Tavorin\n"},
+        LineCase{"HelpOfLoad",
+                 {"help load"},
+                 "load preset [bank] [instrument] :\n    load a preset in the main slot.\n"
+                 "    Usually you can give only the preset name,\n"
+                 "    but for presets that have the same name,\n"
+                 "    you will need to specify the instrument and/or bank.\n"
+                 "    Ex: load \"Warm Pad\"\n"
+                 "    Ex: load \"Warm Pad\" \"Factory Bank\" Tavorin\n"
+                 "    Ex: load \"Warm Pad\" \"\" Tavorin\n"},
+        LineCase{"HelpOfSet1",
+                 {"help set1"},
+                 "set1 param value [param value ...] :\n    set a parameter's value in Part 1.\n"
+                 "    By default, sets the mapped value.\n"
+                 "    If the values ends with a 'n', set the normalized value instead.\n"
+                 "    This command accepts as many pairs name/value as you want.\n"
+                 "    Ex: set1 Cutoff 1234.5\n    Ex: set1 Cutoff 0.5n\n"
+                 "    Ex: set1 Cutoff 0.5n \"Master Volume\" -6\n"},
+        LineCase{"HelpOfGet2",
+                 {"help get2"},
+                 "get2 param [param ...] :\n    get a parameter's value in Part 2.\n"
+                 "    This command accepts as many parameter names as you want.\n"
+                 "    Returns for each parameter on a separated line:\n"
+                 "    name: mapped_value (normalized_value)\n"
+                 "    Ex: get2 Cutoff \n    > Cutoff: 441.00 (0.4321)\n"
+                 "    Ex: get2 Cutoff \"Master Volume\"\n    > Cutoff: 441.00 (0.4321)\n"
+                 "    > Master Volume: -6 (0.0000)\n"},
         LineCase{"HelpOfHelp",
                  {"help help"},
                  "help [command] :\n    this help. Type 'help <command>' for more info on a specific "
@@ -214,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"DiscreteOutOfRange",
                  {"set Wave 4"},
                  "Error: bad discrete value for param Wave: 4.\nParam has 4 values.\n"},
-        LineCase{"MissingValue", {"set Cutoff"}, kSetUsage},
+        LineCase{"SetAlone", {"set"}, kSetUsage}, LineCase{"MissingValue", {"set Cutoff"}, kSetUsage},
         LineCase{"TwoSpacesMakeAnEmptyWord", {"set  Cutoff 0.5n"}, kSetUsage},
         LineCase{"ValueCheckedBeforeName", {"set Nope abc"}, "Error: incorrect value for param Nope: abc\n"},
         LineCase{"UnknownName", {"set Nope 0.5"}, "Error: invalid parameter name: Nope\n"},
@@ -229,6 +296,24 @@ INSTANTIATE_TEST_SUITE_P(
                  "Error: bad normalized value for param Cutoff: 1.5n\n"},
         LineCase{"DataParameter", {"set SamplePath 0.5n"}, "Error: SamplePath is a data parameter."},
         LineCase{"EmptyName", {"set \"\" 0.5"}, "Error: empty argument.\n"},
+        LineCase{"EmptyValue", {"set Cutoff \"\""}, "Error: empty argument.\n"},
+        LineCase{"NormalisedZero", {"set Cutoff 0n"}, "\"Cutoff\" -> 0.000000n"},
+        LineCase{"DiscreteTruncatesTowardZero", {"set Wave -0.5"}, "\"Wave\" -> -0.500000 (0.000000n)\n"},
+        LineCase{"PlainAtTheMaximum", {"set Cutoff 20000"}, "\"Cutoff\" -> 20000.000000 (1.000000n)\n"},
+        LineCase{"PlainAboveTheMaximum",
+                 {"set Cutoff 20000.5"},
+                 "Error: bad mapped value for param Cutoff: 20000.5.\nShould be between 20.000000 and "
+                 "20000.000000.\n"},
+        // What follows the number is not read, but a last "n" still asks
+        // for the normalised form.
+        LineCase{"CharactersAfterTheNumberAreIgnored",
+                 {"set Cutoff 1234.5abc"},
+                 "\"Cutoff\" -> 1234.500000 (0.060786n)\n"},
+        LineCase{"CharactersBeforeTheLastNAreIgnored", {"set Cutoff 0.5xn"}, "\"Cutoff\" -> 0.500000n"},
+        LineCase{"HelpIgnoresWordsAfterTheCommand",
+                 {"help help set"},
+                 "help [command] :\n    this help. Type 'help <command>' for more info on a specific "
+                 "commmand.\n"},
         LineCase{"FailingPairDoesNotStopTheOthers",
                  {"set Nope 1 Cutoff 0.5n"},
                  "Error: invalid parameter name: Nope\n\"Cutoff\" -> 0.500000n"},
@@ -236,6 +321,17 @@ INSTANTIATE_TEST_SUITE_P(
                  {"get"},
                  "Error: incorrect number of arguments in command 'get'.\nusage: get param [param ...] :"},
         LineCase{"EmptyPartHasNoNames", {"set1 Cutoff 0.5n"}, "Error: invalid parameter name: Cutoff\n"},
+        LineCase{"CompleteIndexNegative", {"set --complete -1"}, "Error: internal autocompletion error."},
+        // The request and its index are taken out wherever they stand.
+        LineCase{"CompleteRequestBeforeTheWords", {"get --complete 1 cUT"}, "Cutoff"},
+        LineCase{"CompleteCommandWordNoneMatch", {"zz --complete 0"}, ""},
+        LineCase{"CompleteHelpWordNoneMatch", {"help zz --complete 1"}, ""},
+        LineCase{"CompleteHelpPastItsWord", {"help set --complete 2"}, ""},
+        LineCase{"CompleteNoteChannel", {"note on 1 --complete 2"}, "1\n10\n11\n12\n13\n14\n15"},
+        LineCase{"CompleteNotePastTheChannel", {"note on 0 C --complete 3"}, ""},
+        LineCase{"CompleteCcPastTheChannel", {"cc 0 7 --complete 2"}, ""},
+        LineCase{"CompleteValueHintOfAnUnknownName", {"set Nope --complete 2"}, ""},
+        LineCase{"CompleteValueHintOfADataParameter", {"set SamplePath --complete 2"}, ""},
         LineCase{"CompleteLast", {"set --complete"}, "Error: internal autocompletion error."},
         LineCase{"CompleteIndexPastTheWords", {"set --complete 3"}, "Error: internal autocompletion error."},
         LineCase{"CompleteIndexNotANumber", {"set --complete x"}, "Error: stoi"},
@@ -766,7 +862,7 @@ struct OneValuePlugIn : WrapperLib::IRemoteControlled
 {
     bool ResolveConsoleParam(uint32_t slot, const std::string& name, uint32_t& fullId) const override
     {
-        fullId = 7;
+        fullId = mId;
         return slot == 0 && name == "Mono";
     }
     WrapperLib::ConsoleParamInfo GetConsoleParamInfo(uint32_t) const override
@@ -790,14 +886,16 @@ struct OneValuePlugIn : WrapperLib::IRemoteControlled
     float GetConsoleParamValue(uint32_t) override { return mValue; }
     void GetConsoleParamData(uint32_t, uint32_t& size, const void*& data) override
     {
-        size = 0;
-        data = nullptr;
+        size = mDataSize;
+        data = mDataSize == 0 ? nullptr : &mValue;
     }
     JuceVelkaroLib::IPresetManager* GetConsolePresetManager() const override { return nullptr; }
     bool HasConsoleStandaloneHost() const override { return false; }
     void NotifyConsoleStandaloneHost(int32_t, const char*) override {}
 
     float mValue = 0.5f;
+    uint32_t mId = 7;
+    uint32_t mDataSize = 0;
 };
 
 TEST_F(RemoteConsoleTest, ADiscreteParameterOfOneValueSetsZero)
@@ -808,6 +906,60 @@ TEST_F(RemoteConsoleTest, ADiscreteParameterOfOneValueSetsZero)
     EXPECT_EQ(plugIn.mValue, 0.0f);
     EXPECT_EQ(console.ExecuteCommand("set Mono 1"),
               "Error: bad discrete value for param Mono: 1.\nParam has 1 values.\n");
+}
+
+// Without its plug-in object the console still explains itself: help and
+// the refusal of an unknown word need nothing of it, every other command says
+// it has no access, and a completion of midi answers before that check.
+TEST_F(RemoteConsoleTest, ConsoleWithoutItsPlugInObjectRefusesWhatNeedsIt)
+{
+    RemoteController orphan(nullptr, "Test.orphan");
+    const std::string noAccess = "Error: no access to controller.";
+    const std::pair<const char*, std::string> cases[] = {
+        {"set Cutoff 0.5n", noAccess},
+        {"get1 Cutoff", noAccess},
+        {"load x", noAccess},
+        {"import /tmp/x.vpbundle", noAccess},
+        {"midi 90 3c 40", noAccess},
+        {"note on 0 C3 100", noAccess},
+        {"cc 0 64 127", noAccess},
+        {"set Cu --complete 1", noAccess},
+        {"midi 90 --complete 1", ""},
+        {"se --complete 0", "set\nset1\nset2"},
+        {"help help", "help [command] :\n    this help. Type 'help <command>' for more info on a specific "
+                      "commmand.\n"},
+        {"frob", "Error: command 'frob' not found. Type 'help' for a list of commands."},
+    };
+    for (const auto& [line, reply] : cases)
+        EXPECT_EQ(orphan.ExecuteCommand(line), reply) << line;
+    EXPECT_EQ(orphan.CompleteParamName(0, ""), "");
+}
+
+// An empty word after help is no command: the list comes, as for help alone.
+TEST_F(RemoteConsoleTest, HelpOfAnEmptyWordListsTheCommands)
+{
+    EXPECT_EQ(mConsole->ExecuteCommand("help \"\""), mConsole->ExecuteCommand("help"));
+}
+
+// Only slots 0, 1 and 2 have names to complete.
+TEST_F(RemoteConsoleTest, ParamNamesOfNoSlotAreNone)
+{
+    EXPECT_EQ(mConsole->CompleteParamName(0, "cut"), "Cutoff");
+    for (const int slot : {-1, 3, 7})
+        EXPECT_EQ(mConsole->CompleteParamName(slot, ""), "") << slot;
+}
+
+// An internal parameter whose data is not one float reads as -1.
+TEST_F(RemoteConsoleTest, AnInternalParameterWithoutItsFloatReadsMinusOne)
+{
+    OneValuePlugIn plugIn;
+    plugIn.mId = 0x80000007u;
+    RemoteController console(&plugIn, "Test.onevalue");
+    for (const uint32_t size : {0u, 2u, 8u})
+    {
+        plugIn.mDataSize = size;
+        EXPECT_EQ(console.ExecuteCommand("get Mono"), "Mono: 0.000000(-1.000000)\n") << size;
+    }
 }
 
 // A console whose plug-in object is gone runs nothing and answers nothing:

@@ -475,8 +475,9 @@ std::string RemoteController::SetParams(const std::string& command, uint32_t slo
                              ".\nParam has " + std::to_string(count) + " values.\n";
                     continue;
                 }
-                normalised =
-                    count == 1 ? 0.0f : static_cast<float>(truncated) / static_cast<float>(count - 1);
+                // The index is a whole number: -0.5 is index 0, not -0.
+                const auto index = static_cast<std::size_t>(truncated);
+                normalised = count == 1 ? 0.0f : static_cast<float>(index) / static_cast<float>(count - 1);
             }
             else
             {
