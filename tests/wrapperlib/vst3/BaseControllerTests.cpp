@@ -965,6 +965,76 @@ TEST_F(BaseControllerTest, AStreamShorterThanItsLengthIsReportedAndWhatArrivedIs
     std::filesystem::remove_all(logFolder);
 }
 
+// A host stream that takes fewer bytes than the state's archive holds is
+// said to be short; the host still has the state it took.
+TEST_F(BaseControllerTest, AShortWriteOfTheStateIsReported)
+{
+    class FullStream : public Steinberg::MemoryStream
+    {
+    public:
+        explicit FullStream(Steinberg::int32 room) : mRoom(room) {}
+        Steinberg::tresult PLUGIN_API write(void* buffer, Steinberg::int32 count,
+                                            Steinberg::int32* done) override
+        {
+            return MemoryStream::write(buffer, std::min(count, mRoom), done);
+        }
+
+    private:
+        Steinberg::int32 mRoom;
+    };
+    const std::filesystem::path logFolder = ProgramTempRoot() / "short-write-log";
+    std::filesystem::create_directories(logFolder);
+    ControllerHandle source(true);
+    for (const Steinberg::int32 room : {std::numeric_limits<Steinberg::int32>::max(), 40})
+    {
+        LogCapture log(logFolder, "LogInRelease 1\npreset error\n");
+        FullStream stream(room);
+        EXPECT_EQ(source->getComponentSideState(&stream), Steinberg::kResultOk) << room;
+        EXPECT_EQ(log.Contains("preset", "error", "error while writing in IBstream"), room == 40) << room;
+        EXPECT_EQ(stream.getSize() == 40, room == 40) << room;
+    }
+    std::filesystem::remove_all(logFolder);
+}
+
+// No stream, or one without bytes, changes nothing and says which it was.
+TEST_F(BaseControllerTest, AMissingOrEmptyStateStreamIsSaidSoAndChangesNothing)
+{
+    const std::filesystem::path logFolder = ProgramTempRoot() / "empty-state-log";
+    std::filesystem::create_directories(logFolder);
+    ControllerHandle target(true);
+    ASSERT_EQ(target->setParamNormalized(Ids::kCutoff, 0.3), Steinberg::kResultOk);
+    struct Case
+    {
+        const char* mWhat;
+        bool mNoStream;
+        bool mRead; // readState, else setState
+        std::int32_t mResult;
+        const char* mLine;
+    };
+    const Case cases[] = {
+        {"setState without a stream", true, false, Steinberg::kResultOk, "Empty state"},
+        {"setState of an empty stream", false, false, Steinberg::kResultOk, "Size null"},
+        {"readState without a stream", true, true, 2, "Empty component state"},
+        {"readState of an empty stream", false, true, 2, "Size null"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        LogCapture log(logFolder, "LogInRelease 1\nstate notice\n");
+        Steinberg::MemoryStream empty;
+        Steinberg::IBStream* stream = c.mNoStream ? nullptr : &empty;
+        Velkaro::JuceVelkaroLib::PresetData out;
+        out.mId.mName = "untouched";
+        const std::int32_t result =
+            c.mRead ? target->readState(stream, out) : target->setComponentSideState(stream);
+        EXPECT_EQ(result, c.mResult);
+        EXPECT_TRUE(log.Contains("state", "notice", c.mLine));
+        EXPECT_EQ(out.mId.mName, "untouched");
+        EXPECT_EQ(target->getParamNormalized(Ids::kCutoff), 0.3);
+    }
+    std::filesystem::remove_all(logFolder);
+}
+
 TEST_F(BaseControllerTest, StateValuesOutsideTheirRangesAreClampedOrDropped)
 {
     ControllerHandle source(true);

@@ -17,6 +17,9 @@
 #include "platform/vst3/src/MessageThreadScope.h"
 #include "tests/support/UndoClockAhead.h"
 #include "tests/wrapperlib/vst3/ControllerFixture.h"
+#include "wrapperlib/interfaces/IParamListener.h"
+#include "wrapperlib/src/params/BaseParameter.h"
+#include "wrapperlib/src/params/ControllerIds.h"
 #include "wrapperlib/src/params/ParameterUndoableChange.h"
 #include "wrapperlib/src/params/Preferences.h"
 #include "wrapperlib/src/params/UndoSystem.h"
@@ -66,6 +69,7 @@ struct DescriptorFlags
         mDescriptor.mHistoryIgnoreFromUI = mSaved.mHistoryIgnoreFromUI;
         mDescriptor.mHistoryIgnoreFromProcessor = mSaved.mHistoryIgnoreFromProcessor;
         mDescriptor.mIsFileIndexer = mSaved.mIsFileIndexer;
+        mDescriptor.mIsAudioSamplePath = mSaved.mIsAudioSamplePath;
     }
     WrapperLib::ParamDescriptor& mDescriptor;
     WrapperLib::ParamDescriptor mSaved;
@@ -163,6 +167,8 @@ TEST_F(ControllerUndoTest, OnlyUndoableOriginsAndParametersEnterTheHistory)
         {"a GUI edit", kGuiOrigin, none, 0.3f, 1},
         {"a host edit", 0, none, 0.3f, 0},
         {"a macro edit", 8, none, 0.3f, 0},
+        {"a macro target's change", 9, none, 0.3f, 0},
+        {"the first id a listener is given", 10, none, 0.3f, 1},
         {"the plug-in itself", 2, none, 0.3f, 0},
         {"an engine change", 3, none, 0.3f, 1},
         {"a GUI edit ignored from the UI", kGuiOrigin,
@@ -174,6 +180,13 @@ TEST_F(ControllerUndoTest, OnlyUndoableOriginsAndParametersEnterTheHistory)
         {"a file indexer", kGuiOrigin, [](WrapperLib::ParamDescriptor& d) { d.mIsFileIndexer = 1; }, 0.3f, 0},
         {"not kept in presets", kGuiOrigin, [](WrapperLib::ParamDescriptor& d) { d.mSavedInPreset = 0; },
          0.3f, 0},
+        {"a sample path not kept in presets", kGuiOrigin,
+         [](WrapperLib::ParamDescriptor& d)
+         {
+             d.mSavedInPreset = 0;
+             d.mIsAudioSamplePath = 1;
+         },
+         0.3f, 1},
         {"the value it already has", kGuiOrigin, none, 0.5f, 0},
     };
     for (const Case& c : cases)
@@ -186,6 +199,152 @@ TEST_F(ControllerUndoTest, OnlyUndoableOriginsAndParametersEnterTheHistory)
         WrapperLib::ParamValue number(c.mValue);
         handle->SetParamValue(c.mOrigin, FixtureIds::kCutoff, number);
         EXPECT_EQ(handle->GetUndoSystem().GetTransactionCount(), c.mRecorded);
+    }
+}
+
+// A forced change (the sample-slot resetter's, some of the macros') enters
+// the history whatever its origin and flags; one that changes nothing still
+// does not.
+TEST_F(ControllerUndoTest, AForcedChangeIsRecordedWhateverItsOriginAndFlags)
+{
+    struct Case
+    {
+        const char* mLabel;
+        std::int32_t mOrigin;
+        void (*mFlag)(WrapperLib::ParamDescriptor&);
+        float mValue;
+        std::uint32_t mRecorded;
+    };
+    const auto none = [](WrapperLib::ParamDescriptor&) {};
+    const std::vector<Case> cases = {
+        {"a host change", WrapperLib::HostOrigin, none, 0.3f, 1},
+        {"the plug-in's own change", WrapperLib::InternalOrigin, none, 0.3f, 1},
+        {"a GUI edit ignored from the UI", kGuiOrigin,
+         [](WrapperLib::ParamDescriptor& d) { d.mHistoryIgnoreFromUI = 1; }, 0.3f, 1},
+        {"a parameter not kept in presets", WrapperLib::InternalOrigin,
+         [](WrapperLib::ParamDescriptor& d) { d.mSavedInPreset = 0; }, 0.3f, 1},
+        {"the value it already has", WrapperLib::HostOrigin, none, 0.5f, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mLabel);
+        ControllerHandle handle(true);
+        DescriptorFlags flags(*handle.controller, FixtureIds::kCutoff);
+        flags.mDescriptor.mSavedInPreset = 1;
+        c.mFlag(flags.mDescriptor);
+        handle->ApplyParamChange(c.mOrigin, FixtureIds::kCutoff, WrapperLib::ParamValue(c.mValue), true);
+        EXPECT_EQ(handle->GetUndoSystem().GetTransactionCount(), c.mRecorded);
+    }
+}
+
+// An edit gesture holds the edits made inside it in one step however far
+// apart they come, but only a gesture of an origin whose edits are undoable
+// opens one: the host's gestures leave the history's steps as they are.
+TEST_F(ControllerUndoTest, OnlyAGestureOfAnUndoableOriginHoldsItsEditsTogether)
+{
+    struct Case
+    {
+        const char* mLabel;
+        std::uint32_t mGestureOrigin;
+        std::uint32_t mSteps;
+    };
+    for (const Case& c : {Case{"the editor's gesture", kGuiOrigin, 1}, Case{"the engine's gesture", 3, 1},
+                          Case{"the host's gesture", WrapperLib::HostOrigin, 2}})
+    {
+        SCOPED_TRACE(c.mLabel);
+        ControllerHandle handle(true);
+        DescriptorFlags flags(*handle.controller, FixtureIds::kCutoff);
+        flags.mDescriptor.mSavedInPreset = 1;
+        auto& undo = handle->GetUndoSystem();
+        std::int64_t now = 0;
+        undo.SetClock([&now] { return now; });
+        handle->BeginEdit(c.mGestureOrigin, FixtureIds::kCutoff);
+        for (const float value : {0.3f, 0.9f})
+        {
+            WrapperLib::ParamValue number(value);
+            handle->SetParamValue(kGuiOrigin, FixtureIds::kCutoff, number);
+            now += 1'000'000'000; // a second between the edits: no merge by time
+        }
+        handle->EndEdit(c.mGestureOrigin, FixtureIds::kCutoff);
+        EXPECT_EQ(undo.GetTransactionCount(), c.mSteps);
+    }
+}
+
+// While a state is applied, nothing is undoable and no gesture opens: the
+// state's values are no edits, nor is what a listener does on hearing them.
+TEST_F(ControllerUndoTest, NothingIsUndoableWhileAStateIsApplied)
+{
+    Edit(kGuiOrigin, FixtureIds::kVolume, 0.4f);
+    const std::string state = Velkaro::Testing::StateOf(*mHandle.controller);
+    struct Probe : WrapperLib::IParamListener
+    {
+        explicit Probe(WrapperLib::BaseController& controller) : mController(controller) {}
+        void ParamChanged(std::uint32_t, const WrapperLib::ParamValue&, std::int32_t) override
+        {
+            if (!mController.IsApplyingState())
+                return;
+            ++mHeard;
+            mTracked = mTracked || mController.IsUndoTracked(kGuiOrigin, FixtureIds::kCutoff) ||
+                       mController.IsUndoTracked(3, FixtureIds::kCutoff);
+        }
+        WrapperLib::BaseController& mController;
+        int mHeard = 0;
+        bool mTracked = false;
+    } probe(*mHandle.controller);
+    ASSERT_TRUE(mHandle->IsUndoTracked(kGuiOrigin, FixtureIds::kCutoff));
+    mHandle->AddParamListener(FixtureIds::kVolume, &probe);
+    EXPECT_EQ(Velkaro::Testing::SetStateFrom(*mHandle.controller, state), Steinberg::kResultOk);
+    mHandle->RemoveParamListener(FixtureIds::kVolume, &probe);
+    ASSERT_GT(probe.mHeard, 0);
+    EXPECT_FALSE(probe.mTracked);
+    EXPECT_TRUE(mHandle->IsUndoTracked(kGuiOrigin, FixtureIds::kCutoff));
+}
+
+// The "before" of an edit of a parameter kept in presets is the value the
+// preset last had by its name, even when the live value was moved since
+// without passing the history; the first edit takes the live value.
+TEST_F(ControllerUndoTest, AnEditsBeforeIsThePresetsLastValueOfItsName)
+{
+    auto& undo = mHandle->GetUndoSystem();
+    Edit(kGuiOrigin, FixtureIds::kCutoff, 0.3f);
+    ASSERT_EQ(undo.GetTransactionCount(), 1u);
+    EXPECT_EQ(undo.GetTransactionDescription(1), "Cutoff : 0.500 > 0.300");
+    // The parameter object alone moves: no change passes the history.
+    mHandle->GetParameterById(FixtureIds::kCutoff)
+        ->SetValue(WrapperLib::ParamValue(0.1f), WrapperLib::HostOrigin);
+    ASSERT_FLOAT_EQ(Value(FixtureIds::kCutoff), 0.1f);
+    Edit(kGuiOrigin, FixtureIds::kCutoff, 0.9f);
+    ASSERT_EQ(undo.GetTransactionCount(), 2u);
+    EXPECT_EQ(undo.GetTransactionDescription(2), "Cutoff : 0.300 > 0.900");
+}
+
+// The history's line for a parameter's change: the editor's name for it (or
+// its own), and both values, or only " modified" for data.
+TEST_F(ControllerUndoTest, AParameterChangeIsDescribedByItsNameAndValues)
+{
+    const auto& descriptor = mHandle->GetDescriptorProxy().GetDescriptor(FixtureIds::kCutoff);
+    struct Case
+    {
+        const char* mLabel;
+        WrapperLib::ParamValue mOld;
+        WrapperLib::ParamValue mNew;
+        std::string mShownName;
+        std::string mLine;
+    };
+    const std::vector<Case> cases = {
+        {"two floats", WrapperLib::ParamValue(0.5f), WrapperLib::ParamValue(0.25f), "",
+         "Cutoff : 0.500 > 0.250"},
+        {"the editor's name", WrapperLib::ParamValue(0.5f), WrapperLib::ParamValue(0.75f), "Filter",
+         "Filter : 0.500 > 0.750"},
+        {"data", WrapperLib::ParamValue("ab", 2), WrapperLib::ParamValue("cd", 2), "", "Cutoff modified"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mLabel);
+        const WrapperLib::ParameterUndoableChange change(*mHandle.controller, FixtureIds::kCutoff, c.mOld,
+                                                         c.mNew, descriptor, {}, c.mShownName);
+        EXPECT_EQ(WrapperLib::UndoSystem::DescribeParameterChange(change), c.mLine);
+        EXPECT_EQ(change.GetDescription(), c.mLine);
     }
 }
 

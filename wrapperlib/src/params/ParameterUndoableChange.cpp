@@ -10,6 +10,7 @@
 #include "wrapperlib/src/params/ControllerIds.h"
 #include "wrapperlib/src/params/ParamDescriptor.h"
 #include "wrapperlib/src/params/ShownValueText.h"
+#include "wrapperlib/src/params/UndoSystem.h"
 
 namespace Velkaro::WrapperLib
 {
@@ -84,18 +85,14 @@ std::string ParameterUndoableChange::DescribeValue(const ParamDescriptor& descri
     return ShownValueText(descriptor, value);
 }
 
+std::string ParameterUndoableChange::GetShownName() const
+{
+    return mShownName.empty() ? mManager.GetParamInterface(mParamId).GetName() : mShownName;
+}
+
 void ParameterUndoableChange::UpdateDescription()
 {
-    const std::string name = mShownName.empty() ? mManager.GetParamInterface(mParamId).GetName() : mShownName;
-    if (!mOld.IsFloat())
-    {
-        mDescription = name + " modified";
-        return;
-    }
-    const float before = mOld.GetFloat();
-    const float after = mNew.IsFloat() ? mNew.GetFloat() : 0.0f;
-    mDescription =
-        name + " : " + DescribeValue(mDescriptor, before) + " > " + DescribeValue(mDescriptor, after);
+    mDescription = UndoSystem::DescribeParameterChange(*this);
 }
 
 } // namespace Velkaro::WrapperLib

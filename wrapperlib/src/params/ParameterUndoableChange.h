@@ -36,8 +36,11 @@ public:
     std::optional<uint32_t> GetParamId() const override { return mParamId; }
     std::size_t GetApproximateBytes() const override;
 
-    // name " : " old " > " new, or name " modified" for data values.
+    // The history's line for the change (UndoSystem::DescribeParameterChange).
     void UpdateDescription();
+    // The parameter as the history names it: the editor's name, else its own.
+    std::string GetShownName() const;
+    const ParamDescriptor& GetDescriptor() const { return mDescriptor; }
 
     // Two values the history counts as the same: floats equal (an unordered
     // comparison counts as equal), data of equal size and bytes.

@@ -10,6 +10,7 @@
 #include "basictools/Logger.h"
 #include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
 #include "wrapperlib/src/params/LambdaUndoableChange.h"
+#include "wrapperlib/src/params/ParameterUndoableChange.h"
 
 namespace Velkaro::WrapperLib
 {
@@ -313,6 +314,23 @@ void UndoSystem::RecordChange(std::unique_ptr<UndoableChange> change)
     mGestureStart = false;
     PurgeEmptyTransactions();
     NotifyListeners();
+}
+
+void UndoSystem::RecordParameterChange(std::unique_ptr<ParameterUndoableChange> change)
+{
+    RecordChange(std::move(change));
+}
+
+std::string UndoSystem::DescribeParameterChange(const ParameterUndoableChange& change)
+{
+    const std::string name = change.GetShownName();
+    const ParamValue& before = change.GetOldValue();
+    if (!before.IsFloat())
+        return name + " modified";
+    const ParamValue& after = change.GetNewValue();
+    const ParamDescriptor& descriptor = change.GetDescriptor();
+    return name + " : " + ParameterUndoableChange::DescribeValue(descriptor, before.GetFloat()) + " > " +
+           ParameterUndoableChange::DescribeValue(descriptor, after.IsFloat() ? after.GetFloat() : 0.0f);
 }
 
 void UndoSystem::RemoveTransactionsBefore(std::size_t count)

@@ -15,6 +15,8 @@
 namespace Velkaro::WrapperLib
 {
 
+class ParameterUndoableChange;
+
 // The edit history of one plug-in instance: numbered transactions of
 // changes. State n has transactions 0..n-1 in effect. Changes close in time
 // (120 ms), inside an edit gesture or inside a named transaction merge into
@@ -88,6 +90,13 @@ public:
     // within 3 s of a clear, unless an edit gesture is open or the change is
     // a preset load).
     void RecordChange(std::unique_ptr<UndoableChange> change);
+    // A parameter's change, taken as RecordChange takes any: within the
+    // transaction it joins, it merges with the record of the same parameter.
+    void RecordParameterChange(std::unique_ptr<ParameterUndoableChange> change);
+    // The line a parameter's change shows in the history: its name and
+    // " modified" for a data value, else its name, " : ", the old value's
+    // text, " > " and the new value's.
+    static std::string DescribeParameterChange(const ParameterUndoableChange& change);
 
     // Edit gestures of a parameter: the first change of a gesture opens a
     // transaction, later ones join it while any gesture stays open.

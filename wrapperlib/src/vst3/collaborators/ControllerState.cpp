@@ -265,6 +265,15 @@ JuceVelkaroLib::PresetData ControllerState::MakeStatePresetData()
     return data;
 }
 
+void ControllerState::WriteStateToStream(IBStream* state, JuceVelkaroLib::PresetData& data)
+{
+    std::string text = JuceVelkaroLib::WritePresetDataToString(data);
+    int32 bytes = 0;
+    state->write(text.data(), static_cast<int32>(text.size()), &bytes);
+    if (bytes != static_cast<int32>(text.size()))
+        GetLogger().Log("preset", CLog::Error, "error while writing in IBstream");
+}
+
 tresult ControllerState::getState(IBStream* state)
 {
     GetLogger().Log("state", CLog::Info, "In : ", "BaseController", ":", __LINE__, " [ ", "getState", " ] ");
@@ -272,7 +281,6 @@ tresult ControllerState::getState(IBStream* state)
         return kInvalidArgument;
     try
     {
-        std::string text;
         JuceVelkaroLib::PresetData data;
         // Parameter objects are read where they are written: the message
         // thread, or under its lock. A program the host's blocks chose is
@@ -308,7 +316,6 @@ tresult ControllerState::getState(IBStream* state)
                         }
                         mCalls.applyEngineReadouts();
                         data = MakeStatePresetData();
-                        text = JuceVelkaroLib::WritePresetDataToString(data);
                         written = true;
                     }))
                 return kResultFalse;
@@ -322,10 +329,7 @@ tresult ControllerState::getState(IBStream* state)
             else
                 mCalls.awaitPostedMessages();
         }
-        int32 bytes = 0;
-        state->write(text.data(), static_cast<int32>(text.size()), &bytes);
-        if (bytes != static_cast<int32>(text.size()))
-            GetLogger().Log("preset", CLog::Error, "error while writing in IBstream");
+        WriteStateToStream(state, data);
         mCalls.written(data);
         DumpStateForDebug(data, "debug_getStateController.bin");
         return kResultOk;

@@ -149,6 +149,9 @@ public:
     std::int32_t readStateText(const std::string& text, JuceVelkaroLib::PresetData& out);
     // The present preset of slot 0 as the state writes it.
     JuceVelkaroLib::PresetData MakeStatePresetData();
+    // The state's archive of data, in one write; a short write is logged.
+    // data is the archive writer's, as a preset being saved is.
+    void WriteStateToStream(Steinberg::IBStream* state, JuceVelkaroLib::PresetData& data);
     // Applies preset data to slot 0 (values by name, identity, modified
     // mark). 0 on success.
     std::int32_t setStateFromPresetData(JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag);

@@ -164,7 +164,7 @@ void ControllerUndoRecording::ApplyParamChange(std::int32_t controllerId, std::u
         return;
     if (ParameterUndoableChange::AreSameValues(oldValue, newValue))
         return;
-    mUndoSystem.RecordChange(std::make_unique<ParameterUndoableChange>(
+    mUndoSystem.RecordParameterChange(std::make_unique<ParameterUndoableChange>(
         mParams, paramId, oldValue, newValue, descriptor,
         [this, paramId, slot]
         {
