@@ -16,6 +16,7 @@
 #include <cstring>
 #include <regex>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -101,6 +102,36 @@ TEST(CrashReport, ASentSignalNamesTheRunningCaseAndItsSender)
                               "\\*\\*\\* sent by process [0-9]+ \\(this process\\): [^\n]*basictools_tests");
     EXPECT_TRUE(std::regex_search(run.output, expected)) << run.output;
     EXPECT_EQ(run.output.find("gdb"), std::string::npos) << "TAVORIN_CRASH_GDB=0 leaves it out";
+}
+
+// gdb stops the program it reads: one that hangs while attached held the
+// program stopped, and with it the report's own bound on the wait, so the
+// report never ended. A stand-in for gdb stops the program and lingers: the
+// report gives it up after its bound, the program goes on and dies of its
+// signal.
+TEST(CrashReport, AReportGivesUpAGdbThatHangsWithTheProgramStopped)
+{
+    const TempRoot bin("tavorin-crash-gdb");
+    const std::string gdb = (bin.GetPath() / "gdb").string();
+    {
+        FILE* script = std::fopen(gdb.c_str(), "w");
+        ASSERT_NE(script, nullptr);
+        std::fputs("#!/bin/sh\n"
+                   "for a; do [ \"$p\" = -p ] && pid=$a; p=$a; done\n"
+                   "kill -STOP \"$pid\"\n"
+                   "sleep 30 >/dev/null 2>&1\n"
+                   "kill -CONT \"$pid\"\n",
+                   script);
+        std::fclose(script);
+    }
+    ASSERT_EQ(::chmod(gdb.c_str(), 0755), 0);
+    const ChildRun run = RunDyingChild("term", "TAVORIN_CRASH_GDB=1 TAVORIN_CRASH_GDB_WAIT_MS=1000 PATH='" +
+                                                   bin.GetPath().string() + "':\"$PATH\"");
+    EXPECT_EQ(run.signal, SIGTERM) << run.output;
+    EXPECT_NE(run.output.find("*** every thread's stack (gdb):\n*** gdb did not finish in time\n"
+                              "*** end of the report\n"),
+              std::string::npos)
+        << run.output;
 }
 
 TEST(CrashReport, AFaultNamesTheRunningCaseAndListsTheFrames)

@@ -312,7 +312,10 @@ TEST_F(SocketServerTest, SocketOfAKilledServerIsReplacedByTheNext)
     ASSERT_EQ(::posix_spawn(&child, self.data(), nullptr, nullptr, arguments, childEnvironment.data()), 0);
     const bool served = WaitUntil(
         [&] { return Velkaro::Platform::ReadLockHolder(mPath + ".lock") == static_cast<long>(child); });
-    ::kill(child, SIGTERM);
+    // Killed outright: a SIGTERM would first have the child's crash report
+    // attach gdb to it, which under the race checker on a loaded machine
+    // can hold it stopped longer than this case may wait.
+    ::kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(served);

@@ -31,8 +31,9 @@ namespace
 constexpr std::size_t kTextCapacity = 512;
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTERM, SIGTRAP};
 // How long a report waits for gdb, which reads a large program's symbols
-// slowly on a loaded machine; past it the report goes on without it.
-constexpr int kDebuggerWaitMs = 120000;
+// slowly on a loaded machine; past it the report goes on without it
+// (TAVORIN_CRASH_GDB_WAIT_MS sets another bound).
+int gDebuggerWaitMs = 120000;
 
 // The running case's name, written by the listener between cases. Two
 // buffers, so that the handler never reads one while it is being written.
@@ -172,40 +173,59 @@ void WriteEveryThreadsStack()
         std::strcpy(pidText, digits + at);
     }
     Write("*** every thread's stack (gdb):\n");
-    const long child = ::syscall(SYS_fork);
-    if (child < 0)
+    const auto target = static_cast<pid_t>(::getpid());
+    // gdb stops every thread of the process it reads, this one with them, so
+    // the bound on its wait is kept by a watcher process of its own: a gdb
+    // that hangs attached (as one did on a program under the race checker)
+    // would otherwise hold the process stopped for good, and the report
+    // would never end. Only system calls run in the watcher, which is a copy
+    // of a process that may be crashing.
+    const long watcher = ::syscall(SYS_fork);
+    if (watcher < 0)
         return;
-    if (child == 0)
+    if (watcher == 0)
     {
-        ::dup2(STDERR_FILENO, STDOUT_FILENO);
-        char* const arguments[] = {const_cast<char*>("gdb"),
-                                   const_cast<char*>("-batch"),
-                                   const_cast<char*>("-nx"),
-                                   const_cast<char*>("-q"),
-                                   const_cast<char*>("-p"),
-                                   pidText,
-                                   const_cast<char*>("-ex"),
-                                   const_cast<char*>("set print frame-arguments none"),
-                                   const_cast<char*>("-ex"),
-                                   const_cast<char*>("info threads"),
-                                   const_cast<char*>("-ex"),
-                                   const_cast<char*>("thread apply all bt 40"),
-                                   nullptr};
-        ::execve(gDebugger, arguments, environ);
-        ::_exit(127);
+        const long debugger = ::syscall(SYS_fork);
+        if (debugger < 0)
+            ::_exit(0);
+        if (debugger == 0)
+        {
+            ::dup2(STDERR_FILENO, STDOUT_FILENO);
+            char* const arguments[] = {const_cast<char*>("gdb"),
+                                       const_cast<char*>("-batch"),
+                                       const_cast<char*>("-nx"),
+                                       const_cast<char*>("-q"),
+                                       const_cast<char*>("-p"),
+                                       pidText,
+                                       const_cast<char*>("-ex"),
+                                       const_cast<char*>("set print frame-arguments none"),
+                                       const_cast<char*>("-ex"),
+                                       const_cast<char*>("info threads"),
+                                       const_cast<char*>("-ex"),
+                                       const_cast<char*>("thread apply all bt 40"),
+                                       nullptr};
+            ::execve(gDebugger, arguments, environ);
+            ::_exit(127);
+        }
+        const timespec step{0, 50 * 1000 * 1000};
+        for (int waited = 0; waited < gDebuggerWaitMs; waited += 50)
+        {
+            int status = 0;
+            if (::syscall(SYS_wait4, debugger, &status, WNOHANG, nullptr) == debugger)
+                ::_exit(0);
+            ::syscall(SYS_nanosleep, &step, nullptr);
+        }
+        ::syscall(SYS_kill, debugger, SIGKILL);
+        ::syscall(SYS_wait4, debugger, nullptr, 0, nullptr);
+        // A debugger gone while it held the process stopped leaves it
+        // stopped.
+        ::syscall(SYS_kill, target, SIGCONT);
+        ::_exit(1);
     }
-    const auto pid = static_cast<pid_t>(child);
-    const timespec step{0, 50 * 1000 * 1000};
-    for (int waited = 0; waited < kDebuggerWaitMs; waited += 50)
-    {
-        int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid)
-            return;
-        ::nanosleep(&step, nullptr);
-    }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-    Write("*** gdb did not finish in time\n");
+    int status = 0;
+    if (::waitpid(static_cast<pid_t>(watcher), &status, 0) == static_cast<pid_t>(watcher) &&
+        WIFEXITED(status) && WEXITSTATUS(status) == 1)
+        Write("*** gdb did not finish in time\n");
 }
 
 void OnFatalSignal(int signal, siginfo_t* info, void*)
@@ -379,6 +399,8 @@ void InstallCrashReport()
     ::testing::UnitTest::GetInstance()->listeners().Append(new RunningCaseListener());
     if (const char* bound = std::getenv("TAVORIN_CASE_BOUND_S"); bound != nullptr && *bound != '\0')
         gCaseBoundSeconds = std::max(0LL, std::atoll(bound));
+    if (const char* wait = std::getenv("TAVORIN_CRASH_GDB_WAIT_MS"); wait != nullptr && *wait != '\0')
+        gDebuggerWaitMs = std::max(0, std::atoi(wait));
     if (gCaseBoundSeconds > 0)
         std::thread(WatchTheRunningCase).detach();
 }

@@ -22,7 +22,9 @@ namespace Velkaro::Testing
 void InstallCrashReport();
 
 // Whether a report also attaches gdb for every thread's stack (on unless
-// TAVORIN_CRASH_GDB=0; never where gdb is not installed).
+// TAVORIN_CRASH_GDB=0; never where gdb is not installed). gdb is given 120 s
+// (TAVORIN_CRASH_GDB_WAIT_MS) and then let go, even when it holds the
+// program stopped.
 void UseDebuggerInCrashReport(bool use);
 
 } // namespace Velkaro::Testing

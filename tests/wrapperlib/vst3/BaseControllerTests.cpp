@@ -1,6 +1,7 @@
 // ctest-labels: tsan
 #include <gtest/gtest.h>
 
+#include "tests/wrapperlib/PluginMessageThread.h"
 #include "tests/wrapperlib/vst3/ControllerFixture.h"
 
 #include "jucevelkarolib/src/appearance/VLookAndFeel.h"
@@ -757,30 +758,36 @@ TEST_F(BaseControllerTest, EngineReadBacksReachTheParametersTheyName)
         {Ids::kSamplePath, true, 0.0f, "zone2.wav"},
         {Ids::kFixedData, true, 0.0f, "wxyz"},
     };
-    for (const Case& c : cases)
-    {
-        ReadoutRecord record;
-        record.mDescriptorId = c.id;
-        if (c.data)
+    // The read-backs come in on the message thread, where the object's own
+    // tick takes the values it moved: the case hands them in there too.
+    Velkaro::Testing::RunOnMessageThread(
+        [&]
         {
-            record.mForm = ReadoutRecord::kInlineData;
-            record.mSize = static_cast<uint32_t>(c.bytes.size());
-            std::copy(c.bytes.begin(), c.bytes.end(), record.mInline);
-        }
-        else
-            record.mValue = c.number;
-        handle->ApplyEngineOutputValue(engine, 0, record);
-        if (c.data)
-            EXPECT_EQ(DataOf(*handle.controller, c.id), c.bytes) << c.id;
-        else
-            EXPECT_EQ(handle->GetParamValue(c.id), c.number) << c.id;
-    }
-    const std::string before = StateOf(*handle.controller);
-    ReadoutRecord unknown;
-    unknown.mDescriptorId = Ids::kNoInternal;
-    unknown.mValue = 1.0f;
-    handle->ApplyEngineOutputValue(engine, 0, unknown);
-    EXPECT_EQ(StateOf(*handle.controller), before);
+            for (const Case& c : cases)
+            {
+                ReadoutRecord record;
+                record.mDescriptorId = c.id;
+                if (c.data)
+                {
+                    record.mForm = ReadoutRecord::kInlineData;
+                    record.mSize = static_cast<uint32_t>(c.bytes.size());
+                    std::copy(c.bytes.begin(), c.bytes.end(), record.mInline);
+                }
+                else
+                    record.mValue = c.number;
+                handle->ApplyEngineOutputValue(engine, 0, record);
+                if (c.data)
+                    EXPECT_EQ(DataOf(*handle.controller, c.id), c.bytes) << c.id;
+                else
+                    EXPECT_EQ(handle->GetParamValue(c.id), c.number) << c.id;
+            }
+            const std::string before = StateOf(*handle.controller);
+            ReadoutRecord unknown;
+            unknown.mDescriptorId = Ids::kNoInternal;
+            unknown.mValue = 1.0f;
+            handle->ApplyEngineOutputValue(engine, 0, unknown);
+            EXPECT_EQ(StateOf(*handle.controller), before);
+        });
 }
 
 // The part slots of a multi are part of the session: a session reopened in
