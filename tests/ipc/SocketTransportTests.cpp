@@ -56,6 +56,35 @@ mode_t ModeOf(const std::string& path)
     return ::lstat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
 }
 
+// The texts a callback on another thread hands in, read under its lock.
+class TextLog
+{
+public:
+    void Add(const std::string& text)
+    {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        mTexts.push_back(text);
+    }
+    bool WaitForCount(size_t count) const
+    {
+        return WaitUntil(
+            [&]
+            {
+                const std::lock_guard<std::mutex> lock(mMutex);
+                return mTexts.size() >= count;
+            });
+    }
+    std::vector<std::string> Texts() const
+    {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        return mTexts;
+    }
+
+private:
+    mutable std::mutex mMutex;
+    std::vector<std::string> mTexts;
+};
+
 // A server on a fresh socket folder whose handler records what it gets and
 // answers requests with "echo:" + the body (or the body's size when long).
 class SocketServerTest : public ::testing::Test
@@ -562,23 +591,12 @@ TEST_F(SocketServerTest, APostWhileStoppedNeverReachesALaterRun)
 {
     IPCServer server(mName, 1);
     server.PostMessage("local", "while stopped");
-    std::mutex mutex;
-    std::vector<std::string> texts;
-    server.RunServer(
-        [&](const std::shared_ptr<IMessageServer::Session>&, const std::string& text, bool)
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            texts.push_back(text);
-        });
+    TextLog texts;
+    server.RunServer([&](const std::shared_ptr<IMessageServer::Session>&, const std::string& text, bool)
+                     { texts.Add(text); });
     server.PostMessage("local", "while running");
-    ASSERT_TRUE(WaitUntil(
-        [&]
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            return !texts.empty();
-        }));
-    std::lock_guard<std::mutex> lock(mutex);
-    EXPECT_EQ(texts, (std::vector<std::string>{"while running"}));
+    ASSERT_TRUE(texts.WaitForCount(1));
+    EXPECT_EQ(texts.Texts(), (std::vector<std::string>{"while running"}));
 }
 
 // A session the handler kept from an earlier run is in no table of this
@@ -689,28 +707,15 @@ TEST_F(SocketServerTest, NotificationWaitsForTheReplyBeingWritten)
             server.SendNotification(session, "n");
         });
     ASSERT_TRUE(WaitUntil([&] { return server.IsListening(); }));
-    std::mutex mutex;
-    std::vector<std::string> notes;
+    TextLog notes;
     IPCClient client(
-        "c", mName, 1,
-        [&](const std::string& text)
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            notes.push_back(text);
-        },
-        5000, false, true);
+        "c", mName, 1, [&](const std::string& text) { notes.Add(text); }, 5000, false, true);
     std::string reply;
     ASSERT_EQ(client.SendRequest("x", false), kIPCNoError);
     EXPECT_EQ(client.WaitReply(reply), kIPCNoError);
     EXPECT_TRUE(reply == big) << "a reply of " << reply.size() << " bytes";
-    EXPECT_TRUE(WaitUntil(
-        [&]
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            return !notes.empty();
-        }));
-    std::lock_guard<std::mutex> lock(mutex);
-    EXPECT_EQ(notes, (std::vector<std::string>{"n"}));
+    EXPECT_TRUE(notes.WaitForCount(1));
+    EXPECT_EQ(notes.Texts(), (std::vector<std::string>{"n"}));
 }
 
 TEST_F(SocketServerTest, NotificationsReachTheClientInOrder)
@@ -727,28 +732,15 @@ TEST_F(SocketServerTest, NotificationsReachTheClientInOrder)
                 session->Reply("r");
         });
     ASSERT_TRUE(WaitUntil([&] { return server.IsListening(); }));
-    std::mutex mutex;
-    std::vector<std::string> notes;
+    TextLog notes;
     IPCClient client(
-        "c", mName, 1,
-        [&](const std::string& text)
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            notes.push_back(text);
-        },
-        2000, false, true);
+        "c", mName, 1, [&](const std::string& text) { notes.Add(text); }, 2000, false, true);
     std::string reply;
     ASSERT_EQ(client.SendRequest("x", false), kIPCNoError);
     EXPECT_EQ(client.WaitReply(reply), kIPCNoError);
     EXPECT_EQ(reply, "r");
-    EXPECT_TRUE(WaitUntil(
-        [&]
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            return notes.size() == 2;
-        }));
-    std::lock_guard<std::mutex> lock(mutex);
-    EXPECT_EQ(notes, (std::vector<std::string>{"n1", "n2"}));
+    EXPECT_TRUE(notes.WaitForCount(2));
+    EXPECT_EQ(notes.Texts(), (std::vector<std::string>{"n1", "n2"}));
 }
 
 TEST(IPCErrorCodeTest, EqualByCodeTrueWhenAnError)
@@ -954,16 +946,9 @@ TEST_F(SocketClientTest, AReplyInPiecesAfterANotificationIsWaitedFor)
 {
     const int listener = Velkaro::Platform::CreateLocalStreamSocket();
     ASSERT_TRUE(Velkaro::Platform::BindAndListen(listener, mPath, 1));
-    std::mutex mutex;
-    std::vector<std::string> notes;
+    TextLog notes;
     IPCClient client(
-        "c", mName, 1,
-        [&](const std::string& text)
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            notes.push_back(text);
-        },
-        5000, false, true);
+        "c", mName, 1, [&](const std::string& text) { notes.Add(text); }, 5000, false, true);
     int peer = -1;
     ASSERT_TRUE(WaitUntil([&] { return (peer = Velkaro::Platform::AcceptLocalPeer(listener)) >= 0; }));
     ASSERT_EQ(client.SendRequest("x", false), kIPCNoError);
@@ -987,8 +972,7 @@ TEST_F(SocketClientTest, AReplyInPiecesAfterANotificationIsWaitedFor)
     std::string text;
     EXPECT_EQ(client.WaitReply(text), kIPCNoError);
     EXPECT_EQ(text, "the reply");
-    std::lock_guard<std::mutex> lock(mutex);
-    EXPECT_EQ(notes, (std::vector<std::string>{"n"}));
+    EXPECT_EQ(notes.Texts(), (std::vector<std::string>{"n"}));
     ::close(peer);
     ::close(listener);
 }

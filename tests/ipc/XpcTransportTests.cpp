@@ -63,6 +63,22 @@ protected:
         return mReceived;
     }
 
+    // A running client connection to the test's service that counts the
+    // invalid events it hears.
+    std::shared_ptr<Connection> CountingClient(const std::shared_ptr<DispatchQueue>& queue,
+                                               std::atomic<int>& invalid) const
+    {
+        auto connection = Connection::CreateClient(std::string(kServicePrefix) + mName, queue);
+        connection->SetEventHandler(
+            [&invalid](const Event& event)
+            {
+                if (event.mKind == Event::Kind::ConnectionInvalid)
+                    ++invalid;
+            });
+        connection->Resume();
+        return connection;
+    }
+
     TempRoot mRoot{"xpc"};
     const std::string mName = "Test.xpc";
     std::mutex mMutex;
@@ -178,15 +194,8 @@ TEST_F(XpcServerTest, PeerThatChangesItsSourceIsCut)
     IPCServer server(mName, 0);
     StartEcho(server);
     auto queue = std::make_shared<DispatchQueue>("test");
-    auto connection = Connection::CreateClient(std::string(kServicePrefix) + mName, queue);
     std::atomic<int> invalid{0};
-    connection->SetEventHandler(
-        [&](const Event& event)
-        {
-            if (event.mKind == Event::Kind::ConnectionInvalid)
-                ++invalid;
-        });
-    connection->Resume();
+    auto connection = CountingClient(queue, invalid);
     for (const char* source : {"one", "two", "two"})
     {
         Dictionary message;
@@ -231,15 +240,8 @@ TEST_F(XpcServerTest, AMessageWithoutItsSourceOrTextIsDroppedAndItsPeerCut)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.mName);
-        auto connection = Connection::CreateClient(std::string(kServicePrefix) + mName, queue);
         std::atomic<int> invalid{0};
-        connection->SetEventHandler(
-            [&](const Event& event)
-            {
-                if (event.mKind == Event::Kind::ConnectionInvalid)
-                    ++invalid;
-            });
-        connection->Resume();
+        auto connection = CountingClient(queue, invalid);
         Dictionary bad;
         c.mFill(bad);
         connection->SendMessage(bad);

@@ -75,6 +75,32 @@ struct DescriptorFlags
     WrapperLib::ParamDescriptor mSaved;
 };
 
+// One change of Cutoff on a fresh plug-in object, with the descriptor flags
+// the row sets, and how many steps the history holds after it.
+struct HistoryEntryCase
+{
+    const char* mLabel;
+    std::int32_t mOrigin;
+    void (*mFlag)(WrapperLib::ParamDescriptor&);
+    float mValue;
+    std::uint32_t mRecorded;
+};
+
+template <typename Change>
+void ExpectHistoryEntries(const std::vector<HistoryEntryCase>& cases, Change change)
+{
+    for (const HistoryEntryCase& c : cases)
+    {
+        SCOPED_TRACE(c.mLabel);
+        ControllerHandle handle(true);
+        DescriptorFlags flags(*handle.controller, FixtureIds::kCutoff);
+        flags.mDescriptor.mSavedInPreset = 1;
+        c.mFlag(flags.mDescriptor);
+        change(handle, c);
+        EXPECT_EQ(handle->GetUndoSystem().GetTransactionCount(), c.mRecorded);
+    }
+}
+
 // A host's run loop that the test's thread drives itself (by pumping): while
 // it is attached, the plug-in layer's private message thread is stopped and
 // the attaching thread is the one message thread.
@@ -154,16 +180,8 @@ protected:
 
 TEST_F(ControllerUndoTest, OnlyUndoableOriginsAndParametersEnterTheHistory)
 {
-    struct Case
-    {
-        const char* mLabel;
-        std::uint32_t mOrigin;
-        void (*mFlag)(WrapperLib::ParamDescriptor&);
-        float mValue;
-        std::uint32_t mRecorded;
-    };
     const auto none = [](WrapperLib::ParamDescriptor&) {};
-    const std::vector<Case> cases = {
+    const std::vector<HistoryEntryCase> cases = {
         {"a GUI edit", kGuiOrigin, none, 0.3f, 1},
         {"a host edit", 0, none, 0.3f, 0},
         {"a macro edit", 8, none, 0.3f, 0},
@@ -189,17 +207,13 @@ TEST_F(ControllerUndoTest, OnlyUndoableOriginsAndParametersEnterTheHistory)
          0.3f, 1},
         {"the value it already has", kGuiOrigin, none, 0.5f, 0},
     };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.mLabel);
-        ControllerHandle handle(true);
-        DescriptorFlags flags(*handle.controller, FixtureIds::kCutoff);
-        flags.mDescriptor.mSavedInPreset = 1;
-        c.mFlag(flags.mDescriptor);
-        WrapperLib::ParamValue number(c.mValue);
-        handle->SetParamValue(c.mOrigin, FixtureIds::kCutoff, number);
-        EXPECT_EQ(handle->GetUndoSystem().GetTransactionCount(), c.mRecorded);
-    }
+    ExpectHistoryEntries(cases,
+                         [](ControllerHandle& handle, const HistoryEntryCase& c)
+                         {
+                             WrapperLib::ParamValue number(c.mValue);
+                             handle->SetParamValue(static_cast<std::uint32_t>(c.mOrigin), FixtureIds::kCutoff,
+                                                   number);
+                         });
 }
 
 // A forced change (the sample-slot resetter's, some of the macros') enters
@@ -207,16 +221,8 @@ TEST_F(ControllerUndoTest, OnlyUndoableOriginsAndParametersEnterTheHistory)
 // does not.
 TEST_F(ControllerUndoTest, AForcedChangeIsRecordedWhateverItsOriginAndFlags)
 {
-    struct Case
-    {
-        const char* mLabel;
-        std::int32_t mOrigin;
-        void (*mFlag)(WrapperLib::ParamDescriptor&);
-        float mValue;
-        std::uint32_t mRecorded;
-    };
     const auto none = [](WrapperLib::ParamDescriptor&) {};
-    const std::vector<Case> cases = {
+    const std::vector<HistoryEntryCase> cases = {
         {"a host change", WrapperLib::HostOrigin, none, 0.3f, 1},
         {"the plug-in's own change", WrapperLib::InternalOrigin, none, 0.3f, 1},
         {"a GUI edit ignored from the UI", kGuiOrigin,
@@ -225,16 +231,11 @@ TEST_F(ControllerUndoTest, AForcedChangeIsRecordedWhateverItsOriginAndFlags)
          [](WrapperLib::ParamDescriptor& d) { d.mSavedInPreset = 0; }, 0.3f, 1},
         {"the value it already has", WrapperLib::HostOrigin, none, 0.5f, 0},
     };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.mLabel);
-        ControllerHandle handle(true);
-        DescriptorFlags flags(*handle.controller, FixtureIds::kCutoff);
-        flags.mDescriptor.mSavedInPreset = 1;
-        c.mFlag(flags.mDescriptor);
-        handle->ApplyParamChange(c.mOrigin, FixtureIds::kCutoff, WrapperLib::ParamValue(c.mValue), true);
-        EXPECT_EQ(handle->GetUndoSystem().GetTransactionCount(), c.mRecorded);
-    }
+    ExpectHistoryEntries(cases,
+                         [](ControllerHandle& handle, const HistoryEntryCase& c) {
+                             handle->ApplyParamChange(c.mOrigin, FixtureIds::kCutoff,
+                                                      WrapperLib::ParamValue(c.mValue), true);
+                         });
 }
 
 // An edit gesture holds the edits made inside it in one step however far
