@@ -65,7 +65,9 @@ protected:
 
 TEST_F(DefaultPreset, TheFeaturedFileChoosesByPackAndFallsBackToThePacksFactoryFolder)
 {
-    WriteFeatured("<item path=\"Tavorin/Factory/Mono/A\"/><item path=\"/Tavorin//Factory/Stereo/B\"/>"
+    // An item of one piece, or of another product, never matches.
+    WriteFeatured("<item path=\"Tavorin\"/><item path=\"Other/Factory/Stereo/X\"/>"
+                  "<item path=\"Tavorin/Factory/Mono/A\"/><item path=\"/Tavorin//Factory/Stereo/B\"/>"
                   "<item path=\"Tavorin/Factory/Escape/../../../C\"/><item path=\"Tavorin/Factory/Solo\"/>");
     WritePreset("Bass", "Init");
     const struct
