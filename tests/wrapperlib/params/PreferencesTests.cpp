@@ -174,6 +174,8 @@ TEST_F(PreferencesTest, EachFailureIsLoggedWithThePath)
          " Error on opening preferences XML file : " + path + "\n"},
         {"entry without a name", "<rootnode><param value=\"2\"/></rootnode>", "gui", "error",
          "[XML] Error on parse preferences file " + path + " : Attribute (name) required not defined"},
+        {"entry without a value", "<rootnode><gui name=\"zoom\"/></rootnode>", "gui", "error",
+         "[XML] Error on parse preferences file " + path + " : Attribute (value) required not defined"},
         {"bad base64", "<rootnode><param name=\"D\" data=\"AA*A\"/></rootnode>", "Preferences ", "error",
          " Error while reading preference (bad data for data pref D)\n"},
     };
