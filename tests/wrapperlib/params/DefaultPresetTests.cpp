@@ -65,7 +65,9 @@ protected:
 
 TEST_F(DefaultPreset, TheFeaturedFileChoosesByPackAndFallsBackToThePacksFactoryFolder)
 {
-    WriteFeatured("<item path=\"Tavorin/Factory/Mono/A\"/><item path=\"/Tavorin//Factory/Stereo/B\"/>"
+    // An item of one piece, or of another product, never matches.
+    WriteFeatured("<item path=\"Tavorin\"/><item path=\"Other/Factory/Stereo/X\"/>"
+                  "<item path=\"Tavorin/Factory/Mono/A\"/><item path=\"/Tavorin//Factory/Stereo/B\"/>"
                   "<item path=\"Tavorin/Factory/Escape/../../../C\"/><item path=\"Tavorin/Factory/Solo\"/>");
     WritePreset("Bass", "Init");
     const struct
@@ -104,6 +106,15 @@ TEST_F(DefaultPreset, HiddenFilesAndFoldersInTheFactoryFolderArePassedOver)
     std::ofstream(pack / ".DS_Store") << "x";
     WritePreset("Keys", "Init");
     EXPECT_EQ(Find("Keys"), "Tavorin/Factory/Keys/Init");
+
+    // A link counts for what it points at.
+    const fs::path linked = mFolder / "Tavorin" / "Factory" / "Linked";
+    fs::create_directories(linked);
+    fs::create_symlink(mFolder / "nowhere", linked / "Dangling");
+    EXPECT_EQ(Find("Linked"), "") << "a link to nothing";
+    fs::remove(linked / "Dangling");
+    fs::create_symlink(pack / "Init", linked / "Shared");
+    EXPECT_EQ(Find("Linked"), "Tavorin/Factory/Linked/Shared");
 }
 
 TEST_F(DefaultPreset, ALoadReadsAndNormalisesAndAFailureKeepsTheRecord)

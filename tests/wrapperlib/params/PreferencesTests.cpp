@@ -91,6 +91,28 @@ TEST_F(PreferencesTest, TheFileIsPrivateAndItsFolderIsMadeWhenSaving)
               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode>\n</rootnode>\n");
 }
 
+// Older and newer builds read this file: parameter values in the order they
+// were stored, GUI numbers and texts by key, parameter data last.
+TEST_F(PreferencesTest, TheFileHoldsEachKindOfEntryInItsPlace)
+{
+    const std::vector<uint8_t> bytes = {'M', 'a'};
+    mPrefs.SetDataPref("Wave", bytes.data(), bytes.size());
+    mPrefs.SetStringPref("view", "keys");
+    mPrefs.SetGuiFloatPref("zoom", 2.0f);
+    mPrefs.SetGuiFloatPref("width", 0.5f);
+    mPrefs.SetFloatPref("Volume", 0.25f);
+    mPrefs.SetFloatPref("Cutoff", -1.0f);
+    ASSERT_TRUE(mPrefs.Save());
+    EXPECT_EQ(ReadPrefFile(mPrefs.GetFilePath()), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode>\n"
+                                                  "\t<param name=\"Volume\" value=\"0.25\"/>\n"
+                                                  "\t<param name=\"Cutoff\" value=\"-1\"/>\n"
+                                                  "\t<gui name=\"width\" value=\"0.5\"/>\n"
+                                                  "\t<gui name=\"zoom\" value=\"2\"/>\n"
+                                                  "\t<guiStr name=\"view\" value=\"keys\"/>\n"
+                                                  "\t<param name=\"Wave\" data=\"TWE=\"/>\n"
+                                                  "</rootnode>\n");
+}
+
 TEST_F(PreferencesTest, ANameGivenTwiceKeepsItsLastValue)
 {
     WriteRaw("<?xml version=\"1.0\"?><rootnode><param name=\"A\" value=\"0.25\"/><param name=\"A\" "
@@ -174,6 +196,8 @@ TEST_F(PreferencesTest, EachFailureIsLoggedWithThePath)
          " Error on opening preferences XML file : " + path + "\n"},
         {"entry without a name", "<rootnode><param value=\"2\"/></rootnode>", "gui", "error",
          "[XML] Error on parse preferences file " + path + " : Attribute (name) required not defined"},
+        {"entry without a value", "<rootnode><gui name=\"zoom\"/></rootnode>", "gui", "error",
+         "[XML] Error on parse preferences file " + path + " : Attribute (value) required not defined"},
         {"bad base64", "<rootnode><param name=\"D\" data=\"AA*A\"/></rootnode>", "Preferences ", "error",
          " Error while reading preference (bad data for data pref D)\n"},
     };

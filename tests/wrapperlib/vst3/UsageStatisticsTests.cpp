@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 // The reader's bind placeholders, as it still declares them.
@@ -37,8 +38,12 @@ protected:
 
 TEST_F(UsageStatistics, CountersCountFromOneAndValuesAreKeptAsGiven)
 {
-    mManager.IncrementStatistic("Filter Types", "Bass");
-    mManager.IncrementStatistic("Filter Types", "Bass");
+    {
+        Velkaro::Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\nstats info\n");
+        mManager.IncrementStatistic("Filter Types", "Bass");
+        mManager.IncrementStatistic("Filter Types", "Bass");
+        EXPECT_TRUE(log.Contains("stats", "info", "[Section] Filter Types [Property] Bass : 2"));
+    }
     EXPECT_EQ(Value("Filter Types", "Bass"), "2");
     mManager.SetStatistic("Session", "HostName", "Test Host");
     EXPECT_EQ(Value("Session", "HostName"), "Test Host");
@@ -56,8 +61,11 @@ TEST_F(UsageStatistics, TheFileIsWrittenOnlyWhenStatisticsAreLoggedAtNoticeLevel
     }
     EXPECT_FALSE(fs::exists(folder));
     EXPECT_EQ(Value("Session", "Duration (s)"), "0");
-    ASSERT_FALSE(Value("Session", "Date").empty());
-    EXPECT_EQ(Value("Session", "Date").back(), '\n');
+    // The C library's date: "Mon Dec 21 10:15:00 2026" and its line feed.
+    EXPECT_TRUE(
+        std::regex_match(Value("Session", "Date"), std::regex("[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] "
+                                                              "[0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}\n")))
+        << Value("Session", "Date");
 
     std::string path;
     {
@@ -66,7 +74,10 @@ TEST_F(UsageStatistics, TheFileIsWrittenOnlyWhenStatisticsAreLoggedAtNoticeLevel
         EXPECT_TRUE(log.Contains("stats", "info", "[Section] Session [Property] Duration (s) : 0"));
     }
     ASSERT_FALSE(path.empty());
-    EXPECT_EQ(path.substr(path.size() - 11), "_stats.json");
+    EXPECT_EQ(fs::path(path).parent_path(), folder);
+    EXPECT_TRUE(std::regex_match(fs::path(path).filename().string(),
+                                 std::regex("[0-9]{4}(_[0-9]{2}){5}_stats\\.json")))
+        << path;
     boost::property_tree::ptree root;
     std::ifstream in(path);
     boost::property_tree::read_json(in, root);

@@ -17,6 +17,7 @@
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "basictools/Paths.h"
+#include "basictools/xml/UIBuilderUtils.h"
 #include "basictools/xml/XmlPrinter.h"
 #include "basictools/xml/XmlTools.h"
 
@@ -31,12 +32,6 @@ constexpr char kPrefBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn
 void PrefLog(int level, const std::string& message)
 {
     GetLogger().Log("gui", level, message);
-}
-
-const char* PrefAttribute(const rapidxml::xml_node<char>* node, const char* name)
-{
-    const auto* attribute = node->first_attribute(name);
-    return attribute != nullptr ? attribute->value() : nullptr;
 }
 
 void PrefWriteAttribute(std::ostream& out, const char* name, const std::string& value)
@@ -224,14 +219,13 @@ bool Preferences::Load()
         {
             if (node->type() != rapidxml::node_element)
                 continue;
-            const char* name = PrefAttribute(node, "name");
-            if (name == nullptr)
-                throw std::runtime_error("Attribute (name) required not defined");
-            const std::string key = name;
-            if (const char* data = PrefAttribute(node, "data"))
+            const auto* name = node->first_attribute("name");
+            UIBuilderUtils::CheckRequiredAttribute(name, __FILE__, __LINE__, "name", "");
+            const std::string key = xml_tools::ValueOf(*name);
+            if (const auto* data = node->first_attribute("data"))
             {
                 std::vector<uint8_t> bytes;
-                if (!DecodeBase64(data, bytes, kMaxDataBytes))
+                if (!DecodeBase64(xml_tools::ValueOf(*data), bytes, kMaxDataBytes))
                     GetLogger().Log("Preferences ", CLog::Error,
                                     " Error while reading preference (bad data for data pref ", key, ")");
                 // A name given twice keeps its last value.
@@ -242,9 +236,9 @@ bool Preferences::Load()
                     mParamData.emplace_back(key, std::move(bytes));
                 continue;
             }
-            const char* value = PrefAttribute(node, "value");
-            if (value == nullptr)
-                throw std::runtime_error("Attribute (value) required not defined");
+            const auto* valueAttribute = node->first_attribute("value");
+            UIBuilderUtils::CheckRequiredAttribute(valueAttribute, __FILE__, __LINE__, "value", "");
+            const char* value = valueAttribute->value();
             const std::string element = xml_tools::NameOf(*node);
             if (element == "guiStr")
             {
