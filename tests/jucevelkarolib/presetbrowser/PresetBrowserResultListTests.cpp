@@ -312,6 +312,81 @@ TEST_F(PresetBrowserResultListTest, AClickGoesToThePresetItsRowShowsAfterTheResu
     }
 }
 
+// A right-click waits for the double-click time; new rows meanwhile (the
+// library's index filling in a preset just saved) can show the clicked
+// preset with other texts, elsewhere: its menu is asked for all the same,
+// and none when it left.
+TEST_F(PresetBrowserResultListTest, ARightClickFollowsItsPresetThroughNewRowsWithOtherTexts)
+{
+    using Result = Velkaro::JuceVelkaroLib::PresetResultRow;
+    using Results = std::vector<Result>;
+    PresetBrowserResultList* list = BuildList();
+    ASSERT_NE(list, nullptr);
+    Listen(*list, Views::kRowMenuRequested);
+    const Results shown = mController->GetResultRows();
+    ASSERT_GE(shown.size(), 4u);
+    const auto show = [&](const Results& results)
+    {
+        mController->SetResultRows(results);
+        std::vector<SBrowserRow> rows;
+        for (const auto& result : results)
+            rows.emplace_back(result, result.mId.mType, result.mId.mSoundDesigner);
+        list->SetRows(rows);
+    };
+    const struct
+    {
+        const char* what;
+        std::function<Results()> results;
+        TextList heard;
+    } cases[] = {
+        {"its type and designer filled in",
+         [&]
+         {
+             Results next = shown;
+             next[2].mId.mType += " Lead";
+             next[2].mId.mSoundDesigner += " Someone";
+             return next;
+         },
+         {std::string(Views::kRowMenuRequested) + "(2)"}},
+        {"one row down with its type filled in",
+         [&]
+         {
+             Results next = shown;
+             next[2].mId.mType += " Lead";
+             next.insert(next.begin(), shown[3]);
+             next.front().mPath += " (copy)";
+             next.front().mId.mName += " copy";
+             return next;
+         },
+         {std::string(Views::kRowMenuRequested) + "(3)"}},
+        {"gone, another preset with its texts in its place",
+         [&]
+         {
+             Results next = shown;
+             next[2].mPath += " (other)";
+             next[2].mId.mPackName += " other";
+             return next;
+         },
+         {}},
+    };
+    const float x = static_cast<float>(list->GetColumns()[0].textX + 20);
+    const float y = 2.5f * static_cast<float>(list->GetRowHeight());
+    const auto right = juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        show(shown);
+        list->mouseDown(MouseAt(*list, {x, y}, right));
+        list->mouseUp(MouseAt(*list, {x, y}, right));
+        ASSERT_TRUE(list->isTimerRunning(ResultList::kClickTimer));
+        mHeard.clear();
+        show(c.results());
+        if (list->isTimerRunning(ResultList::kClickTimer))
+            list->timerCallback(ResultList::kClickTimer);
+        EXPECT_EQ(mHeard, c.heard);
+    }
+}
+
 // A click of the other button soon after a click is a click of its own, not
 // the second of a double click: a preset clicked and at once right-clicked
 // plays and then shows its menu; a right-click at once followed by a click

@@ -39,6 +39,17 @@ std::string SBrowserRows::GetText(int row, int column) const
     return column == 0 ? record.mPresetName : (column == 1 ? record.mSecondText : record.mThirdText);
 }
 
+std::string SBrowserRows::GetRowIdentity(int row) const
+{
+    if (row < 0 || row >= static_cast<int>(mRows.size()))
+        return {};
+    const SBrowserRow& record = mRows[static_cast<std::size_t>(row)];
+    if (record.mPackName.empty() && record.mPath.empty())
+        return {};
+    return record.mPackName + '\n' + record.mPresetName + '\n' + (record.mIsFactory ? "factory" : "user") +
+           '\n' + record.mPath;
+}
+
 PresetBrowserResultList::PresetBrowserResultList(const std::string& name, PresetBrowserController& controller,
                                                  const SResultListInfos& infos, ColumnsToDisplay columns)
     : RowStoreHolder([this] { OnRowsChanged(); }), ResultList(name, infos, mStore), mController(controller),

@@ -46,6 +46,9 @@ public:
     }
     ~SBrowserRows() = default;
     std::string GetText(int row, int column) const override;
+    // The row's preset: bank, name, kind and file; empty for a row that
+    // names no bank or file.
+    std::string GetRowIdentity(int row) const override;
     void OnRowsChanged() override
     {
         if (mOnRowsChanged)
