@@ -6,6 +6,7 @@
 
 #include "tests/jucevelkarolib/presetbrowser/PresetBrowserViewFixture.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,166 @@ TEST_F(PresetBrowserResultListTest, AClickBeforeTheNameTogglesTheFavouriteAndNoO
             << "only an activation loads through the controller";
     }
     list->RemoveFavoriteListener(&journal);
+}
+
+// The controller's results can change before the list is told (a tool
+// setting the results, a refresh under way): a click on a row goes to the
+// preset the row shows wherever the results now hold it, and to nothing
+// when they no longer do; the row's number alone would name another preset
+// (a factory one, whose menu is empty) or none.
+TEST_F(PresetBrowserResultListTest, AClickGoesToThePresetItsRowShowsAfterTheResultsChanged)
+{
+    using Result = Velkaro::JuceVelkaroLib::PresetResultRow;
+    using Results = std::vector<Result>;
+    PresetBrowserResultList* list = BuildList();
+    ASSERT_NE(list, nullptr);
+    Listen(*list, Views::kRowMenuRequested);
+    const Results shown = mController->GetResultRows();
+    ASSERT_GE(shown.size(), 4u);
+    const Result& clicked = shown[2];
+    ASSERT_FALSE(clicked.mPath.empty());
+    const struct
+    {
+        const char* what;
+        std::function<Results()> results;
+        int index; // of the clicked preset in the results; -1 without it
+    } cases[] = {
+        {"the results as shown", [&] { return shown; }, 2},
+        {"the results in the other order", [&] { return Results(shown.rbegin(), shown.rend()); },
+         static_cast<int>(shown.size()) - 3},
+        {"an earlier row gone",
+         [&]
+         {
+             Results fewer = shown;
+             fewer.erase(fewer.begin());
+             return fewer;
+         },
+         1},
+        {"the clicked preset gone",
+         [&]
+         {
+             Results fewer = shown;
+             fewer.erase(fewer.begin() + 2);
+             return fewer;
+         },
+         -1},
+        {"a preset of the other kind with its bank and name in its place",
+         [&]
+         {
+             Results other = shown;
+             other[2].mId.mIsFactory = !other[2].mId.mIsFactory;
+             other[2].mPath += " (other)";
+             return other;
+         },
+         -1},
+    };
+    const float x = static_cast<float>(list->GetColumns()[0].textX + 20);
+    const float y = 2.5f * static_cast<float>(list->GetRowHeight());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        mController->SetResultRows(shown);
+        std::vector<SBrowserRow> rows;
+        for (const auto& result : shown)
+            rows.emplace_back(result, result.mId.mPackName, result.mId.mSoundDesigner);
+        list->SetRows(rows);
+        mController->SetResultRows(c.results());
+        const int currentBefore = mController->GetCurrentIndex();
+        mHeard.clear();
+        // A right-click, then a click of the other button: two clicks of
+        // their own, the menu's and the load's.
+        for (const juce::ModifierKeys button : {juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier),
+                                                juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier)})
+        {
+            list->mouseDown(MouseAt(*list, {x, y}, button));
+            list->mouseUp(MouseAt(*list, {x, y}, button));
+        }
+        if (list->isTimerRunning(ResultList::kClickTimer))
+            list->timerCallback(ResultList::kClickTimer);
+        EXPECT_EQ(mHeard, c.index < 0 ? TextList{}
+                                      : TextList{std::string(Views::kRowMenuRequested) + "(" +
+                                                 std::to_string(c.index) + ")"})
+            << "the menu asked for is that of the row's preset";
+        EXPECT_EQ(mController->GetCurrentIndex(), c.index < 0 ? currentBefore : c.index)
+            << "the click loads the row's preset";
+        if (c.index >= 0)
+            EXPECT_EQ(mController->GetResultRows()[static_cast<std::size_t>(c.index)].mPath, clicked.mPath);
+    }
+}
+
+// A right-click waits for the double-click time; new rows meanwhile (the
+// library's index filling in a preset just saved) can show the clicked
+// preset with other texts, elsewhere: its menu is asked for all the same,
+// and none when it left.
+TEST_F(PresetBrowserResultListTest, ARightClickFollowsItsPresetThroughNewRowsWithOtherTexts)
+{
+    using Result = Velkaro::JuceVelkaroLib::PresetResultRow;
+    using Results = std::vector<Result>;
+    PresetBrowserResultList* list = BuildList();
+    ASSERT_NE(list, nullptr);
+    Listen(*list, Views::kRowMenuRequested);
+    const Results shown = mController->GetResultRows();
+    ASSERT_GE(shown.size(), 4u);
+    const auto show = [&](const Results& results)
+    {
+        mController->SetResultRows(results);
+        std::vector<SBrowserRow> rows;
+        for (const auto& result : results)
+            rows.emplace_back(result, result.mId.mType, result.mId.mSoundDesigner);
+        list->SetRows(rows);
+    };
+    const struct
+    {
+        const char* what;
+        std::function<Results()> results;
+        TextList heard;
+    } cases[] = {
+        {"its type and designer filled in",
+         [&]
+         {
+             Results next = shown;
+             next[2].mId.mType += " Lead";
+             next[2].mId.mSoundDesigner += " Someone";
+             return next;
+         },
+         {std::string(Views::kRowMenuRequested) + "(2)"}},
+        {"one row down with its type filled in",
+         [&]
+         {
+             Results next = shown;
+             next[2].mId.mType += " Lead";
+             next.insert(next.begin(), shown[3]);
+             next.front().mPath += " (copy)";
+             next.front().mId.mName += " copy";
+             return next;
+         },
+         {std::string(Views::kRowMenuRequested) + "(3)"}},
+        {"gone, another preset with its texts in its place",
+         [&]
+         {
+             Results next = shown;
+             next[2].mPath += " (other)";
+             next[2].mId.mPackName += " other";
+             return next;
+         },
+         {}},
+    };
+    const float x = static_cast<float>(list->GetColumns()[0].textX + 20);
+    const float y = 2.5f * static_cast<float>(list->GetRowHeight());
+    const auto right = juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        show(shown);
+        list->mouseDown(MouseAt(*list, {x, y}, right));
+        list->mouseUp(MouseAt(*list, {x, y}, right));
+        ASSERT_TRUE(list->isTimerRunning(ResultList::kClickTimer));
+        mHeard.clear();
+        show(c.results());
+        if (list->isTimerRunning(ResultList::kClickTimer))
+            list->timerCallback(ResultList::kClickTimer);
+        EXPECT_EQ(mHeard, c.heard);
+    }
 }
 
 // A click of the other button soon after a click is a click of its own, not

@@ -26,7 +26,8 @@ namespace UI = DeclarativeUI;
 SBrowserRow::SBrowserRow(const PresetBrowserController::PresetResultRow& result, std::string secondText,
                          std::string thirdText)
     : mPresetName(result.mId.mName), mSecondText(std::move(secondText)), mThirdText(std::move(thirdText)),
-      mIsFavorite(result.mId.mIsFavorite), mIsFeatured(result.mFeatured)
+      mIsFavorite(result.mId.mIsFavorite), mIsFeatured(result.mFeatured), mPackName(result.mId.mPackName),
+      mPath(result.mPath), mIsFactory(result.mId.mIsFactory)
 {
 }
 
@@ -36,6 +37,17 @@ std::string SBrowserRows::GetText(int row, int column) const
         return {};
     const SBrowserRow& record = mRows[static_cast<std::size_t>(row)];
     return column == 0 ? record.mPresetName : (column == 1 ? record.mSecondText : record.mThirdText);
+}
+
+std::string SBrowserRows::GetRowIdentity(int row) const
+{
+    if (row < 0 || row >= static_cast<int>(mRows.size()))
+        return {};
+    const SBrowserRow& record = mRows[static_cast<std::size_t>(row)];
+    if (record.mPackName.empty() && record.mPath.empty())
+        return {};
+    return record.mPackName + '\n' + record.mPresetName + '\n' + (record.mIsFactory ? "factory" : "user") +
+           '\n' + record.mPath;
 }
 
 PresetBrowserResultList::PresetBrowserResultList(const std::string& name, PresetBrowserController& controller,
@@ -121,11 +133,31 @@ int PresetBrowserResultList::GetColumnTextWidth(int column)
     return ResultList::GetColumnTextWidth(column) - GetRowHeight();
 }
 
+int PresetBrowserResultList::ResultIndexOf(int row) const
+{
+    const std::vector<SBrowserRow>& rows = mStore.GetRows();
+    if (row < 0 || row >= static_cast<int>(rows.size()))
+        return -1;
+    const SBrowserRow& shown = rows[static_cast<std::size_t>(row)];
+    const auto& results = mController.GetResultRows();
+    const auto isShown = [&](std::size_t index)
+    {
+        const PresetBrowserController::PresetResultRow& result = results[index];
+        return result.mId.mName == shown.mPresetName && result.mId.mPackName == shown.mPackName &&
+               result.mId.mIsFactory == shown.mIsFactory && result.mPath == shown.mPath;
+    };
+    if (static_cast<std::size_t>(row) < results.size() && isShown(static_cast<std::size_t>(row)))
+        return row;
+    for (std::size_t index = 0; index < results.size(); ++index)
+        if (isShown(index))
+            return static_cast<int>(index);
+    return -1;
+}
+
 const PresetBrowserController::PresetResultRow* PresetBrowserResultList::ResultOf(int row) const
 {
-    const auto& results = mController.GetResultRows();
-    return row >= 0 && row < static_cast<int>(results.size()) ? &results[static_cast<std::size_t>(row)]
-                                                              : nullptr;
+    const int index = ResultIndexOf(row);
+    return index >= 0 ? &mController.GetResultRows()[static_cast<std::size_t>(index)] : nullptr;
 }
 
 bool PresetBrowserResultList::IsInFavoriteZone(int x) const
@@ -218,7 +250,8 @@ void PresetBrowserResultList::ActivateSelectedRow(int how)
              std::vector<IListener*>(mFavoriteListeners.begin(), mFavoriteListeners.end()))
             if (mFavoriteListeners.count(listener) != 0)
                 listener->OnFavoriteToggled(row, record);
-        mController.OnResultFavoriteChanged(row, record.mIsFavorite);
+        if (const int index = ResultIndexOf(row); index >= 0)
+            mController.OnResultFavoriteChanged(index, record.mIsFavorite);
         return;
     }
     ResultList::ActivateSelectedRow(how);
@@ -227,15 +260,21 @@ void PresetBrowserResultList::ActivateSelectedRow(int how)
 void PresetBrowserResultList::NotifyRowActivated(int row, int how)
 {
     ResultList::NotifyRowActivated(row, how);
+    // The controller's results and the rows shown can differ (results
+    // replaced and the list not yet told): the click goes to the preset the
+    // row shows, and to nothing when the results no longer hold it.
+    const int index = ResultIndexOf(row);
+    if (index < 0)
+        return;
     // A context click asks for the row's preset menu and loads nothing: the
     // sound playing stays while the preset is renamed or deleted.
     if (how == 2)
     {
-        mRowMenuRequested(row);
+        mRowMenuRequested(index);
         return;
     }
     // Loading is the controller's: it loads the row and counts the click.
-    mController.OnResultClicked(row);
+    mController.OnResultClicked(index);
 }
 
 bool PresetBrowserResultList::keyPressed(const juce::KeyPress& key)

@@ -15,8 +15,10 @@ namespace Velkaro::JuceVelkaroLib
 
 class IPresetManager;
 
-// One row of the preset result list: row n stands for result n of the
-// browser controller.
+// One row of the preset result list, made from a result of the browser
+// controller; it keeps what tells that preset apart (bank, name, kind,
+// file), so that a click goes to the preset the row shows even when the
+// controller's results changed since the list was filled.
 struct SBrowserRow
 {
     SBrowserRow() = default;
@@ -28,6 +30,9 @@ struct SBrowserRow
     std::string mThirdText;
     bool mIsFavorite = false;
     bool mIsFeatured = false;
+    std::string mPackName;
+    std::string mPath;
+    bool mIsFactory = false;
 };
 
 // The list's row store: the browser replaces the rows whole, then tells
@@ -41,6 +46,9 @@ public:
     }
     ~SBrowserRows() = default;
     std::string GetText(int row, int column) const override;
+    // The row's preset: bank, name, kind and file; empty for a row that
+    // names no bank or file.
+    std::string GetRowIdentity(int row) const override;
     void OnRowsChanged() override
     {
         if (mOnRowsChanged)
@@ -66,11 +74,12 @@ struct RowStoreHolder
 
 // The presets the browser's filters and search leave, one row per result
 // of the browser controller, in one to three columns. A click in the space
-// before a name toggles the preset's favourite flag; any other activation
-// (click after the double-click time, double click, context click, arrow
-// keys) has the controller load the row. The selected rows (up to 128) can
-// be dragged to playlists and drop targets; Tab hands the keyboard to the
-// search bar. GUI message thread only.
+// before a name toggles the preset's favourite flag; a context click asks
+// for the menu of the row's preset; any other activation (click after the
+// double-click time, double click, arrow keys) has the controller load it.
+// The selected rows (up to 128) can be dragged to playlists and drop
+// targets; Tab hands the keyboard to the search bar. GUI message thread
+// only.
 class PresetBrowserResultList : private detail::RowStoreHolder,
                                 public ResultList,
                                 public juce::DragAndDropTarget,
@@ -151,6 +160,10 @@ protected:
     bool RegisterSlotImpl(const std::string& name) override;
 
 private:
+    // The index among the controller's results of the preset the row shows,
+    // -1 when the results no longer hold it: they can have changed since
+    // the rows were set (the row's own index is tried first).
+    int ResultIndexOf(int row) const;
     // The result of a dragged row; null when the controller has none.
     const PresetBrowserController::PresetResultRow* ResultOf(int row) const;
     // Whether the press x lies strictly inside the favourite zone.

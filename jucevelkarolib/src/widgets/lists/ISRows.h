@@ -13,6 +13,10 @@ public:
     virtual int GetRowCount() const = 0;
     // Empty for a row or column out of range.
     virtual std::string GetText(int row, int column) const = 0;
+    // What tells the row's item apart from every other, for a click waiting
+    // for its commit to follow its item through new rows; empty (as here)
+    // where the row's texts alone do.
+    virtual std::string GetRowIdentity(int /*row*/) const { return {}; }
     // The owner's own refresh; the list never calls it.
     virtual void OnRowsChanged() = 0;
 

@@ -316,7 +316,7 @@ void ResultList::StartClickCommit()
 {
     if (mDeferSingleClick)
     {
-        mClickedTexts = RowTexts(mClickedRow);
+        mClickedKey = RowKey(mClickedRow);
         startTimer(kClickTimer, kDoubleClickMs);
     }
     else
@@ -331,11 +331,14 @@ void ResultList::ForgetClick()
     mShiftFlag = false;
     mClickedRow = -1;
     mClickX = 0;
-    mClickedTexts.clear();
+    mClickedKey.clear();
 }
 
-std::vector<std::string> ResultList::RowTexts(int row) const
+std::vector<std::string> ResultList::RowKey(int row) const
 {
+    std::string identity = mRowSource.GetRowIdentity(row);
+    if (!identity.empty())
+        return {std::move(identity)};
     std::vector<std::string> texts;
     texts.reserve(mColumns.size());
     for (std::size_t column = 0; column < mColumns.size(); ++column)
@@ -345,15 +348,15 @@ std::vector<std::string> ResultList::RowTexts(int row) const
 
 // The rows changed while a click waits for its commit (a search's answer
 // came in): the click goes with the row it was made on, which the rows'
-// texts tell apart, and is dropped when that row left; the row now in its
-// place was never clicked.
+// identities (or texts) tell apart, also when its texts changed, and is
+// dropped when that row left; the row now in its place was never clicked.
 void ResultList::FollowClickedRow()
 {
-    if (!isTimerRunning(kClickTimer) || RowTexts(mClickedRow) == mClickedTexts)
+    if (!isTimerRunning(kClickTimer) || RowKey(mClickedRow) == mClickedKey)
         return;
     const int count = mRowSource.GetRowCount();
     for (int row = 0; row < count; ++row)
-        if (RowTexts(row) == mClickedTexts)
+        if (RowKey(row) == mClickedKey)
         {
             mClickedRow = row;
             return;

@@ -147,7 +147,8 @@ private:
     void StartClickCommit();
     void ForgetClick();
     void FollowClickedRow();
-    std::vector<std::string> RowTexts(int row) const;
+    // The row's identity where its rows give one, else its texts.
+    std::vector<std::string> RowKey(int row) const;
 
     std::set<IListener*> mListeners;
     std::vector<SResultListColumn> mColumns;
@@ -156,7 +157,7 @@ private:
     int mHighlightedRow = -1;
     int mClickedRow = -1;
     int mClickX = 0;
-    std::vector<std::string> mClickedTexts; // of the row a waiting click was made on
+    std::vector<std::string> mClickedKey; // of the row a waiting click was made on
     std::int64_t mLastClickMs = -1000000;
     bool mLastClickPopup = false; // whether that click was a popup-menu click
     bool mMultiSelection = true;
