@@ -1,6 +1,7 @@
 // ctest-labels: tsan
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -129,6 +130,7 @@ TEST_P(SoundDesignFilter, KeepsExactComparisonsAndPublishesThem)
     {
         rows.push_back(row.mId.mName);
         EXPECT_TRUE(row.mFeatured);
+        EXPECT_FALSE(row.mPlayerFactory);
         EXPECT_NE(row.mKey, 0);
     }
     EXPECT_EQ(rows, c.kept);
@@ -226,6 +228,102 @@ INSTANTIATE_TEST_SUITE_P(
                       SetCase{"Text", "Label", "abc", "New",
                               "Label  changed to abc for 1 presets (2 not changed)", 0, 0.2f, -1.0f, "abc"}),
     [](const ::testing::TestParamInfo<SetCase>& info) { return std::string(info.param.label); });
+
+// What a set says about each preset while it goes on, as the status stands
+// when the next preset is saved. The presets are A then B; only B suits.
+struct SetReportCase
+{
+    const char* label;
+    std::map<std::string, float> aValues;
+    std::map<std::string, std::string> aStrings;
+    bool aUnreadable;
+    std::map<std::string, float> bValues;
+    std::map<std::string, std::string> bStrings;
+    std::string parameter;
+    std::string value;
+    std::string op;
+    // At each save: the status and its kind.
+    std::vector<std::pair<std::string, int32_t>> atSaves;
+};
+
+class SoundDesignSetReport : public SoundDesignBatchEdits, public ::testing::WithParamInterface<SetReportCase>
+{
+};
+
+TEST_P(SoundDesignSetReport, TellsWhyAPresetWasLeft)
+{
+    const SetReportCase& c = GetParam();
+    MakeTree({Recipe("A", c.aValues, c.aStrings), Recipe("B", c.bValues, c.bStrings)});
+    if (c.aUnreadable)
+        std::ofstream(FileOf(Recipe("A")), std::ios::binary | std::ios::trunc) << "not a preset";
+    Controller controller(mManager, nullptr);
+    controller.SetPack("P");
+    std::vector<std::pair<std::string, int32_t>> seen;
+    mManager.WatchSaves([&]
+                        { seen.emplace_back(controller.GetStatusMessage(), controller.GetStatusKind()); });
+
+    RunToEnd(controller, [&] { controller.SetParameterOfPresets(c.parameter, c.value, c.op); });
+
+    EXPECT_EQ(seen, c.atSaves);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, SoundDesignSetReport,
+    ::testing::Values(
+        SetReportCase{"Running",
+                      {{"Cutoff", 0.2f}},
+                      {},
+                      false,
+                      {{"Cutoff", 0.3f}},
+                      {},
+                      "Cutoff",
+                      "0.7",
+                      "=",
+                      {{"Setting all the presets for the parameter Cutoff", Controller::kStatusNotice},
+                       {"Setting all the presets for the parameter Cutoff", Controller::kStatusNotice}}},
+        SetReportCase{"NumberWithoutParameter",
+                      {{"Volume", 0.5f}},
+                      {},
+                      false,
+                      {{"Cutoff", 0.3f}},
+                      {},
+                      "Cutoff",
+                      "0.7",
+                      "=",
+                      {{"Can't set the value : 0.7 to parameter: Cutoff", Controller::kStatusFailure}}},
+        // A text goes only where the parameter is a text, with either
+        // operator.
+        SetReportCase{"TextIntoNumber",
+                      {{"Cutoff", 0.2f}},
+                      {},
+                      false,
+                      {},
+                      {{"Cutoff", "old"}},
+                      "Cutoff",
+                      "abc",
+                      "=",
+                      {{"Can't set the value : abc to parameter: Cutoff", Controller::kStatusFailure}}},
+        SetReportCase{"NewTextNotAdded",
+                      {{"Volume", 0.5f}},
+                      {},
+                      false,
+                      {},
+                      {{"Label", "old"}},
+                      "Label",
+                      "abc",
+                      "New",
+                      {{"Can't set the value : abc to parameter: Label", Controller::kStatusFailure}}},
+        SetReportCase{"Unreadable",
+                      {{"Cutoff", 0.2f}},
+                      {},
+                      true,
+                      {{"Cutoff", 0.3f}},
+                      {},
+                      "Cutoff",
+                      "0.7",
+                      "=",
+                      {{"Error when loading preset", Controller::kStatusFailure}}}),
+    [](const ::testing::TestParamInfo<SetReportCase>& info) { return std::string(info.param.label); });
 
 // --- names ---------------------------------------------------------------------------
 

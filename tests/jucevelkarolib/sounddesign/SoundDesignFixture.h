@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -62,9 +63,28 @@ private:
     std::string mEarlier;
 };
 
+// An instance without parameters that tells each preset save as it begins.
+class SaveWatcher : public PresetTestSupport::BankWrapper
+{
+public:
+    SaveWatcher(std::map<std::string, float>& bank, IPresetManager& manager, std::function<void()> onSave)
+        : BankWrapper(bank, manager), mOnSave(std::move(onSave))
+    {
+    }
+    void MakeSamplesPortable(PresetData&) override { mOnSave(); }
+
+private:
+    std::function<void()> mOnSave;
+};
+
 class SoundDesignManager : public IPresetManager
 {
 public:
+    // onSave runs, on the message thread, at each save of a preset file.
+    void WatchSaves(std::function<void()> onSave)
+    {
+        mPresetParamWrapper = std::make_unique<SaveWatcher>(mNoParameters, *this, std::move(onSave));
+    }
     bool GetTextPreference(const std::string& name, std::string& value) const override
     {
         const auto found = mPreferences.find(name);
@@ -128,6 +148,7 @@ public:
     std::vector<MacroReload> mMacroReloads;
     std::map<std::string, std::string> mPreferences;
     std::vector<std::pair<std::string, int32_t>> mInstrumentChecks;
+    std::map<std::string, float> mNoParameters;
     bool mSoundDesignMode = false;
     // Saves by identity go to the factory folders.
     bool mSoundDesignActive = false;

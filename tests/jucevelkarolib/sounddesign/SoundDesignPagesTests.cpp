@@ -337,12 +337,32 @@ TEST_F(PagesTest, UtilitiesOperatorSwitchesTheButtonAndTheValueRule)
     EXPECT_EQ(tab.mValueField.getText(), "0.12345678");
     tab.mValueField.clear();
 
-    tab.mOperatorBox.setSelectedId(7, juce::sendNotificationSync); // "="
-    EXPECT_EQ(tab.mParameterButton.getButtonText(), "SET");
-    tab.mValueField.insertTextAtCaret("abc def 0123456789");
-    EXPECT_EQ(tab.mValueField.getText(), "abc def 0123456789");
-    tab.mOperatorBox.setSelectedId(1, juce::sendNotificationSync); // "=="
-    EXPECT_EQ(tab.mParameterButton.getButtonText(), "GET");
+    // Each operator: the "Set" section's two take any text, the "Get"
+    // section's six only a short number.
+    const struct
+    {
+        int mId;
+        const char* mCaption;
+        const char* mKept;
+    } operators[] = {
+        {7, "SET", "abc def 0123456789"}, // =
+        {1, "GET", "0123456789"},         // ==
+        {8, "SET", "abc def 0123456789"}, // New
+        {2, "GET", "0123456789"},         // >=
+        {3, "GET", "0123456789"},         // <=
+        {4, "GET", "0123456789"},         // >
+        {5, "GET", "0123456789"},         // <
+        {6, "GET", "0123456789"},         // !=
+    };
+    for (const auto& o : operators)
+    {
+        tab.mOperatorBox.setSelectedId(o.mId, juce::sendNotificationSync);
+        EXPECT_EQ(tab.mParameterButton.getButtonText(), o.mCaption) << o.mId;
+        tab.mValueField.clear();
+        tab.mValueField.insertTextAtCaret("abc def 0123456789");
+        EXPECT_EQ(tab.mValueField.getText(), o.mKept) << o.mId;
+    }
+    tab.mValueField.clear();
 
     // The layout's first rows: r = 640 / 32 = 20.
     EXPECT_EQ(tab.mAffixButton.getBounds(), juce::Rectangle<int>(4 * 200 + 100, 0, 100, 20));
@@ -361,6 +381,41 @@ TEST_F(PagesTest, UtilitiesOperatorSwitchesTheButtonAndTheValueRule)
     }
     EXPECT_FALSE(tab.mConvertButton.isVisible());
     EXPECT_FALSE(tab.mDuplicateButton.isVisible());
+}
+
+// The page's colours: the buttons as the page sets them, and the
+// background with its white separator an eighth of the way down.
+TEST_F(PagesTest, UtilitiesColours)
+{
+    Controller controller(mManager, nullptr);
+    TabUtils tab(controller);
+    tab.setSize(400, 320);
+    const struct
+    {
+        juce::TextButton* mButton;
+        juce::uint32 mColour;
+    } buttons[] = {
+        {&tab.mAffixButton, 0xFF008000},    {&tab.mFormatButton, 0xFF008000},
+        {&tab.mCheckButton, 0xFF47464D},    {&tab.mParameterButton, 0xFF008000},
+        {&tab.mResetButton, 0xFFFFA500},    {&tab.mInstrumentButton, 0xFF008000},
+        {&tab.mMacroAllButton, 0xFF008000}, {&tab.mMacro4Button, 0xFF008000},
+    };
+    for (const auto& b : buttons)
+    {
+        EXPECT_EQ(b.mButton->findColour(juce::TextButton::buttonColourId).getARGB(), b.mColour)
+            << b.mButton->getButtonText();
+        EXPECT_EQ(b.mButton->findColour(juce::TextButton::textColourOffId).getARGB(), 0xFFFFFFFFu)
+            << b.mButton->getButtonText();
+    }
+
+    juce::Image image(juce::Image::ARGB, 400, 320, true);
+    {
+        juce::Graphics g(image);
+        tab.paint(g);
+    }
+    EXPECT_EQ(image.getPixelAt(200, 320 / 8).getARGB(), 0xFFFFFFFFu);
+    EXPECT_EQ(image.getPixelAt(200, 320 / 8 + 4).getARGB(), 0xFF27272Du);
+    EXPECT_EQ(image.getPixelAt(5, 300).getARGB(), 0xFF27272Du);
 }
 
 // Each comparison of the operator box filters with its own operator.

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
+#include <cmath>
 #include <set>
 
 #include "RuleTestSupport.h"
@@ -859,6 +861,65 @@ TEST(SoundDesignContentRuleOrder, InstrumentPast66IsTaggedEmpty)
     AddGuidelineFailure(warnings, preset, "", 0);
     EXPECT_EQ(AllFindings(warnings),
               (Findings{{10, "[] Bright Keys - ."}, {10, "[] Bright Keys (failed). ."}}));
+}
+
+// The two effect-slot queries over one table of kinds. Each slot is asked
+// twice: a selector of no kind records a finding at every asking.
+TEST(SoundDesignCorvaneSlots, QueriesReadTheSlotsAsTheTableSays)
+{
+    const CorvaneEffectKinds kinds = {
+        {"Chorus On/Off", 0.5f}, {"Delay On/Off", 0.75f}, {"Reverb On/Off", 0.25f}, {"Flanger On/Off", 0.0f}};
+    const float nextToDelay = std::nextafter(0.75f, 1.0f);
+    const struct
+    {
+        const char* label;
+        Values values;
+        std::vector<std::string> active;
+        std::array<bool, 5> slotActive;
+        int unknownSlots;
+    } cases[] = {
+        // Slots without a selector read 0: the flanger, switched off.
+        {"HalfSwitchIsOn", {{"FX 1", 0.5f}, {"Chorus On/Off", 0.5f}}, {"Chorus On/Off"}, {true}, 0},
+        {"NegativeSwitchIsListedButNotActive",
+         {{"FX 2", 0.75f}, {"Delay On/Off", -0.5f}},
+         {"Delay On/Off"},
+         {false, false, false, false, false},
+         0},
+        {"KindChosenTwiceIsListedTwice",
+         {{"FX 1", 0.5f}, {"FX 4", 0.5f}, {"Chorus On/Off", 1.0f}},
+         {"Chorus On/Off", "Chorus On/Off"},
+         {true, false, false, true, false},
+         0},
+        {"SelectorOfNoKind",
+         {{"FX 3", 0.6f}, {"FX 5", 0.25f}, {"Reverb On/Off", 1.0f}},
+         {"Reverb On/Off"},
+         {false, false, false, false, true},
+         1},
+        {"SelectorsCompareExactly",
+         {{"FX 2", nextToDelay}, {"Delay On/Off", 1.0f}},
+         {},
+         {false, false, false, false, false},
+         1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        PresetData preset = MakePreset(14, c.values);
+        PresetCheckResultContainer warnings;
+        const CorvaneEffectContext context{preset, kinds, warnings, 3};
+        EXPECT_EQ(GetActiveCorvaneEffects(context), c.active);
+        for (int slot = 1; slot <= 5; ++slot)
+            for (int asking = 0; asking < 2; ++asking)
+                EXPECT_EQ(IsCorvaneFxSlotActive(context, slot), c.slotActive[slot - 1]) << slot;
+        EXPECT_EQ(AllFindings(warnings),
+                  Findings(static_cast<std::size_t>(2 * c.unknownSlots), {30, "[Corvane] Bright Keys"}));
+        for (const auto& result : warnings.results[30])
+            EXPECT_EQ(result.presetIndex, 3);
+        // What was read is now in the preset, 0 where it was missing.
+        for (int slot = 1; slot <= 5; ++slot)
+            EXPECT_EQ(preset.mParameterValues.count("FX " + std::to_string(slot)), 1u) << slot;
+        EXPECT_EQ(preset.mParameterValues.at("Flanger On/Off"), 0.0f);
+    }
 }
 
 } // namespace ContentRulesTest
