@@ -10,7 +10,11 @@
 
 #include <juce_events/juce_events.h>
 
+#include "tests/support/WaitUntil.h"
+
 #include <functional>
+#include <future>
+#include <memory>
 
 namespace Velkaro::Testing
 {
@@ -39,6 +43,19 @@ inline void RunOnMessageThread(const std::function<void()>& body)
             return nullptr;
         },
         const_cast<std::function<void()>*>(&body));
+}
+
+// Waits until everything posted to the message thread before the call has
+// run: a marker posted behind it is handled. True when it was within bound.
+// Never called on the message thread itself, which would wait for its own
+// next message.
+inline bool DrainMessageThread(std::chrono::milliseconds bound = kWaitBound)
+{
+    // Shared with the marker, which may run after a wait that gave up.
+    auto ran = std::make_shared<std::promise<void>>();
+    std::future<void> done = ran->get_future();
+    juce::MessageManager::callAsync([ran] { ran->set_value(); });
+    return done.wait_for(bound) == std::future_status::ready;
 }
 
 } // namespace Velkaro::Testing

@@ -11,6 +11,7 @@
 #include "basictools/Exception.h"
 #include "tests/support/IgnoreXErrors.h"
 #include "tests/support/NamedSignal.h"
+#include "tests/wrapperlib/PluginMessageThread.h"
 
 namespace Velkaro::Testing::MacroGui
 {
@@ -349,7 +350,7 @@ TEST_F(MacroGuiTest, APressEndsAPendingAssignmentAndOpensTheMenuUnlessAProxyWait
                 // later, after the selector is gone.
                 ReleaseGui();
             });
-    juce::Thread::sleep(100);
+    EXPECT_TRUE(DrainMessageThread()) << "the dismissed menus' answers did not reach the message thread";
 }
 
 TEST_F(MacroGuiTest, AReloadRewritesTheSelectorsAndTheirDecorations)

@@ -16,6 +16,7 @@
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 #include "platform/vst3/src/MessageThreadScope.h"
 #include "tests/support/UndoClockAhead.h"
+#include "tests/wrapperlib/PluginMessageThread.h"
 #include "tests/wrapperlib/vst3/ControllerFixture.h"
 #include "wrapperlib/interfaces/IParamListener.h"
 #include "wrapperlib/src/params/BaseParameter.h"
@@ -618,7 +619,10 @@ TEST_F(ControllerUndoTest, AWalkPostedBeforeTheObjectIsGoneDoesNothingAfterwards
                                   return calls.load() > 1000000;
                               },
                               "Waits");
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // What the new object posted at its start has run before the walk.
+    if (privateThread)
+        ASSERT_TRUE(Velkaro::Testing::DrainMessageThread())
+            << "the message thread did not run what was posted";
     bool applying = false;
     Vst3::MessageThreadScope::runWithMessageLock(
         [&]

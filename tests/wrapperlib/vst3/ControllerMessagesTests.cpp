@@ -15,6 +15,7 @@
 
 #include "platform/vst3/src/MessageThreadScope.h"
 #include "tests/support/WaitUntil.h"
+#include "tests/wrapperlib/PluginMessageThread.h"
 
 #include <juce_events/juce_events.h>
 
@@ -111,7 +112,7 @@ TEST_F(ControllerMessages, EventsAfterTerminateAreDropped)
     ASSERT_EQ(mPlugin->terminate(), Steinberg::kResultOk);
     EXPECT_FALSE(mPlugin->NotifySlotChanged(WrapperLib::PresetLoadOrigin, 0));
     EXPECT_FALSE(mPlugin->PostControllerMessage(1, 2, 0.0f));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(DrainMessageThread()) << "the message thread did not run what was posted to it";
     EXPECT_EQ(mListener.mCalls.load(), 0);
 }
 
@@ -125,8 +126,8 @@ TEST_F(ControllerMessages, APresetLoadRefreshesOnlyWhatPresetsCarry)
     // A second, ordinary event proves the first one was handled (in order).
     std::thread refresher([this] { mPlugin->NotifySlotChanged(WrapperLib::InternalOrigin, 0); });
     refresher.join();
-    ASSERT_TRUE(WaitFor([this] { return mListener.mCalls.load() >= 1; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Both events were posted before the marker: once it has run, both have.
+    ASSERT_TRUE(DrainMessageThread()) << "the message thread did not run what was posted to it";
     descriptor.mSavedInPreset = saved;
     EXPECT_EQ(mListener.mCalls.load(), 1) << "a parameter presets do not carry was refreshed by the load";
     EXPECT_EQ(mListener.mLastSource.load(), static_cast<int>(WrapperLib::InternalOrigin));

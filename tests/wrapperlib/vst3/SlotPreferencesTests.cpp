@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "tests/wrapperlib/PluginMessageThread.h"
 #include "tests/wrapperlib/actions/PartSlotInstrument.h"
 #include "tests/wrapperlib/vst3/ControllerFixture.h"
 #include "wrapperlib/src/params/Preferences.h"
@@ -32,38 +33,47 @@ struct LevelInPreferences
 
 TEST(SlotPreferences, APartSlotSavesItsOwnFileAndGetsItBackWithItsInstrument)
 {
-    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
     Testing::TempRoot root("tavorin-slot-prefs");
     std::string slotFile;
     std::int32_t instrument = 0;
     {
         ControllerHandle first(true);
-        // After the fixture's own instrument, which takes the first table.
-        instrument = Testing::PartSlotInstrumentIndex();
-        ASSERT_TRUE(first->CreateAndAddAllParameters(1, instrument));
-        first->GetSlot(1).mInstrumentId = 53;
-        LevelInPreferences flag(*first.controller);
-        EXPECT_FALSE(first->GetPreferenceStores().LoadSlotPreferences(1)) << "no file yet";
-        WrapperLib::ParamValue level(0.75f);
-        ASSERT_TRUE(first->SetParamValue(WrapperLib::InternalOrigin, Testing::PartSlotIds::kLevel, level));
-        slotFile = first->GetPreferenceStores().GetPreferences(1).GetFilePath();
-        EXPECT_NE(slotFile, first->GetPreferenceStores().GetPreferences(0).GetFilePath());
-        first->terminate();
+        Testing::RunOnMessageThread(
+            [&]
+            {
+                // After the fixture's own instrument, which takes the first table.
+                instrument = Testing::PartSlotInstrumentIndex();
+                ASSERT_TRUE(first->CreateAndAddAllParameters(1, instrument));
+                first->GetSlot(1).mInstrumentId = 53;
+                LevelInPreferences flag(*first.controller);
+                EXPECT_FALSE(first->GetPreferenceStores().LoadSlotPreferences(1)) << "no file yet";
+                WrapperLib::ParamValue level(0.75f);
+                ASSERT_TRUE(
+                    first->SetParamValue(WrapperLib::InternalOrigin, Testing::PartSlotIds::kLevel, level));
+                slotFile = first->GetPreferenceStores().GetPreferences(1).GetFilePath();
+                EXPECT_NE(slotFile, first->GetPreferenceStores().GetPreferences(0).GetFilePath());
+                first->terminate();
+            });
     }
     ASSERT_TRUE(std::filesystem::exists(slotFile));
 
     ControllerHandle second(true);
-    EXPECT_FALSE(second->GetPreferenceStores().LoadSlotPreferences(1)) << "a slot without an instrument";
-    ASSERT_TRUE(second->CreateAndAddAllParameters(1, instrument));
-    second->GetSlot(1).mInstrumentId = 53;
-    LevelInPreferences flag(*second.controller);
-    ASSERT_TRUE(second->GetPreferenceStores().LoadSlotPreferences(1));
-    EXPECT_FLOAT_EQ(second->GetParamValue(Testing::PartSlotIds::kLevel), 0.75f);
-    float ignored = 0.0f;
-    EXPECT_FALSE(second->GetPreferenceStores().GetPreferences(0).GetGuiFloatPref("Level", ignored));
-    EXPECT_TRUE(second->GetPreferenceStores().GetPreferences(0).mParamValues.empty() ||
-                second->GetPreferenceStores().GetPreferences(0).mParamValues.front().first != "Level")
-        << "slot 0's file holds nothing of slot 1";
+    Testing::RunOnMessageThread(
+        [&]
+        {
+            EXPECT_FALSE(second->GetPreferenceStores().LoadSlotPreferences(1))
+                << "a slot without an instrument";
+            ASSERT_TRUE(second->CreateAndAddAllParameters(1, instrument));
+            second->GetSlot(1).mInstrumentId = 53;
+            LevelInPreferences flag(*second.controller);
+            ASSERT_TRUE(second->GetPreferenceStores().LoadSlotPreferences(1));
+            EXPECT_FLOAT_EQ(second->GetParamValue(Testing::PartSlotIds::kLevel), 0.75f);
+            float ignored = 0.0f;
+            auto& slot0 = second->GetPreferenceStores().GetPreferences(0);
+            EXPECT_FALSE(slot0.GetGuiFloatPref("Level", ignored));
+            EXPECT_TRUE(slot0.mParamValues.empty() || slot0.mParamValues.front().first != "Level")
+                << "slot 0's file holds nothing of slot 1";
+        });
 }
 
 // What the preference file keeps of a setting moved back to its default:
@@ -72,7 +82,6 @@ TEST(SlotPreferences, APartSlotSavesItsOwnFileAndGetsItBackWithItsInstrument)
 // that value back at the next start).
 TEST(SlotPreferences, ADefaultIsKeptUnlessTheParameterOptimisesItsSave)
 {
-    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
     Testing::TempRoot root("tavorin-pref-optimize");
     struct Case
     {
@@ -84,36 +93,46 @@ TEST(SlotPreferences, ADefaultIsKeptUnlessTheParameterOptimisesItsSave)
     for (const Case& c : cases)
     {
         ControllerHandle plugin(true);
-        auto& descriptor = plugin->GetDescriptorProxy().GetDescriptor(Testing::FixtureIds::kMidiChannel);
-        descriptor.mSavedInPrefFile = 1;
-        descriptor.mOptimizeSave = c.optimize ? 1 : 0;
-        WrapperLib::ParamValue earlier(0.25f);
-        WrapperLib::ParamValue last(c.last);
-        ASSERT_TRUE(
-            plugin->SetParamValue(WrapperLib::InternalOrigin, Testing::FixtureIds::kMidiChannel, earlier));
-        ASSERT_TRUE(
-            plugin->SetParamValue(WrapperLib::PresetLoadOrigin, Testing::FixtureIds::kMidiChannel, last));
-        EXPECT_TRUE(plugin->StoreParamInPreferences(0, -1));
-        descriptor.mSavedInPrefFile = 0;
-        descriptor.mOptimizeSave = 0;
-        WrapperLib::Preferences& prefs = plugin->GetPreferenceStores().GetPreferences(0);
-        ASSERT_TRUE(prefs.Load()) << prefs.GetFilePath();
-        const auto entry = std::find_if(prefs.mParamValues.begin(), prefs.mParamValues.end(),
-                                        [](const auto& value) { return value.first == "MIDI Channel"; });
-        ASSERT_EQ(entry != prefs.mParamValues.end(), c.kept) << c.optimize << " " << c.last;
-        if (c.kept)
-            EXPECT_EQ(entry->second, c.last);
-        std::filesystem::remove(prefs.GetFilePath());
+        Testing::RunOnMessageThread(
+            [&]
+            {
+                auto& descriptor =
+                    plugin->GetDescriptorProxy().GetDescriptor(Testing::FixtureIds::kMidiChannel);
+                descriptor.mSavedInPrefFile = 1;
+                descriptor.mOptimizeSave = c.optimize ? 1 : 0;
+                WrapperLib::ParamValue earlier(0.25f);
+                WrapperLib::ParamValue last(c.last);
+                ASSERT_TRUE(plugin->SetParamValue(WrapperLib::InternalOrigin,
+                                                  Testing::FixtureIds::kMidiChannel, earlier));
+                ASSERT_TRUE(plugin->SetParamValue(WrapperLib::PresetLoadOrigin,
+                                                  Testing::FixtureIds::kMidiChannel, last));
+                EXPECT_TRUE(plugin->StoreParamInPreferences(0, -1));
+                descriptor.mSavedInPrefFile = 0;
+                descriptor.mOptimizeSave = 0;
+                WrapperLib::Preferences& prefs = plugin->GetPreferenceStores().GetPreferences(0);
+                ASSERT_TRUE(prefs.Load()) << prefs.GetFilePath();
+                const auto entry =
+                    std::find_if(prefs.mParamValues.begin(), prefs.mParamValues.end(),
+                                 [](const auto& value) { return value.first == "MIDI Channel"; });
+                ASSERT_EQ(entry != prefs.mParamValues.end(), c.kept) << c.optimize << " " << c.last;
+                if (c.kept)
+                    EXPECT_EQ(entry->second, c.last);
+                std::filesystem::remove(prefs.GetFilePath());
+            });
     }
 }
 
 TEST(SlotPreferences, AnEmptyPartSlotWritesNothingAndSucceeds)
 {
-    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
     Testing::TempRoot root("tavorin-pref-empty");
     ControllerHandle plugin(true);
-    EXPECT_TRUE(plugin->StoreParamInPreferences(2, -1));
-    EXPECT_FALSE(std::filesystem::exists(plugin->GetPreferenceStores().GetPreferences(2).GetFilePath()));
+    Testing::RunOnMessageThread(
+        [&]
+        {
+            EXPECT_TRUE(plugin->StoreParamInPreferences(2, -1));
+            EXPECT_FALSE(
+                std::filesystem::exists(plugin->GetPreferenceStores().GetPreferences(2).GetFilePath()));
+        });
 }
 
 } // namespace

@@ -239,14 +239,20 @@ protected:
 
     // The presets root is the test's own (the factory packs come from the
     // product's resources, saves stay here) and the database indexes both.
+    // The root and the index change on the message thread, where the
+    // browser's timers read them; the wait for the index is off it.
     void IndexPresetLibrary()
     {
         std::filesystem::create_directories(mPresets);
         auto* presets = mController->GetPresetManager();
         ASSERT_NE(presets, nullptr);
-        presets->mPresetsRootFolder = mPresets.string();
         auto& browser = presets->GetPresetBrowserController();
-        browser.PopulateDatabase(true, true, false);
+        OnMessageThread(
+            [&]
+            {
+                presets->mPresetsRootFolder = mPresets.string();
+                browser.PopulateDatabase(true, true, false);
+            });
         ASSERT_TRUE(browser.WaitForDatabase(Testing::kWaitBound))
             << "the preset database was not indexed within " << Testing::kWaitBound.count() << " s";
     }
