@@ -398,10 +398,7 @@ void StreamFeedbackTracer::DrawOpenGL()
     const auto w = static_cast<float>(getWidth());
     const auto h = static_cast<float>(getHeight());
     const float s = GetScale();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0.0, w, 0.0, h, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
+    OpenGLGraphicalUtility::LoadPixelProjection(w, h);
     OpenGLGraphicalUtility::SetColour(GetBorderColour());
     if (mBipolar)
         glRectf(0.0f, h / 2.0f - s, w, h / 2.0f + s);
