@@ -99,9 +99,7 @@ StreamFeedbackTracer::Create(const Node* node, const std::string& name, Declarat
         expected.push_back("AudioStream" + std::to_string(i));
     for (std::size_t i = 0; i < values; ++i)
         expected.push_back("ValStream" + std::to_string(i));
-    std::vector<std::uint32_t> ids = parameters.paramIds;
-    if (ids.empty() && parameters.currentParamId != -1)
-        ids.push_back(static_cast<std::uint32_t>(parameters.currentParamId));
+    std::vector<std::uint32_t> ids = parameters.ListedOrCurrentIds();
     std::vector<std::string> names = parameters.paramNames;
     names.resize(ids.size());
     auto tracer =
