@@ -44,9 +44,7 @@ std::unique_ptr<SmartComponent> CpuMeter::Create(const Node* node, const std::st
         ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     // A single "param" reference is the current id; lists come from
     // "multi-param" and "multiple_params".
-    std::vector<std::uint32_t> ids = attributes.paramIds;
-    if (ids.empty() && attributes.currentParamId != -1)
-        ids.push_back(static_cast<std::uint32_t>(attributes.currentParamId));
+    std::vector<std::uint32_t> ids = attributes.ListedOrCurrentIds();
     return std::make_unique<CpuMeter>(name, shared.mGenerator, ids);
 }
 

@@ -215,6 +215,13 @@ int ParametersAttributes::FindParamName(const std::string& text) const
     return -1;
 }
 
+std::vector<std::uint32_t> ParametersAttributes::ListedOrCurrentIds() const
+{
+    if (!paramIds.empty() || currentParamId == -1)
+        return paramIds;
+    return {static_cast<std::uint32_t>(currentParamId)};
+}
+
 void AddMultipleParameterNodes(const rapidxml::xml_node<char>& node, const std::string& text,
                                SShared& context, std::vector<std::uint32_t>& ids,
                                std::vector<std::string>& names)

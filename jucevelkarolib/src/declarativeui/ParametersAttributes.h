@@ -95,6 +95,9 @@ struct ParametersAttributes
 
     // Position of text among paramNames, -1 when absent.
     int FindParamName(const std::string& text) const;
+    // The parameters a widget binds: the listed ids; the single reference
+    // alone when none is listed; none when neither was given.
+    std::vector<std::uint32_t> ListedOrCurrentIds() const;
 };
 
 // Appends the ids of node's "multiple_params" children (through nested

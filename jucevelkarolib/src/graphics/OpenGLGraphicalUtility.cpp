@@ -421,11 +421,8 @@ int RenderToFrameBuffer(juce::OpenGLFrameBuffer* frameBuffer, juce::Colour clear
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, 0, width, height);
     const bool useArea = area.getWidth() > 0.0f && area.getHeight() > 0.0f;
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0.0, useArea ? area.getWidth() : static_cast<double>(width), 0.0,
-            useArea ? area.getHeight() : static_cast<double>(height), -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
+    LoadPixelProjection(useArea ? area.getWidth() : static_cast<double>(width),
+                        useArea ? area.getHeight() : static_cast<double>(height));
     glLoadIdentity();
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -447,6 +444,14 @@ int RenderToFrameBuffer(juce::OpenGLFrameBuffer* frameBuffer, juce::Colour clear
 void SetColour(float red, float green, float blue, float alpha)
 {
     glColor4f(red, green, blue, alpha);
+}
+
+void LoadPixelProjection(double width, double height, bool yDown, double depth)
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0.0, width, yDown ? height : 0.0, yDown ? 0.0 : height, -depth, depth);
+    glMatrixMode(GL_MODELVIEW);
 }
 
 void SetColour(juce::Colour colour)

@@ -77,6 +77,9 @@ int RenderToFrameBuffer(juce::OpenGLFrameBuffer* frameBuffer, juce::Colour clear
                         const std::function<void()>& draw, const juce::Rectangle<float>& area);
 void SetColour(float red, float green, float blue, float alpha);
 void SetColour(juce::Colour colour);
+// Maps (0, 0)-(width, height) onto the viewport, y up (y down when yDown),
+// depths -depth..depth, and leaves the model-view matrix current as it was.
+void LoadPixelProjection(double width, double height, bool yDown = false, double depth = 1.0);
 // count + 1 points from start to end; nothing when start >= end. Count is at
 // least 1.
 void AppendArcPoints(PointList& points, Point centre, std::size_t count, float radius, float startAngle,

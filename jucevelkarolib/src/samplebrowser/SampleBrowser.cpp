@@ -145,9 +145,7 @@ std::unique_ptr<SmartComponent> SampleBrowser::Create(const Node* node, const st
     if (node == nullptr)
         ThrowCException("No element for samplebrowser " + name, {kSource});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
-    std::vector<std::uint32_t> ids = parameters.paramIds;
-    if (ids.empty() && parameters.currentParamId != -1)
-        ids.push_back(static_cast<std::uint32_t>(parameters.currentParamId));
+    std::vector<std::uint32_t> ids = parameters.ListedOrCurrentIds();
     Settings settings;
     if (shared.mSamplesManager != nullptr)
         settings.samplesRoot = shared.mSamplesManager->GetSamplesRoot();

@@ -329,10 +329,7 @@ void TutoFocusComponent::DrawOpenGL()
     using namespace juce::gl;
     if (mDirty)
         UpdateFocus();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0.0, static_cast<double>(getWidth()), static_cast<double>(getHeight()), 0.0, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
+    OpenGLGraphicalUtility::LoadPixelProjection(getWidth(), getHeight(), true);
     glLoadIdentity();
     OpenGLGraphicalUtility::SetColour(mDimColour);
     glBegin(GL_QUADS);

@@ -308,10 +308,7 @@ TutoZoneSelection::RectList TutoZoneSelection::GetDimRegion() const
 void TutoZoneSelection::DrawOpenGL()
 {
     using namespace juce::gl;
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0.0, static_cast<double>(getWidth()), static_cast<double>(getHeight()), 0.0, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
+    OpenGLGraphicalUtility::LoadPixelProjection(getWidth(), getHeight(), true);
     glLoadIdentity();
     OpenGLGraphicalUtility::SetColour(juce::Colour(kDimArgb));
     glBegin(GL_QUADS);

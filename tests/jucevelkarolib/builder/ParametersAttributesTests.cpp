@@ -287,6 +287,31 @@ TEST_F(ParametersAttributesTest, FindParamNameGivesTheFirstEqualPosition)
     EXPECT_EQ(ParametersAttributes().FindParamName(""), -1);
 }
 
+TEST_F(ParametersAttributesTest, AWidgetBindsItsListedIdsElseItsSingleReference)
+{
+    struct Case
+    {
+        const char* mWhat;
+        std::vector<std::uint32_t> mListed;
+        std::int32_t mCurrent;
+        std::vector<std::uint32_t> mBound;
+    };
+    const Case cases[] = {
+        {"a list and a reference: the list", {7u, 3u}, 12, {7u, 3u}},
+        {"a list alone", {5u}, -1, {5u}},
+        {"a reference alone", {}, 12, {12u}},
+        {"a reference to id 0", {}, 0, {0u}},
+        {"neither", {}, -1, {}},
+    };
+    for (const Case& c : cases)
+    {
+        ParametersAttributes record;
+        record.paramIds = c.mListed;
+        record.currentParamId = c.mCurrent;
+        EXPECT_EQ(record.ListedOrCurrentIds(), c.mBound) << c.mWhat;
+    }
+}
+
 // ---- Binding a widget ----
 
 class BoundWidget : public SmartComponent, public IViewControlled

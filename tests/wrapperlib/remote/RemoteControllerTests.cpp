@@ -22,6 +22,7 @@
 #include <juce_events/juce_events.h>
 #include "tests/support/TempRoot.h"
 #include "tests/support/WaitUntil.h"
+#include "tests/wrapperlib/PluginMessageThread.h"
 
 #include "jucevelkarolib/src/preset/PresetBundle.h"
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
@@ -1044,7 +1045,7 @@ TEST_F(RemoteConsoleTest, ClosingWhileACommandWaitsAnswersAnError)
             result.set_value({code, reply});
         });
     // Not pumping: the command stays queued until the console is gone.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(WaitUntil([&] { return mConsole->CommandsAwaitingMessageThread() == 1; }));
     mConsole.reset();
     peer.join();
     release.set_value();
@@ -1052,8 +1053,12 @@ TEST_F(RemoteConsoleTest, ClosingWhileACommandWaitsAnswersAnError)
     EXPECT_EQ(code, IPC::kIPCNoError);
     EXPECT_EQ(reply, "Error: the console is closing.");
     // The queued call finds the console closed and runs nothing.
-    PumpMessages([] { return true; });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (Vst3::MessageThreadScope::isPrivateThreadRunning())
+        EXPECT_TRUE(DrainMessageThread());
+    else
+        while (juce::dispatchNextMessageOnSystemQueue(true))
+        {
+        }
 }
 
 } // namespace

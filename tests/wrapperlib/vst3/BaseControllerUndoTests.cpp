@@ -607,18 +607,23 @@ TEST_F(ControllerUndoTest, AWalkPostedBeforeTheObjectIsGoneDoesNothingAfterwards
     std::atomic<bool> resumed{false};
     auto& undo = (*handle)->GetUndoSystem();
     // Every resumed attempt lingers, so that on the private message thread
-    // the object is released while a walk step runs there.
-    undo.RecordFunctionChange([] { return true; },
-                              [&calls, &resumed]
-                              {
-                                  if (++calls >= 2)
-                                  {
-                                      resumed = true;
-                                      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                                  }
-                                  return calls.load() > 1000000;
-                              },
-                              "Waits");
+    // the object is released while a walk step runs there. The history is
+    // the message thread's: the entry goes in under its lock.
+    Vst3::MessageThreadScope::runWithMessageLock(
+        [&]
+        {
+            undo.RecordFunctionChange([] { return true; },
+                                      [&calls, &resumed]
+                                      {
+                                          if (++calls >= 2)
+                                          {
+                                              resumed = true;
+                                              std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                                          }
+                                          return calls.load() > 1000000;
+                                      },
+                                      "Waits");
+        });
     // What the new object posted at its start has run before the walk.
     if (privateThread)
         ASSERT_TRUE(Velkaro::Testing::DrainMessageThread())

@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 // Every processor slot keeps its own preference file: part slots save theirs
 // when the object terminates and get them back with their instrument.
 

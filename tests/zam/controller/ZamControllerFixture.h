@@ -20,6 +20,7 @@
 #include "basictools/Singleton.h"
 #include "tests/support/TempRoot.h"
 #include "tests/support/WaitUntil.h"
+#include "tests/wrapperlib/PluginMessageThread.h"
 
 #include <gtest/gtest.h>
 
@@ -269,11 +270,7 @@ protected:
     // Everything posted to the message thread so far has run.
     static void DrainMessages()
     {
-        // Shared with the message, which may run after a wait that gave up.
-        auto done = std::make_shared<std::promise<void>>();
-        std::future<void> ran = done->get_future();
-        juce::MessageManager::callAsync([done] { done->set_value(); });
-        ASSERT_EQ(ran.wait_for(Testing::kWaitBound), std::future_status::ready)
+        ASSERT_TRUE(Testing::DrainMessageThread())
             << "the message thread did not run what was posted to it within " << Testing::kWaitBound.count()
             << " s";
     }

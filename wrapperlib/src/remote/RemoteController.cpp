@@ -98,6 +98,7 @@ void RemoteController::HandleMessage(const std::shared_ptr<IPC::IMessageServer::
         else
         {
             std::unique_lock<std::mutex> lock(pending->mMutex);
+            ++mCommandsAwaiting;
             while (!pending->mFinished)
             {
                 if (mLink->mClosed.load())
@@ -107,6 +108,7 @@ void RemoteController::HandleMessage(const std::shared_ptr<IPC::IMessageServer::
                 }
                 pending->mDone.wait_for(lock, kCommandWaitSlice);
             }
+            --mCommandsAwaiting;
             if (pending->mFinished)
                 reply = std::move(pending->mReply);
         }

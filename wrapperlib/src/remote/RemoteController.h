@@ -36,6 +36,9 @@ public:
     const std::string& GetServiceName() const { return mServiceName; }
     // The socket is bound and accepting (another instance may hold it).
     bool IsServing() { return mServer.IsListening(); }
+    // How many peers' commands are waiting for the message thread to run
+    // them (any thread may ask).
+    int CommandsAwaitingMessageThread() const { return mCommandsAwaiting.load(); }
 
     // Runs one command line and returns its reply; message thread only.
     // Never throws: a failure is a reply beginning "Error: ".
@@ -153,6 +156,7 @@ private:
     IRemoteControlled* mController;
     std::string mServiceName;
     std::shared_ptr<Link> mLink;
+    std::atomic<int> mCommandsAwaiting{0};
     std::array<NameTable, kSlotCount> mParamNames;
     std::unordered_map<std::string, uint8_t> mNoteNumbers;
     std::chrono::milliseconds mPresetIndexWait = kPresetIndexWait;

@@ -60,9 +60,7 @@ std::unique_ptr<SmartComponent> CorvaneWaveDrawer::Create(const Node* node, cons
     if (node == nullptr)
         ThrowCException("No element for corvane-wavedrawer " + name, {kSource});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
-    std::vector<std::uint32_t> ids = parameters.paramIds;
-    if (ids.empty() && parameters.currentParamId != -1)
-        ids.push_back(static_cast<std::uint32_t>(parameters.currentParamId));
+    std::vector<std::uint32_t> ids = parameters.ListedOrCurrentIds();
     const auto* image = node->first_attribute("image");
     UIBuilderUtils::CheckRequiredAttribute(image, kSource, 204, "image", "");
     const auto* count = node->first_attribute("nb-sliders");

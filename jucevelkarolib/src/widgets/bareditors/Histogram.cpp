@@ -66,9 +66,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent> Histogram::Create(const Node* nod
     if (node == nullptr)
         ThrowCException("No element for histogram " + name, {kSource});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
-    std::vector<std::uint32_t> ids = parameters.paramIds;
-    if (ids.empty() && parameters.currentParamId != -1)
-        ids.push_back(static_cast<std::uint32_t>(parameters.currentParamId));
+    std::vector<std::uint32_t> ids = parameters.ListedOrCurrentIds();
     const auto text = [node](const char* attribute, const char* fallback)
     {
         const auto* found = node->first_attribute(attribute);

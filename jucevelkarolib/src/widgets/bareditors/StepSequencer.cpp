@@ -132,9 +132,7 @@ StepSequencer::Create(const Node* node, const std::string& name, DeclarativeUI::
         if (const auto* alpha = find("gradient-alpha"))
             attributes.gradientAlpha = StepSequencerFloat(alpha);
     attributes.uniformStepsColour = flag("uniform-steps-color", false);
-    std::vector<std::uint32_t> ids = parameters.paramIds;
-    if (ids.empty() && parameters.currentParamId != -1)
-        ids.push_back(static_cast<std::uint32_t>(parameters.currentParamId));
+    std::vector<std::uint32_t> ids = parameters.ListedOrCurrentIds();
     auto sequencer = std::make_unique<StepSequencer>(name, attributes, shared.mGenerator, ids);
     sequencer->InitMidiAssignables(shared.mMidiAssignmentManager, sequencer.get());
     if (shared.mParamTooltipManager != nullptr)

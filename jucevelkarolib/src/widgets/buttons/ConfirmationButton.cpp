@@ -50,9 +50,7 @@ ConfirmationButton::Create(const Node* node, const std::string& name, Declarativ
     const UIBuilderUtils::ElementReader element(node, shared);
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     ButtonToggleAttributes toggle = GetToggleAttribute(node, shared);
-    std::vector<std::uint32_t> ids = parameters.paramIds;
-    if (ids.empty() && parameters.currentParamId != -1)
-        ids.push_back(static_cast<std::uint32_t>(parameters.currentParamId));
+    std::vector<std::uint32_t> ids = parameters.ListedOrCurrentIds();
     auto button = std::make_unique<ConfirmationButton>(name, toggle.mIsToggle, shared.mGenerator, ids);
     // The confirmed press toggles on its own: the replayed release must not
     // toggle back.

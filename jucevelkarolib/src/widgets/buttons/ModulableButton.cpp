@@ -28,9 +28,7 @@ ModulableButton::Create(const Node* node, const std::string& name, DeclarativeUI
     if (node == nullptr)
         ThrowCException("No element for modbutton " + name, {kSource});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
-    std::vector<std::uint32_t> ids = parameters.paramIds;
-    if (ids.empty() && parameters.currentParamId != -1)
-        ids.push_back(static_cast<std::uint32_t>(parameters.currentParamId));
+    std::vector<std::uint32_t> ids = parameters.ListedOrCurrentIds();
     if (ids.size() < 2)
         ThrowCException("ModulableButton need a param for the on/off value and a param for the modulation.",
                         {kSource});

@@ -160,9 +160,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CableManager::Create(const Node* 
                             error.what(),
                         {kCableSource});
     }
-    std::vector<std::uint32_t> ids = parameters.paramIds;
-    if (ids.empty() && parameters.currentParamId != -1)
-        ids.push_back(static_cast<std::uint32_t>(parameters.currentParamId));
+    std::vector<std::uint32_t> ids = parameters.ListedOrCurrentIds();
     auto manager =
         std::make_unique<CableManager>(name, shared.mGenerator, ids, parameters.paramNames, layout, physics);
     const UIBuilderUtils::ElementReader element(node, shared);

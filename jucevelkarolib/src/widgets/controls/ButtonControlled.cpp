@@ -58,9 +58,7 @@ void WriteAllInOneGesture(DeclarativeUI::IViewControlled& view, float value)
 
 std::vector<std::uint32_t> IdsOf(const DeclarativeUI::ParametersAttributes& attributes)
 {
-    std::vector<std::uint32_t> ids = attributes.paramIds;
-    if (ids.empty() && attributes.currentParamId != -1)
-        ids.push_back(static_cast<std::uint32_t>(attributes.currentParamId));
+    std::vector<std::uint32_t> ids = attributes.ListedOrCurrentIds();
     if (ids.empty())
         ids.push_back(DeclarativeUI::IViewControlled::kNoParamId);
     return ids;

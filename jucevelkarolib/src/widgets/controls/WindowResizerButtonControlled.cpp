@@ -31,9 +31,7 @@ std::unique_ptr<SmartComponent> WindowResizerButtonControlled::Create(const Node
                         {"jucevelkarolib/src/widgets/WindowResizerButtonControlled"});
     const Sizes sizes = ReadResizerAttributes(node, shared);
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
-    std::vector<std::uint32_t> ids = parameters.paramIds;
-    if (ids.empty() && parameters.currentParamId != -1)
-        ids.push_back(static_cast<std::uint32_t>(parameters.currentParamId));
+    std::vector<std::uint32_t> ids = parameters.ListedOrCurrentIds();
     if (ids.empty())
         ids.push_back(kNoParamId);
     const ButtonToggleAttributes toggle = GetToggleAttribute(node, shared);

@@ -91,9 +91,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent> EffectPedals::Create(const Node* 
         pictures.noStomp = stem + ".png";
     if (const std::string stem = path("cable-nostomp-direct-img-path"); !stem.empty())
         pictures.noStompDirect = stem + ".png";
-    std::vector<std::uint32_t> ids = parameters.paramIds;
-    if (ids.empty() && parameters.currentParamId != -1)
-        ids.push_back(static_cast<std::uint32_t>(parameters.currentParamId));
+    std::vector<std::uint32_t> ids = parameters.ListedOrCurrentIds();
     return std::make_unique<EffectPedals>(name, shared.mGenerator, ids, slotWidth, pictures);
 }
 

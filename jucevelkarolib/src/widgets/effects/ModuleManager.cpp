@@ -38,9 +38,7 @@ ModuleManager::Create(const Node* node, const std::string& name, DeclarativeUI::
     if (const auto* empty = node->first_attribute("empty-index"))
         emptyIndex = std::atoi(xml_tools::ValueOf(*empty).c_str());
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
-    std::vector<std::uint32_t> ids = parameters.paramIds;
-    if (ids.empty() && parameters.currentParamId != -1)
-        ids.push_back(static_cast<std::uint32_t>(parameters.currentParamId));
+    std::vector<std::uint32_t> ids = parameters.ListedOrCurrentIds();
     return std::make_unique<ModuleManager>(name, shared.mGenerator, ids, emptyIndex);
 }
 

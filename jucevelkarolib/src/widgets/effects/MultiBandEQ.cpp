@@ -239,9 +239,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent> MultiBandEQ::Create(const Node* n
             type = Band::kHighShelf;
         else if (typeText != "Peak")
             ThrowCException("[MultiBandEQ] Unknown band type : " + typeText + ".", {kSource});
-        std::vector<std::uint32_t> ids = band.paramIds;
-        if (ids.empty() && band.currentParamId != -1)
-            ids.push_back(static_cast<std::uint32_t>(band.currentParamId));
+        std::vector<std::uint32_t> ids = band.ListedOrCurrentIds();
         if (ids.size() > 4)
             ThrowCException("[MultiBandEQ] Too many parameters for a band.", {kSource});
         const EqualiserRoles roles = EqualiserRolesOf(ids, band.paramNames);

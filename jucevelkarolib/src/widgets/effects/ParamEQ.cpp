@@ -159,9 +159,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent> ParamEQ::Create(const Node* node,
     settings.invertedQ = flag("inverted-q", false);
     if (const auto* pin = find("pin-image"))
         settings.pinImage = UIBuilderUtils::ResolveConstants(EqText(*pin), shared.mTextConstants);
-    std::vector<std::uint32_t> ids = parameters.paramIds;
-    if (ids.empty() && parameters.currentParamId != -1)
-        ids.push_back(static_cast<std::uint32_t>(parameters.currentParamId));
+    std::vector<std::uint32_t> ids = parameters.ListedOrCurrentIds();
     return std::make_unique<ParamEQ>(name, shared.mGenerator, ids, settings);
 }
 

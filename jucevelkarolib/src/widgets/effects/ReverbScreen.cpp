@@ -32,9 +32,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent> ReverbScreen::Create(const Node* 
     std::uint32_t colour = kDefaultColour;
     if (const auto* found = element.Find("color"))
         colour = VColour::GetColourFromAttribute(found, shared).getARGB();
-    std::vector<std::uint32_t> ids = parameters.paramIds;
-    if (ids.empty() && parameters.currentParamId != -1)
-        ids.push_back(static_cast<std::uint32_t>(parameters.currentParamId));
+    std::vector<std::uint32_t> ids = parameters.ListedOrCurrentIds();
     auto screen = std::make_unique<ReverbScreen>(name, shared.mGenerator, ids, colour);
     if (shared.mParamTooltipManager != nullptr)
         ParamTooltipManager::Register(shared, *screen, *screen, parameters);

@@ -44,9 +44,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent> Stomps::Create(const Node* node, 
     int emptyIndex = -1;
     if (const auto* empty = node->first_attribute("empty-index"))
         emptyIndex = std::atoi(xml_tools::ValueOf(*empty).c_str());
-    std::vector<std::uint32_t> ids = parameters.paramIds;
-    if (ids.empty() && parameters.currentParamId != -1)
-        ids.push_back(static_cast<std::uint32_t>(parameters.currentParamId));
+    std::vector<std::uint32_t> ids = parameters.ListedOrCurrentIds();
     return std::make_unique<Stomps>(name, shared.mGenerator, ids, parameters.paramNames,
                                     std::atoi(xml_tools::ValueOf(*slots).c_str()), emptyIndex);
 }

@@ -317,10 +317,7 @@ void IFilterScreen::DrawOpenGL()
     BuildCurveIfDirty();
     if (mDrawGlow)
         DrawGlowPasses(w2, h);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0.0, w2, 0.0, h, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
+    OpenGLGraphicalUtility::LoadPixelProjection(w2, h);
     glLoadIdentity();
 
     const float y0 = ZeroDecibelRow();

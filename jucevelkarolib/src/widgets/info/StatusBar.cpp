@@ -24,9 +24,7 @@ bool InUnitRange(double v)
 
 std::vector<std::uint32_t> StatusBarIds(const DeclarativeUI::ParametersAttributes& attributes)
 {
-    std::vector<std::uint32_t> ids = attributes.paramIds;
-    if (ids.empty() && attributes.currentParamId != -1)
-        ids.push_back(static_cast<std::uint32_t>(attributes.currentParamId));
+    std::vector<std::uint32_t> ids = attributes.ListedOrCurrentIds();
     return ids;
 }
 

@@ -66,9 +66,7 @@ MultiSampleMemory::Settings MultiSampleMemory::ReadSettings(const rapidxml::xml_
     const std::string title =
         UIBuilderUtils::GetRequiredAttributeString("title", &node, nullptr, shared.mTextConstants, element);
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(node, title, shared);
-    std::vector<std::uint32_t> ids = parameters.paramIds;
-    if (ids.empty() && parameters.currentParamId != -1)
-        ids.push_back(static_cast<std::uint32_t>(parameters.currentParamId));
+    std::vector<std::uint32_t> ids = parameters.ListedOrCurrentIds();
     Settings settings;
     settings.paramIds = std::move(ids);
     settings.memoryIndex = UIBuilderUtils::GetRequiredAttributeInt(

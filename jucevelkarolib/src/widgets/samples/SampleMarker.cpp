@@ -517,10 +517,7 @@ void SampleMarker::DrawOpenGL()
     const int height = getHeight();
     const auto w = static_cast<float>(width);
     const auto h = static_cast<float>(height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0.0, w, h, 0.0, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
+    OpenGLGraphicalUtility::LoadPixelProjection(w, h, true);
     RenderUnderMarkers(width, height);
     const float xs = PositionToX(mPositions[kSampleStart]);
     const float xe = PositionToX(mPositions[kSampleEnd]);

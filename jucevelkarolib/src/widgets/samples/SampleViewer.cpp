@@ -276,10 +276,7 @@ void SampleViewer::DrawOpenGL()
         return;
     const auto w = static_cast<float>(getWidth());
     const auto h = static_cast<float>(getHeight());
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0.0, w, 0.0, h, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
+    OpenGLGraphicalUtility::LoadPixelProjection(w, h);
     RenderUnderWaveform();
     for (const auto& outline : mOutlines)
         if (!outline.empty())

@@ -306,10 +306,7 @@ void SampleWaveformViewer::DrawOpenGL()
     const auto w = static_cast<float>(getWidth());
     const auto h = static_cast<float>(getHeight());
     const float middle = h / 2.0f;
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0.0, std::max(1.0, static_cast<double>(w) - 1.0), h, 0.0, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
+    OpenGLGraphicalUtility::LoadPixelProjection(std::max(1.0, static_cast<double>(w) - 1.0), h, true);
     // Strokes are built in component pixels, which the projection scales to
     // the display's density.
     const float d = 2.0f;

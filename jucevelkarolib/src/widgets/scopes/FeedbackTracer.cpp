@@ -60,9 +60,7 @@ FeedbackTracer::Create(const Node* node, const std::string& name, DeclarativeUI:
         ThrowCException("No element for feedbacktracer " + name, {kSource});
     const UIBuilderUtils::ElementReader element(node, shared);
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
-    std::vector<std::uint32_t> ids = parameters.paramIds;
-    if (ids.empty() && parameters.currentParamId != -1)
-        ids.push_back(static_cast<std::uint32_t>(parameters.currentParamId));
+    std::vector<std::uint32_t> ids = parameters.ListedOrCurrentIds();
     auto tracer = std::make_unique<FeedbackTracer>(name, shared.mGenerator, ids);
     auto colour = [&](const char* attribute, juce::Colour& target)
     {

@@ -2,6 +2,7 @@
 
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
+#include "jucevelkarolib/src/graphics/OpenGLGraphicalUtility.h"
 
 #include <algorithm>
 #include <cmath>
@@ -492,10 +493,7 @@ void OpenGLOscilloscope::DrawOpenGL()
     const DeclarativeUI::RenderContext* context = GetRenderContext();
     if (context == nullptr)
         return;
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0.0, static_cast<double>(getWidth()), 0.0, static_cast<double>(getHeight()), -10.0, 10.0);
-    glMatrixMode(GL_MODELVIEW);
+    OpenGLGraphicalUtility::LoadPixelProjection(getWidth(), getHeight(), false, 10.0);
     glLoadIdentity();
     const auto colour = [](std::uint32_t argb)
     {

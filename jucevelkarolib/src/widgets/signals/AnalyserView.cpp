@@ -380,13 +380,7 @@ void Spectrum::DrawOpenGL()
     const auto h = static_cast<float>(getHeight());
     const float s = GetScale();
     const float fp = GetFontSize();
-    auto projection = [&](bool yDown)
-    {
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0.0, w, yDown ? h : 0.0, yDown ? 0.0 : h, -1.0, 1.0);
-        glMatrixMode(GL_MODELVIEW);
-    };
+    auto projection = [&](bool yDown) { OpenGLGraphicalUtility::LoadPixelProjection(w, h, yDown); };
     projection(false);
     float hi = 0.0f;
     float lo = 0.0f;

@@ -133,10 +133,7 @@ void CircularBandsViewer::DrawOpenGL()
         return;
     const auto w = static_cast<float>(getWidth());
     const auto h = static_cast<float>(getHeight());
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0.0, w, 0.0, h, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
+    OpenGLGraphicalUtility::LoadPixelProjection(w, h);
     const float l = mOverallLevel;
     const float e =
         l < 0.5f ? 4.0f * l * l * l : (2.0f * l - 2.0f) * (2.0f * l - 2.0f) * (2.0f * l - 2.0f) / 2.0f + 1.0f;

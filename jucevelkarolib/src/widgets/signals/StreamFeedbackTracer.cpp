@@ -99,9 +99,7 @@ StreamFeedbackTracer::Create(const Node* node, const std::string& name, Declarat
         expected.push_back("AudioStream" + std::to_string(i));
     for (std::size_t i = 0; i < values; ++i)
         expected.push_back("ValStream" + std::to_string(i));
-    std::vector<std::uint32_t> ids = parameters.paramIds;
-    if (ids.empty() && parameters.currentParamId != -1)
-        ids.push_back(static_cast<std::uint32_t>(parameters.currentParamId));
+    std::vector<std::uint32_t> ids = parameters.ListedOrCurrentIds();
     std::vector<std::string> names = parameters.paramNames;
     names.resize(ids.size());
     auto tracer =
@@ -398,10 +396,7 @@ void StreamFeedbackTracer::DrawOpenGL()
     const auto w = static_cast<float>(getWidth());
     const auto h = static_cast<float>(getHeight());
     const float s = GetScale();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0.0, w, 0.0, h, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
+    OpenGLGraphicalUtility::LoadPixelProjection(w, h);
     OpenGLGraphicalUtility::SetColour(GetBorderColour());
     if (mBipolar)
         glRectf(0.0f, h / 2.0f - s, w, h / 2.0f + s);

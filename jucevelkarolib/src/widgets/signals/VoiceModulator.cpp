@@ -27,9 +27,7 @@ VoiceModulator::Create(const Node* node, const std::string& name, DeclarativeUI:
     if (node == nullptr)
         ThrowCException("No element for voicemodulator " + name, {"VoiceModulator::Create"});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
-    std::vector<std::uint32_t> ids = parameters.paramIds;
-    if (ids.empty() && parameters.currentParamId != -1)
-        ids.push_back(static_cast<std::uint32_t>(parameters.currentParamId));
+    std::vector<std::uint32_t> ids = parameters.ListedOrCurrentIds();
     juce::Colour active(0x00000000u);
     if (const auto* colour = node->first_attribute("active-color"))
         active = VColour::GetColourFromAttribute(colour, shared);

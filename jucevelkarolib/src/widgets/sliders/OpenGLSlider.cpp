@@ -158,10 +158,7 @@ void OpenGLSlider::DrawOpenGL()
         return;
     const auto w = static_cast<float>(getWidth());
     const auto h = static_cast<float>(getHeight());
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0.0, w, 0.0, h, -10.0, 10.0);
-    glMatrixMode(GL_MODELVIEW);
+    OpenGLGraphicalUtility::LoadPixelProjection(w, h, false, 10.0);
     glLoadIdentity();
     bool outline = false;
     for (const Ring& ring : BuildRings(outline))

@@ -461,36 +461,28 @@ void SoftKnob::PaintValueRange(juce::Graphics& g, juce::Colour a, juce::Colour b
     }
 }
 
-juce::Rectangle<float> SoftKnob::MarkBounds(float x) const
+juce::Path SoftKnob::MarkArc(float x) const
 {
-    const float T = CurrentT();
-    const float R = Radius();
-    const float k = CurrentK();
-    const float r = (1.0f - T / 2.0f) * R * k;
+    const float r = (1.0f - CurrentT() / 2.0f) * Radius() * CurrentK();
     const float a0 = std::max(-mAngle, std::min(Theta(x - 0.015f), mAngle));
     const float a1 = std::max(-mAngle, std::min(Theta(x + 0.015f), mAngle));
     juce::Path arc;
     arc.addCentredArc(static_cast<float>(getWidth()) * 0.5f, static_cast<float>(getHeight()) * 0.5f, r, r,
                       0.0f, a0, a1, true);
-    return arc.getBounds();
+    return arc;
+}
+
+juce::Rectangle<float> SoftKnob::MarkBounds(float x) const
+{
+    return MarkArc(x).getBounds();
 }
 
 void SoftKnob::PaintValueMark(juce::Graphics& g, juce::Colour a, juce::Colour b, int, float x) const
 {
     if (std::isnan(x))
         return;
-    const juce::Colour K = Tint(a.overlaidWith(b));
-    const float T = CurrentT();
-    const float R = Radius();
-    const float k = CurrentK();
-    const float r = (1.0f - T / 2.0f) * R * k;
-    const float a0 = std::max(-mAngle, std::min(Theta(x - 0.015f), mAngle));
-    const float a1 = std::max(-mAngle, std::min(Theta(x + 0.015f), mAngle));
-    juce::Path arc;
-    arc.addCentredArc(static_cast<float>(getWidth()) * 0.5f, static_cast<float>(getHeight()) * 0.5f, r, r,
-                      0.0f, a0, a1, true);
-    g.setColour(K);
-    g.strokePath(arc, juce::PathStrokeType(R * k * T));
+    g.setColour(Tint(a.overlaidWith(b)));
+    g.strokePath(MarkArc(x), juce::PathStrokeType(Radius() * CurrentK() * CurrentT()));
 }
 
 void SoftKnob::RepaintValueArea(float a, float b)

@@ -102,6 +102,8 @@ public:
     juce::Colour mBorderHoverColour{0x00FFFFFFu};
 
 private:
+    // The value mark's arc at x (0..1) and what it covers.
+    juce::Path MarkArc(float x) const;
     juce::Rectangle<float> MarkBounds(float x) const;
     void StrokeSpanOutline(juce::Graphics& g, juce::Colour colour, float a, float b, float glow) const;
     // Angle table of the marker trace, kept per size so that a repaint of

@@ -91,9 +91,7 @@ std::unique_ptr<MessageManager> MessageManager::Create(const Node* node, const s
     {
         const auto attributes =
             DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared, "param");
-        std::vector<std::uint32_t> ids = attributes.paramIds;
-        if (ids.empty() && attributes.currentParamId != -1)
-            ids.push_back(static_cast<std::uint32_t>(attributes.currentParamId));
+        std::vector<std::uint32_t> ids = attributes.ListedOrCurrentIds();
         manager = std::make_unique<MessageManagerControlled>(name, shared.mGenerator, ids);
     }
     else

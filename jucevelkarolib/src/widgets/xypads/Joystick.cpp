@@ -118,9 +118,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent> Joystick::Create(const Node* node
     }
     if (const auto* rotate = find(JoystickAttribute::kRotate))
         settings.rotate = xml_tools::GetBool(rotate, xml_tools::NameOf(*node));
-    std::vector<std::uint32_t> ids = parameters.paramIds;
-    if (ids.empty() && parameters.currentParamId != -1)
-        ids.push_back(static_cast<std::uint32_t>(parameters.currentParamId));
+    std::vector<std::uint32_t> ids = parameters.ListedOrCurrentIds();
     auto joystick = std::make_unique<Joystick>(name, shared.mGenerator, ids, settings);
     joystick->InitMidiAssignables(shared.mMidiAssignmentManager, joystick.get());
     if (shared.mParamTooltipManager != nullptr)

@@ -31,9 +31,7 @@ VocalFilterComponentXY::Create(const Node* node, const std::string& name, Declar
     if (node == nullptr)
         ThrowCException("No element for vocalfilter " + name, {"VocalFilterComponentXY::Create"});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
-    std::vector<std::uint32_t> ids = parameters.paramIds;
-    if (ids.empty() && parameters.currentParamId != -1)
-        ids.push_back(static_cast<std::uint32_t>(parameters.currentParamId));
+    std::vector<std::uint32_t> ids = parameters.ListedOrCurrentIds();
     return std::make_unique<VocalFilterComponentXY>(name, shared.mGenerator, ids);
 }
 

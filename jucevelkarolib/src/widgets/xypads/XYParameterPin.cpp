@@ -60,9 +60,7 @@ XYParameterPin::Create(const Node* node, const std::string& name, DeclarativeUI:
             ThrowCException("xyparameterpin " + name + ": time-ms is not a number: " + text,
                             {"XYParameterPin::Create"});
     }
-    std::vector<std::uint32_t> ids = parameters.paramIds;
-    if (ids.empty() && parameters.currentParamId != -1)
-        ids.push_back(static_cast<std::uint32_t>(parameters.currentParamId));
+    std::vector<std::uint32_t> ids = parameters.ListedOrCurrentIds();
     return std::make_unique<XYParameterPin>(name, shared.mGenerator, ids, animationMs);
 }
 
