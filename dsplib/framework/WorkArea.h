@@ -11,8 +11,7 @@ namespace Velkaro::dsp
 // keeps for the next one: per-frame gains, a smoothed control. A module owns
 // its area, unless its owner lends it one: the voices of a zone run one
 // after another on the zone's thread, so one area serves all of them and a
-// further voice costs nothing for it (32 areas per zone were 32 block-sized
-// copies, resident in every instance).
+// further voice costs nothing for it.
 //
 // Borrow and Resize belong in constructors and set-ups (SetSampleRateImpl)
 // and may allocate; Data is noexcept and allocation-free. A lent area only
@@ -22,9 +21,12 @@ namespace Velkaro::dsp
 class WorkArea
 {
 public:
-    // From now on the floats are lender's: this area's own go.
-    void Borrow(WorkArea& lender) noexcept
+    // From now on the floats are lender's, grown to hold this area's own,
+    // which go: a module usable before its set-up stays so.
+    void Borrow(WorkArea& lender)
     {
+        if (lender.mOwn.size() < mOwn.size())
+            lender.mOwn.assign(mOwn.size(), 0.0f);
         mLender = &lender;
         simd::AlignedFloatVector().swap(mOwn);
     }
@@ -53,6 +55,9 @@ public:
         for (float& x : floats)
             x = 0.0f;
     }
+
+    // Floats Data holds (a lent area's whole, at least what was asked).
+    std::size_t Size() const noexcept { return (mLender == nullptr ? mOwn : mLender->mOwn).size(); }
 
     bool IsBorrowed() const noexcept { return mLender != nullptr; }
 

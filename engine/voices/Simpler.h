@@ -138,7 +138,7 @@ public:
 
     // Gain, pan and volume per frame are filled and read within one
     // FinishBlock: the voices of a zone share one area, lent by their cloner.
-    void BorrowWork(WorkArea& lender) noexcept { mWork.Borrow(lender); }
+    void BorrowWork(WorkArea& lender) { mWork.Borrow(lender); }
 
     // The zone's hand-over of a slot's record (null empties the slot). A note
     // playing from the slot stops at once when its record is replaced: its

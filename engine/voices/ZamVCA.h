@@ -88,7 +88,7 @@ public:
 
     // The per-frame gains and window are filled and read within one
     // Process: the voices of a zone share one area, lent by their cloner.
-    void BorrowWork(dsp::WorkArea& lender) noexcept { mWork.Borrow(lender); }
+    void BorrowWork(dsp::WorkArea& lender) { mWork.Borrow(lender); }
 
 protected:
     void SetSampleRateImpl(float rate) override;

@@ -5,6 +5,7 @@
 #include "dsplib/framework/ProcessBlock.h"
 #include "dsplib/framework/UnitModule.h"
 #include "engine/voices/Simpler.h"
+#include "engine/voices/VoiceKiller.h"
 #include "engine/voices/ZamVCA.h"
 
 #include <gtest/gtest.h>
@@ -408,10 +409,10 @@ template <class T> double HeapPerFurtherVoiceAt(float rate)
     return (HeldByClonerAt<T, 32>(rate) - HeldByClonerAt<T, 1>(rate)) / 31.0;
 }
 
-// The amplifier's gains and window and the player's gain, pan and volume are
-// block-long frames filled and read within one call: the voices of a cloner
-// share them, so a further voice holds none, and at a higher rate (longer
-// blocks) it holds no more than at 44.1 kHz.
+// The amplifier's gains and window, the player's gain, pan and volume and
+// the killer's ramp are block-long frames filled and read within one call:
+// the voices of a cloner share them, so a further voice holds none, and at
+// a higher rate (longer blocks) it holds no more than at 44.1 kHz.
 TEST(ModuleCloner, FurtherVoicesHoldNoWorkFramesOfTheirOwn)
 {
     struct Case
@@ -422,6 +423,7 @@ TEST(ModuleCloner, FurtherVoicesHoldNoWorkFramesOfTheirOwn)
     const Case cases[] = {
         {"amplifier", &HeapPerFurtherVoiceAt<Processor::ZamVCA>},
         {"player", &HeapPerFurtherVoiceAt<dsp::Simpler<1, false>>},
+        {"killer", &HeapPerFurtherVoiceAt<dsp::VoiceKiller>},
     };
     for (const Case& c : cases)
     {
