@@ -14,6 +14,7 @@
 #include "engine/processor/ZamProcessorFactory.h"
 #include "engine/voices/KeyboardZoneTables.h"
 #include "tests/engine/voices/SampleFileFixtures.h"
+#include "tests/support/ResidentMemory.h"
 #include "tests/support/TempRoot.h"
 
 #include <benchmark/benchmark.h>
@@ -254,6 +255,39 @@ void BM_ZamConstruction(benchmark::State& state)
     state.counters["heap_MB"] = held / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_ZamConstruction)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The resident memory each further processor adds while another lives: each
+// is set up at 44.1 kHz and has played a note in zone 1 (the sample is the
+// process's, shared). "MB_per_processor" is the resident growth over three
+// further processors, divided by three.
+void BM_ZamResidentMemory(benchmark::State& state)
+{
+    constexpr int kExtra = 3;
+    Engine first(44100.0f);
+    if (!first.LoadZone(1))
+    {
+        state.SkipWithError("the sample never sounded");
+        return;
+    }
+    double perProcessor = 0.0;
+    for (auto _ : state)
+    {
+        const long before = Velkaro::Testing::ResidentBytes();
+        std::vector<std::unique_ptr<Engine>> more;
+        for (int i = 0; i < kExtra; ++i)
+        {
+            more.push_back(std::make_unique<Engine>(44100.0f));
+            if (!more.back()->LoadZone(1))
+            {
+                state.SkipWithError("a further processor never sounded");
+                return;
+            }
+        }
+        perProcessor = static_cast<double>(Velkaro::Testing::ResidentBytes() - before) / kExtra;
+    }
+    state.counters["MB_per_processor"] = perProcessor / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_ZamResidentMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Every zone playing its reverb slot and the global chain on reverb, delay
 // and compressor; arguments rate and routing (0 serial, 1 parallel).

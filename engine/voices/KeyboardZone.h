@@ -99,7 +99,14 @@ public:
     static constexpr uint32_t kFirstOwnIndex = Container::kMemberParameterCount;
     static constexpr uint32_t kParameterCount = kFirstOwnIndex + KeyboardZoneTables::kOwnParameterCount;
     static constexpr uint32_t kNumEffectInputs = 31;
-    static constexpr uint32_t kNumPoolBuffers = 290;
+    // Block buffers of the zone, kNumPoolBuffers channels of one engine
+    // block (see mBufferPool).
+    static constexpr uint32_t kPlayerPair = 0;    // v / 32 + v, then the filter's
+    static constexpr uint32_t kVoiceOutPair = 64; // v / 32 + v the DAC's, then the voice's output
+    static constexpr uint32_t kMixLeft = 128;
+    static constexpr uint32_t kMixRight = 129;
+    static constexpr uint32_t kBalanceGain = 130;
+    static constexpr uint32_t kNumPoolBuffers = 131;
 
     // Zone-local index of a member's first parameter.
     static constexpr uint32_t MemberOffset(Member member) noexcept
@@ -325,10 +332,14 @@ private:
             this->template GetMember<kModulations>().GetVoiceDestination(voice, destination));
     }
 
-    // Block buffers (290 channels of B frames, markers set: every one of
-    // them carries a signal): v / 32 + v the players, 64 + v / 96 + v after
-    // the DAC stage, 128 + v / 160 + v after the filter, 192 + v / 224 + v
-    // the voice's output, 256 / 257 the mix, 258 + v the balance gain.
+    // Block buffers (markers set: every one of them carries a signal). A
+    // voice's chain takes turns in two pairs, each stage reading one and
+    // writing the other: the players write kPlayerPair, the DAC stage
+    // kVoiceOutPair, the filter kPlayerPair again (the DAC has read the
+    // players' frames by then), the amplifier kVoiceOutPair (the filter has
+    // read the DAC's), which the killer scales in place and the mix reads.
+    // One balance gain serves each voice in turn. Two pairs instead of one
+    // a stage keep 160 block channels a zone fewer resident.
     dsp::AudioBuffer mBufferPool;
     uint32_t mBlockSize = 0;
 

@@ -241,10 +241,10 @@ template <class TZoneFX> void KeyboardZoneT<TZoneFX>::ApplySampleBalance(uint32_
         // A settled gain of exactly 1 leaves every sample's bits as they are.
         if (smoother.IsSettled() && smoother.GetCurrent() == 1.0f)
             continue;
-        float* gain = Buffer(258 + v);
+        float* gain = Buffer(kBalanceGain);
         smoother.FillBlock(gain, frames);
-        float* left = Buffer(v);
-        float* right = Buffer(32 + v);
+        float* left = Buffer(kPlayerPair + v);
+        float* right = Buffer(kPlayerPair + kNumVoices + v);
         for (uint32_t f = 0; f < frames; f += 4)
         {
             left[f] *= gain[f];
@@ -277,13 +277,16 @@ void KeyboardZoneT<TZoneFX>::MixAndFinish(dsp::ProcessBlock& block, bool silent)
     }
     else
     {
-        float* mixLeft = Buffer(256);
-        float* mixRight = Buffer(257);
+        float* mixLeft = Buffer(kMixLeft);
+        float* mixRight = Buffer(kMixRight);
         ZeroBlock(mixLeft, frames);
         ZeroBlock(mixRight, frames);
         mOnsets.Mix(mixLeft, mixRight, mSoundingVoices.data(), mSoundingCount, frames,
                     [this](uint32_t v)
-                    { return std::pair<const float*, const float*>(Buffer(192 + v), Buffer(224 + v)); });
+                    {
+                        return std::pair<const float*, const float*>(Buffer(kVoiceOutPair + v),
+                                                                     Buffer(kVoiceOutPair + kNumVoices + v));
+                    });
 
         mEffectOutputs[0] = outLeft;
         mEffectOutputs[1] = outRight;

@@ -144,36 +144,40 @@ template <class TZoneFX> void KeyboardZoneT<TZoneFX>::SetSampleRateImpl(float ra
         float** in = mSamplerInputs.data() + v * ZoneSampler::kNumInputs;
         std::fill_n(in, ZoneSampler::kNumInputs, nullptr);
         in[ZoneSampler::kFineInput] = VoiceDestination(v, kDestFine);
-        mSamplerOutputs[2 * v] = Buffer(v);
-        mSamplerOutputs[2 * v + 1] = Buffer(32 + v);
+        float* const playerLeft = Buffer(kPlayerPair + v);
+        float* const playerRight = Buffer(kPlayerPair + kNumVoices + v);
+        float* const outLeft = Buffer(kVoiceOutPair + v);
+        float* const outRight = Buffer(kVoiceOutPair + kNumVoices + v);
+        mSamplerOutputs[2 * v] = playerLeft;
+        mSamplerOutputs[2 * v + 1] = playerRight;
 
-        mDacInputs[2 * v] = Buffer(v);
-        mDacInputs[2 * v + 1] = Buffer(32 + v);
-        mDacOutputs[2 * v] = Buffer(64 + v);
-        mDacOutputs[2 * v + 1] = Buffer(96 + v);
+        mDacInputs[2 * v] = playerLeft;
+        mDacInputs[2 * v + 1] = playerRight;
+        mDacOutputs[2 * v] = outLeft;
+        mDacOutputs[2 * v + 1] = outRight;
 
         float** filterIn = mFilterInputs.data() + v * dsp::ZamVCF::kNumInputs;
-        filterIn[0] = Buffer(64 + v);
-        filterIn[1] = Buffer(96 + v);
+        filterIn[0] = outLeft;
+        filterIn[1] = outRight;
         filterIn[2] = VoiceDestination(v, kDestCutoff);
         filterIn[3] = VoiceDestination(v, kDestResonance);
         filterIn[4] = VoiceDestination(v, kDestFrequency);
-        mFilterOutputs[2 * v] = Buffer(128 + v);
-        mFilterOutputs[2 * v + 1] = Buffer(160 + v);
+        mFilterOutputs[2 * v] = playerLeft;
+        mFilterOutputs[2 * v + 1] = playerRight;
 
         float** ampIn = mAmplifierInputs.data() + v * ZamVCA::kNumInputs;
-        ampIn[0] = Buffer(128 + v);
-        ampIn[1] = Buffer(160 + v);
+        ampIn[0] = playerLeft;
+        ampIn[1] = playerRight;
         ampIn[2] = VoiceDestination(v, kDestEnvelope);
         ampIn[3] = VoiceDestination(v, kDestWindow);
         ampIn[4] = VoiceDestination(v, kDestPan);
-        mAmplifierOutputs[2 * v] = Buffer(192 + v);
-        mAmplifierOutputs[2 * v + 1] = Buffer(224 + v);
+        mAmplifierOutputs[2 * v] = outLeft;
+        mAmplifierOutputs[2 * v + 1] = outRight;
 
-        mKillerInputs[2 * v] = Buffer(192 + v);
-        mKillerInputs[2 * v + 1] = Buffer(224 + v);
-        mKillerOutputs[2 * v] = Buffer(192 + v);
-        mKillerOutputs[2 * v + 1] = Buffer(224 + v);
+        mKillerInputs[2 * v] = outLeft;
+        mKillerInputs[2 * v + 1] = outRight;
+        mKillerOutputs[2 * v] = outLeft;
+        mKillerOutputs[2 * v + 1] = outRight;
 
         float** ampEnv = mAmpEnvelopeInputs.data() + v * dsp::ADSR::kNumInputs;
         std::fill_n(ampEnv, dsp::ADSR::kNumInputs, nullptr);
@@ -197,8 +201,8 @@ template <class TZoneFX> void KeyboardZoneT<TZoneFX>::SetSampleRateImpl(float ra
     }
 
     mEffectInputs.fill(nullptr);
-    mEffectInputs[0] = Buffer(256);
-    mEffectInputs[1] = Buffer(257);
+    mEffectInputs[0] = Buffer(kMixLeft);
+    mEffectInputs[1] = Buffer(kMixRight);
     mEffectInputs[2] = const_cast<float*>(mods.GetGlobalDestination(kDestEffect));
 
     if (float* constant = mods.GetGlobalSourceRow(kSourceConstant))

@@ -4,6 +4,7 @@
 #include "dsplib/framework/ModuleParameter.h"
 #include "dsplib/framework/ProcessBlock.h"
 #include "dsplib/framework/UnitModule.h"
+#include "dsplib/framework/WorkArea.h"
 
 #include <algorithm>
 #include <array>
@@ -45,6 +46,8 @@ template <class T, uint32_t N> struct ClonerStorage
         return std::array<T, N>{((void)I, T(args...))...};
     }
 
+    // Before the clones, so that it outlives them.
+    dsp::WorkArea mSharedWork;
     std::array<T, N> mClones;
 };
 
@@ -84,6 +87,11 @@ public:
                                              N * Storage::mClones[0].GetMaxOutputs()),
           mParameters(kParameterCount), mChanged(kParameterCount, 0)
     {
+        // Clones that only fill and read their work frames within a call
+        // take turns in one area: the voices run one after another.
+        if constexpr (requires(T & clone, dsp::WorkArea & lender) { clone.BorrowWork(lender); })
+            for (T& clone : Storage::mClones)
+                clone.BorrowWork(Storage::mSharedWork);
         CopyRecordsFromFirstClone();
     }
 

@@ -344,11 +344,7 @@ void Simpler<NumSlots, TimeStretch>::SetSampleRateImpl(float rate)
     mEngineRate = rate;
     mInvEngineRate = 1.0f / rate;
     mBlockSize = GetEngineBlockSize(rate);
-    mWork.assign(3u * static_cast<size_t>(mBlockSize), 0.0f);
-    mWork.shrink_to_fit();
-    mGainBuffer = mWork.data();
-    mPanBuffer = mGainBuffer + mBlockSize;
-    mVolumeBuffer = mPanBuffer + mBlockSize;
+    mWork.Resize(3u * static_cast<size_t>(mBlockSize));
     mGainSmoother.SetSampleRate(1, rate);
     mPanSmoother.SetSampleRate(1, rate);
     mVolumeSmoother.SetSampleRate(1, rate);
@@ -364,7 +360,7 @@ void Simpler<NumSlots, TimeStretch>::ResetImpl(bool /*full*/) noexcept
     mLoopStopPending = false;
     mEnded = {};
     mLooped = {};
-    std::fill(mWork.begin(), mWork.end(), 0.0f);
+    mWork.Clear();
     for (StateVariableFilter* filter : {&mLowPass, &mHighPass})
     {
         filter->s1 = {};
@@ -845,6 +841,9 @@ void Simpler<NumSlots, TimeStretch>::FinishBlock(float* left, float* right, uint
 
     // Gain, pan and volume per frame, in chunks of the work buffers' size
     // (the engine never passes more, but a larger block is still served).
+    float* const gainBuffer = mWork.Data();
+    float* const panBuffer = gainBuffer + mBlockSize;
+    float* const volumeBuffer = panBuffer + mBlockSize;
     for (uint32_t start = 0; start < frames; start += mBlockSize)
     {
         const uint32_t count = std::min(mBlockSize, frames - start);
@@ -855,20 +854,20 @@ void Simpler<NumSlots, TimeStretch>::FinishBlock(float* left, float* right, uint
             ApplyHeldLevels(left + start, right + start, count);
             continue;
         }
-        mGainSmoother.FillBlock(mGainBuffer, count);
-        mPanSmoother.FillBlock(mPanBuffer, count);
+        mGainSmoother.FillBlock(gainBuffer, count);
+        mPanSmoother.FillBlock(panBuffer, count);
         const float volumeAtStart = mVolumeSmoother.GetCurrent();
-        mVolumeSmoother.FillBlock(mVolumeBuffer, count);
+        mVolumeSmoother.FillBlock(volumeBuffer, count);
         // At the minimum of "MainVolume" the voice is silent, not quiet.
         if (mVolumeSmoother.IsSettled() && volumeAtStart == mMinVolumeGain)
-            std::fill(mVolumeBuffer, mVolumeBuffer + count, 0.0f);
+            std::fill(volumeBuffer, volumeBuffer + count, 0.0f);
 
         float* l = left + start;
         float* r = right + start;
         for (uint32_t i = 0; i < count; ++i)
         {
-            const float level = mGainBuffer[i] * mVolumeBuffer[i];
-            const float p = mPanBuffer[i];
+            const float level = gainBuffer[i] * volumeBuffer[i];
+            const float p = panBuffer[i];
             const float outLeft = l[i] * level * (2.0f * (1.0f - p));
             const float outRight = r[i] * level * (2.0f * p);
             // NaN fails the comparison as well.

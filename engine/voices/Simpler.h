@@ -5,6 +5,7 @@
 #include "dsplib/framework/SampleData.h"
 #include "dsplib/framework/Smoother.h"
 #include "dsplib/framework/UnitModule.h"
+#include "dsplib/framework/WorkArea.h"
 #include "engine/voices/PlayerFilterLanes.h"
 #include "engine/voices/VoiceBatch.h"
 
@@ -134,6 +135,10 @@ public:
 
     Simpler(const Simpler&) = delete;
     Simpler& operator=(const Simpler&) = delete;
+
+    // Gain, pan and volume per frame are filled and read within one
+    // FinishBlock: the voices of a zone share one area, lent by their cloner.
+    void BorrowWork(WorkArea& lender) { mWork.Borrow(lender); }
 
     // The zone's hand-over of a slot's record (null empties the slot). A note
     // playing from the slot stops at once when its record is replaced: its
@@ -277,10 +282,7 @@ private:
     SmootherLPF mVolumeSmoother;
     SmootherLPF mFilterSmoother;
 
-    simd::AlignedFloatVector mWork; // 3 x block size: gain, pan, volume per frame
-    float* mGainBuffer = nullptr;
-    float* mPanBuffer = nullptr;
-    float* mVolumeBuffer = nullptr;
+    WorkArea mWork; // 3 x block size: gain, pan, volume per frame
 
     float mMinVolumeGain = 0.0f;
     TimeStretchBarTable mTimeStretchBars;

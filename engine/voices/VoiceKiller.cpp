@@ -8,9 +8,9 @@ namespace Velkaro::dsp
 {
 
 VoiceKiller::VoiceKiller(const std::string& name)
-    : UnitModule(name, kNumInputs, kNumOutputs, std::vector<std::string>{"State"}), mRamp(kFadeSeconds, 1.0),
-      mGain(kDefaultEngineBlockSize, 0.0f)
+    : UnitModule(name, kNumInputs, kNumOutputs, std::vector<std::string>{"State"}), mRamp(kFadeSeconds, 1.0)
 {
+    mGain.Resize(kDefaultEngineBlockSize);
     SetParameterDiscrete(kState, 3, 0.0f, 1.0f);
     SetParameterPlain(kState, 0.0f);
     mRamp.Jump(0.0f);
@@ -23,7 +23,7 @@ void VoiceKiller::SetSampleRateImpl(float rate)
     if (!(rate > 0.0f))
         return;
     mRamp.SetSampleRate(1, rate);
-    mGain.assign(GetEngineBlockSize(rate), 0.0f);
+    mGain.Resize(GetEngineBlockSize(rate));
 }
 
 void VoiceKiller::ResetImpl(bool /*full*/) noexcept
@@ -62,15 +62,16 @@ bool VoiceKiller::ProcessImpl(ProcessBlock& block) noexcept
     // length is not a multiple of 4, and a block longer than the gain
     // buffer is served in pieces: no frame of a voice being cut escapes at
     // full level.
-    const auto capacity = static_cast<uint32_t>(mGain.size());
+    const auto capacity = static_cast<uint32_t>(mGain.Size());
+    float* const gain = mGain.Data();
     for (uint32_t start = 0; start < frames; start += capacity)
     {
         const uint32_t count = std::min(capacity, frames - start);
         if (mRamp.IsSettled())
-            std::fill(mGain.begin(), mGain.begin() + count, mRamp.GetTarget());
+            std::fill(gain, gain + count, mRamp.GetTarget());
         else
             for (uint32_t i = 0; i < count; ++i)
-                mGain[i] = mRamp.Next();
+                gain[i] = mRamp.Next();
         for (uint32_t c = 0; c < outputs; ++c)
         {
             float* out = block.mOutputs[c];
@@ -80,7 +81,7 @@ bool VoiceKiller::ProcessImpl(ProcessBlock& block) noexcept
                                   ? block.mInputs[c]
                                   : out;
             for (uint32_t i = 0; i < count; ++i)
-                out[start + i] = mGain[i] * in[start + i];
+                out[start + i] = gain[i] * in[start + i];
         }
     }
     if (mRamp.IsSettled())

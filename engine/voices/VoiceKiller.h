@@ -1,8 +1,8 @@
 #pragma once
 
-#include "basictools/AlignedAllocator.h"
 #include "dsplib/framework/Smoother.h"
 #include "dsplib/framework/UnitModule.h"
+#include "dsplib/framework/WorkArea.h"
 
 #include <cstdint>
 #include <string>
@@ -49,6 +49,10 @@ public:
     explicit VoiceKiller(const std::string& name);
     ~VoiceKiller() override;
 
+    // The ramp's gains are filled and read within one Process: the voices
+    // of a zone share one area, lent by their cloner.
+    void BorrowWork(WorkArea& lender) { mGain.Borrow(lender); }
+
     uint32_t GetState() noexcept { return static_cast<uint32_t>(GetParamValue(kState)); }
     const SmootherSRL& GetRamp() const noexcept { return mRamp; }
 
@@ -60,7 +64,7 @@ protected:
 
 private:
     SmootherSRL mRamp;
-    simd::AlignedFloatVector mGain; // one engine block of ramp values
+    WorkArea mGain; // one engine block of ramp values, filled and read within a block
 };
 
 } // namespace Velkaro::dsp

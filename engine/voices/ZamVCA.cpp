@@ -107,11 +107,7 @@ void ZamVCA::SetSampleRateImpl(float rate)
     if (!(rate > 0.0f))
         return;
     mBlockSize = dsp::GetEngineBlockSize(rate);
-    mWorkStorage.assign(4u * static_cast<size_t>(mBlockSize), 0.0f);
-    mLeftGainBuffer = mWorkStorage.data();
-    mRightGainBuffer = mLeftGainBuffer + mBlockSize;
-    mControlBuffer = mRightGainBuffer + mBlockSize;
-    mEnvelopeBuffer = mControlBuffer + mBlockSize;
+    mWork.Resize(4u * static_cast<size_t>(mBlockSize));
     mLeftGain.SetSampleRate(1, rate);
     mRightGain.SetSampleRate(1, rate);
     mWindowControl.SetSampleRate(1, rate);
@@ -188,21 +184,25 @@ bool ZamVCA::ProcessImpl(ProcessBlock& block) noexcept
     // A held voice's gains have settled: they are the same in every frame,
     // and the frames take them from registers instead of two filled buffers.
     const bool held = mLeftGain.IsSettled() && mRightGain.IsSettled();
+    float* const leftGainBuffer = mWork.Data();
+    float* const rightGainBuffer = leftGainBuffer + mBlockSize;
+    float* const controlBuffer = rightGainBuffer + mBlockSize;
+    float* const envelopeBuffer = controlBuffer + mBlockSize;
     if (!held)
     {
-        mLeftGain.FillBlock(mLeftGainBuffer, frames);
-        mRightGain.FillBlock(mRightGainBuffer, frames);
+        mLeftGain.FillBlock(leftGainBuffer, frames);
+        mRightGain.FillBlock(rightGainBuffer, frames);
     }
 
     const float* envelope = block.mInputs[kEnvelopeInput];
     if (mWindowActive && windowInput)
     {
         mWindowControl.SetTarget(control);
-        mWindowControl.FillBlock(mControlBuffer, frames);
+        mWindowControl.FillBlock(controlBuffer, frames);
         for (uint32_t i = 0; i < frames; ++i)
-            mEnvelopeBuffer[i] = envelope[i];
-        ApplyWindow(mEnvelopeBuffer, mControlBuffer, mWindow, frames);
-        envelope = mEnvelopeBuffer;
+            envelopeBuffer[i] = envelope[i];
+        ApplyWindow(envelopeBuffer, controlBuffer, mWindow, frames);
+        envelope = envelopeBuffer;
     }
 
     if (held)
@@ -211,8 +211,7 @@ bool ZamVCA::ProcessImpl(ProcessBlock& block) noexcept
                        mFadeGain, frames);
     else
         ApplyGains(block.mOutputs[0], block.mOutputs[1], block.mInputs[kLeftInput],
-                   block.mInputs[kRightInput], mLeftGainBuffer, mRightGainBuffer, envelope, mFadeGain,
-                   frames);
+                   block.mInputs[kRightInput], leftGainBuffer, rightGainBuffer, envelope, mFadeGain, frames);
     return true;
 }
 

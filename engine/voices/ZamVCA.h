@@ -1,8 +1,8 @@
 #pragma once
 
-#include "basictools/AlignedAllocator.h"
 #include "dsplib/framework/Smoother.h"
 #include "dsplib/framework/UnitModule.h"
+#include "dsplib/framework/WorkArea.h"
 
 #include <cstdint>
 #include <string>
@@ -86,6 +86,10 @@ public:
     // reciprocal always finite.
     static Window MakeWindow(float lower, float upper) noexcept;
 
+    // The per-frame gains and window are filled and read within one
+    // Process: the voices of a zone share one area, lent by their cloner.
+    void BorrowWork(dsp::WorkArea& lender) { mWork.Borrow(lender); }
+
 protected:
     void SetSampleRateImpl(float rate) override;
     void ResetImpl(bool full) noexcept override;
@@ -98,11 +102,7 @@ private:
     dsp::SmootherLPF mLeftGain;
     dsp::SmootherLPF mRightGain;
     dsp::SmootherLPF mWindowControl;
-    simd::AlignedFloatVector mWorkStorage; // 4 x block size: left, right, control, envelope
-    float* mLeftGainBuffer = nullptr;
-    float* mRightGainBuffer = nullptr;
-    float* mControlBuffer = nullptr;
-    float* mEnvelopeBuffer = nullptr;
+    dsp::WorkArea mWork; // 4 x block size: left gain, right gain, control, envelope
     uint32_t mBlockSize = 0;
 
     float mPan = 0.0f;       // 0..1

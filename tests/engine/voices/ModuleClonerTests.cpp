@@ -4,11 +4,18 @@
 #include "dsplib/framework/AudioBuffer.h"
 #include "dsplib/framework/ProcessBlock.h"
 #include "dsplib/framework/UnitModule.h"
+#include "engine/voices/Simpler.h"
+#include "engine/voices/VoiceKiller.h"
+#include "engine/voices/ZamVCA.h"
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -385,6 +392,99 @@ TEST(ModuleCloner, VoiceListRunsOnlyTheListedVoices)
     VoiceBlock misshapen(63, 64);
     EXPECT_FALSE(cloner.ProcessVoices(misshapen.Block(), list.data(), 3));
     EXPECT_EQ(cloner.GetClone(7).mBlocks, 1);
+}
+
+// Heap a cloner of N clones holds once set up at `rate`.
+template <class T, uint32_t N> double HeldByClonerAt(float rate)
+{
+    const std::size_t before = mallinfo2().uordblks;
+    auto cloner = std::make_unique<ModuleCloner<T, N>>("", "Voice");
+    cloner->SetSampleRate(rate);
+    return static_cast<double>(mallinfo2().uordblks) - static_cast<double>(before);
+}
+
+// What each voice past the first adds to its cloner's heap at `rate`.
+template <class T> double HeapPerFurtherVoiceAt(float rate)
+{
+    return (HeldByClonerAt<T, 32>(rate) - HeldByClonerAt<T, 1>(rate)) / 31.0;
+}
+
+// The amplifier's gains and window, the player's gain, pan and volume and
+// the killer's ramp are block-long frames filled and read within one call:
+// the voices of a cloner share them, so a further voice holds none, and at
+// a higher rate (longer blocks) it holds no more than at 44.1 kHz.
+TEST(ModuleCloner, FurtherVoicesHoldNoWorkFramesOfTheirOwn)
+{
+    struct Case
+    {
+        const char* mModule;
+        double (*mPerVoiceAt)(float);
+    };
+    const Case cases[] = {
+        {"amplifier", &HeapPerFurtherVoiceAt<Processor::ZamVCA>},
+        {"player", &HeapPerFurtherVoiceAt<dsp::Simpler<1, false>>},
+        {"killer", &HeapPerFurtherVoiceAt<dsp::VoiceKiller>},
+    };
+    for (const Case& c : cases)
+    {
+        const double at44k = c.mPerVoiceAt(44100.0f);
+        const double at192k = c.mPerVoiceAt(192000.0f);
+        EXPECT_LT(at192k - at44k, 16.0)
+            << c.mModule << ": " << at44k << " bytes a voice at 44.1 kHz, " << at192k << " at 192 kHz";
+    }
+}
+
+// Voices taking turns in one area keep their own gains: two amplifiers
+// whose pans move apart in one block give what each gives alone.
+TEST(ModuleCloner, AmplifierVoicesSharingWorkFramesKeepTheirOwnGains)
+{
+    using Amplifier = Processor::ZamVCA;
+    ModuleCloner<Amplifier, 2> cloner("", "Amp");
+    Amplifier alone[2] = {Amplifier("Amp"), Amplifier("Amp")};
+    cloner.SetSampleRate(44100.0f);
+    for (Amplifier& amp : alone)
+        amp.SetSampleRate(44100.0f);
+    constexpr uint32_t kFrames = 44;
+    AudioBuffer in(2 * Amplifier::kNumInputs, kFrames);
+    AudioBuffer out(2 * Amplifier::kNumOutputs, kFrames);
+    AudioBuffer soloOut(2 * Amplifier::kNumOutputs, kFrames);
+    for (uint32_t voice = 0; voice < 2; ++voice)
+        for (uint32_t ch = 0; ch < 3; ++ch)
+        {
+            float* data = in.GetChannel(voice * Amplifier::kNumInputs + ch);
+            for (uint32_t i = 0; i < kFrames; ++i)
+                data[i] = ch == 2 ? 0.8f : 0.25f + 0.01f * static_cast<float>(i + 7 * voice);
+            in.SetConnected(voice * Amplifier::kNumInputs + ch, true);
+        }
+    const float pans[2][2] = {{0.5f, 0.5f}, {0.1f, 0.9f}}; // per block, per voice
+    for (const auto& blockPans : pans)
+    {
+        for (uint32_t voice = 0; voice < 2; ++voice)
+        {
+            cloner.GetClone(voice).SetParameter(Amplifier::kPan, blockPans[voice]);
+            alone[voice].SetParameter(Amplifier::kPan, blockPans[voice]);
+        }
+        ProcessBlock block;
+        block.mInputs = in.GetChannels();
+        block.mNumInputs = in.GetNumChannels();
+        block.mOutputs = out.GetChannels();
+        block.mNumOutputs = out.GetNumChannels();
+        block.mNumFrames = kFrames;
+        ASSERT_TRUE(cloner.Process(block));
+        for (uint32_t voice = 0; voice < 2; ++voice)
+        {
+            ProcessBlock solo = block;
+            solo.mInputs = in.GetChannels() + voice * Amplifier::kNumInputs;
+            solo.mNumInputs = Amplifier::kNumInputs;
+            solo.mOutputs = soloOut.GetChannels() + voice * Amplifier::kNumOutputs;
+            solo.mNumOutputs = Amplifier::kNumOutputs;
+            ASSERT_TRUE(alone[voice].Process(solo));
+        }
+        for (uint32_t ch = 0; ch < out.GetNumChannels(); ++ch)
+            for (uint32_t i = 0; i < kFrames; ++i)
+                ASSERT_EQ(out.GetChannel(ch)[i], soloOut.GetChannel(ch)[i])
+                    << "channel " << ch << " frame " << i << " pans " << blockPans[0] << "/" << blockPans[1];
+    }
 }
 
 } // namespace
