@@ -29,8 +29,8 @@ struct MadeTable
         {
             const bool fixed = fixedEvery != 0 && id % fixedEvery == 0;
             visibles[id].mVstFlags = fixed ? 0 : ParamDescriptor::kVstCanAutomate;
-            made.push_back(Steinberg::owned(
-                new VstParam(id, false, "P" + std::to_string(id), "", visibles[id].mVstFlags, 0.0f, {}, 0, {})));
+            made.push_back(Steinberg::owned(new VstParam(id, false, "P" + std::to_string(id), "",
+                                                         visibles[id].mVstFlags, 0.0f, {}, 0, {})));
         }
     }
     std::vector<ParamDescriptor> visibles;
