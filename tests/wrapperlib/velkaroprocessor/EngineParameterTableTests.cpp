@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -129,6 +132,126 @@ TEST(EngineParameterTable, OnlyTheSameReportsShareATable)
         EXPECT_NE(other, shared);
         EXPECT_EQ(other->GetReports().size(), c.reports.size());
     }
+}
+
+// A reader of the reports a test processor gives, counting its reads; it
+// fails at failAt.
+EngineParameterTable::ReadReport ReaderOf(const std::vector<Report>& reports, std::size_t& reads,
+                                          std::size_t failAt = SIZE_MAX)
+{
+    return [&reports, &reads, failAt](std::size_t index, Report& report)
+    {
+        ++reads;
+        if (index == failAt)
+            return false;
+        report = reports[index];
+        return true;
+    };
+}
+
+void ExpectSameReports(const std::vector<Report>& got, const std::vector<Report>& wanted)
+{
+    ASSERT_EQ(got.size(), wanted.size());
+    for (std::size_t i = 0; i < got.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got[i].mKey, wanted[i].mKey);
+        EXPECT_EQ(std::memcmp(&got[i].mInfo, &wanted[i].mInfo, sizeof(got[i].mInfo)), 0);
+    }
+}
+
+// Reports read one at a time against a held table: the same reports give
+// that table; a difference anywhere gives a table of exactly what was read,
+// the held part before the difference included; reports that cannot be read
+// give none. The reports that come before the read ones stay in front.
+TEST(EngineParameterTable, ReadReportsShareTheHeldTableOrGetExactlyTheirOwn)
+{
+    const std::vector<Report> before = {Reported(0, "Gain")};
+    const std::vector<Report> read = {Reported(1, "Pan", 3), Reported(2, "Width"), Reported(3, "Tone", 2)};
+    std::vector<Report> whole = before;
+    whole.insert(whole.end(), read.begin(), read.end());
+    const auto held = EngineParameterTable::Share(whole);
+
+    std::size_t reads = 0;
+    EXPECT_EQ(EngineParameterTable::ShareRead(before, read.size(), ReaderOf(read, reads)), held);
+    EXPECT_EQ(reads, read.size());
+
+    struct Case
+    {
+        const char* what;
+        std::size_t changed; // the read report that differs
+    };
+    const Case cases[] = {{"the first", 0}, {"a middle one", 1}, {"the last", 2}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<Report> other = read;
+        other[c.changed].mInfo.mMax = 2.0f;
+        reads = 0;
+        const auto table = EngineParameterTable::ShareRead(before, other.size(), ReaderOf(other, reads));
+        ASSERT_NE(table, nullptr);
+        EXPECT_NE(table, held);
+        EXPECT_EQ(reads, other.size());
+        std::vector<Report> wanted = before;
+        wanted.insert(wanted.end(), other.begin(), other.end());
+        ExpectSameReports(table->GetReports(), wanted);
+        EXPECT_EQ(EngineParameterTable::Share(wanted), table);
+    }
+
+    reads = 0;
+    const auto fewer = EngineParameterTable::ShareRead(before, 2, ReaderOf(read, reads));
+    ASSERT_NE(fewer, nullptr);
+    EXPECT_NE(fewer, held);
+    ExpectSameReports(fewer->GetReports(), {whole[0], whole[1], whole[2]});
+    const auto alone = EngineParameterTable::ShareRead({}, read.size(), ReaderOf(read, reads));
+    ASSERT_NE(alone, nullptr);
+    EXPECT_NE(alone, held);
+    ExpectSameReports(alone->GetReports(), read);
+
+    for (std::size_t failAt = 0; failAt < read.size(); ++failAt)
+    {
+        SCOPED_TRACE(failAt);
+        EXPECT_EQ(EngineParameterTable::ShareRead(before, read.size(), ReaderOf(read, reads, failAt)),
+                  nullptr);
+    }
+}
+
+// The last holder's end frees the table, and the next one builds it anew;
+// a table shared while another holder lets go is whole.
+TEST(EngineParameterTable, TheLastHolderFreesTheTableAndASharerMeanwhileGetsItWhole)
+{
+    std::vector<Report> reports;
+    for (uint32_t key = 0; key < 64; ++key)
+        reports.push_back(Reported(key, ("Freed" + std::to_string(key)).c_str(), 2));
+    std::size_t reads = 0;
+    std::weak_ptr<const EngineParameterTable> gone;
+    {
+        const auto first = EngineParameterTable::ShareRead({}, reports.size(), ReaderOf(reports, reads));
+        const auto second = EngineParameterTable::ShareRead({}, reports.size(), ReaderOf(reports, reads));
+        EXPECT_EQ(first, second);
+        gone = first;
+    }
+    EXPECT_TRUE(gone.expired());
+
+    std::atomic<bool> stop{false};
+    std::thread dropper(
+        [&]
+        {
+            while (!stop.load())
+                EngineParameterTable::Share(reports).reset();
+        });
+    for (int round = 0; round < 500; ++round)
+    {
+        std::size_t counted = 0;
+        const auto table = EngineParameterTable::ShareRead({}, reports.size(), ReaderOf(reports, counted));
+        ASSERT_NE(table, nullptr);
+        ExpectSameReports(table->GetReports(), reports);
+        uint32_t key = 0;
+        ASSERT_TRUE(table->FindKey("Freed63", key));
+        EXPECT_EQ(key, 63u);
+    }
+    stop.store(true);
+    dropper.join();
 }
 
 // Two instances of one engine hold one table; an engine with a second

@@ -72,18 +72,39 @@ std::size_t EngineParameterTable::NameSlot(std::string_view name) const noexcept
     }
 }
 
+namespace
+{
+
+// Never destroyed: instances may close while the module's statics go.
+std::mutex& TablesLock()
+{
+    static std::mutex* const mutex = new std::mutex();
+    return *mutex;
+}
+
+std::vector<std::weak_ptr<const EngineParameterTable>>& HeldTables()
+{
+    static auto* const tables = new std::vector<std::weak_ptr<const EngineParameterTable>>();
+    return *tables;
+}
+
+} // namespace
+
 std::shared_ptr<const EngineParameterTable> EngineParameterTable::Share(std::vector<Report> reports)
 {
-    // Never destroyed: instances may close while the module's statics go.
-    static std::mutex* const mutex = new std::mutex();
-    static auto* const tables = new std::vector<std::weak_ptr<const EngineParameterTable>>();
-    std::lock_guard<std::mutex> lock(*mutex);
-    for (auto it = tables->begin(); it != tables->end();)
+    std::lock_guard<std::mutex> lock(TablesLock());
+    return ShareLocked(std::move(reports));
+}
+
+std::shared_ptr<const EngineParameterTable> EngineParameterTable::ShareLocked(std::vector<Report> reports)
+{
+    auto& tables = HeldTables();
+    for (auto it = tables.begin(); it != tables.end();)
     {
         std::shared_ptr<const EngineParameterTable> held = it->lock();
         if (!held)
         {
-            it = tables->erase(it);
+            it = tables.erase(it);
             continue;
         }
         if (held->SameReports(reports))
@@ -91,19 +112,72 @@ std::shared_ptr<const EngineParameterTable> EngineParameterTable::Share(std::vec
         ++it;
     }
     auto made = std::make_shared<const EngineParameterTable>(std::move(reports));
-    tables->push_back(made);
+    tables.push_back(made);
     return made;
+}
+
+std::shared_ptr<const EngineParameterTable>
+EngineParameterTable::HeldStartingWith(const std::vector<Report>& first, std::size_t count)
+{
+    std::lock_guard<std::mutex> lock(TablesLock());
+    for (const auto& weak : HeldTables())
+    {
+        std::shared_ptr<const EngineParameterTable> held = weak.lock();
+        if (!held || held->mReports.size() != count || first.size() > count)
+            continue;
+        if (std::equal(first.begin(), first.end(), held->mReports.begin(), SameReport))
+            return held;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<const EngineParameterTable>
+EngineParameterTable::ShareRead(std::vector<Report> before, std::size_t count, const ReadReport& read)
+{
+    const std::size_t start = before.size();
+    // Read without the lock: the held table stays alive through this hold.
+    const std::shared_ptr<const EngineParameterTable> held = HeldStartingWith(before, start + count);
+    Report report;
+    std::size_t index = 0;
+    if (held)
+    {
+        for (; index < count; ++index)
+        {
+            if (!read(index, report))
+                return nullptr;
+            if (!SameReport(report, held->mReports[start + index]))
+                break;
+        }
+        if (index == count)
+            return held;
+    }
+    before.reserve(start + count);
+    if (held)
+    {
+        const auto matched = held->mReports.begin() + static_cast<std::ptrdiff_t>(start);
+        before.insert(before.end(), matched, matched + static_cast<std::ptrdiff_t>(index));
+        before.push_back(report);
+        ++index;
+    }
+    for (; index < count; ++index)
+    {
+        if (!read(index, report))
+            return nullptr;
+        before.push_back(report);
+    }
+    std::lock_guard<std::mutex> lock(TablesLock());
+    return ShareLocked(std::move(before));
+}
+
+bool EngineParameterTable::SameReport(const Report& a, const Report& b) noexcept
+{
+    return a.mKey == b.mKey && std::memcmp(&a.mInfo, &b.mInfo, sizeof(ParameterInfo)) == 0;
 }
 
 bool EngineParameterTable::SameReports(const std::vector<Report>& reports) const noexcept
 {
-    if (reports.size() != mReports.size())
-        return false;
-    for (std::size_t i = 0; i < reports.size(); ++i)
-        if (reports[i].mKey != mReports[i].mKey ||
-            std::memcmp(&reports[i].mInfo, &mReports[i].mInfo, sizeof(ParameterInfo)) != 0)
-            return false;
-    return true;
+    return reports.size() == mReports.size() &&
+           std::equal(reports.begin(), reports.end(), mReports.begin(), SameReport);
 }
 
 const ParameterInfo* EngineParameterTable::Find(uint32_t key) const noexcept

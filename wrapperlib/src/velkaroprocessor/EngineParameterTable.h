@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -56,6 +57,17 @@ public:
     // when its reports are byte for byte the same, else a new one.
     static std::shared_ptr<const EngineParameterTable> Share(std::vector<Report> reports);
 
+    // Fills report with the processor's report at index; false when it
+    // cannot be read.
+    using ReadReport = std::function<bool(std::size_t index, Report& report)>;
+    // As Share for `before` followed by the `count` reports read in order,
+    // without a list of its own while they match a held table's: a further
+    // instance reads its reports one at a time against that table, and
+    // builds the list only from the first report that differs. Null when a
+    // report cannot be read.
+    static std::shared_ptr<const EngineParameterTable> ShareRead(std::vector<Report> before,
+                                                                 std::size_t count, const ReadReport& read);
+
     const std::vector<Report>& GetReports() const noexcept { return mReports; }
     const std::vector<Duplicate>& GetDuplicates() const noexcept { return mDuplicates; }
     std::size_t GetKeyCount() const noexcept { return mKeyCount; }
@@ -68,6 +80,11 @@ public:
     static std::string NameOf(const Processor::ParameterInfo& info);
 
 private:
+    static std::shared_ptr<const EngineParameterTable> ShareLocked(std::vector<Report> reports);
+    // A held table of `count` reports that starts with these, or null.
+    static std::shared_ptr<const EngineParameterTable> HeldStartingWith(const std::vector<Report>& first,
+                                                                        std::size_t count);
+    static bool SameReport(const Report& a, const Report& b) noexcept;
     bool SameReports(const std::vector<Report>& reports) const noexcept;
     static std::string_view NameView(const Processor::ParameterInfo& info) noexcept;
     // The slot of mNameSlots that holds name, or the empty slot where it

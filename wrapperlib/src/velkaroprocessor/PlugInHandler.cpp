@@ -206,24 +206,29 @@ bool PlugInHandler::InitProcessor(IProcessor* processor, Rebufferizer& rebufferi
 
     const ProcessorInfo* reported = processor->GetInfo();
     const int32_t count = reported != nullptr ? reported->mParameterNumber : 0;
-    reports.reserve(reports.size() + static_cast<std::size_t>(std::max(0, count)));
-    for (int32_t i = 0; i < count; ++i)
-    {
-        ParameterInfo info;
-        std::memset(&info, 0, sizeof(info));
-        info.mMin = 0.0f;
-        info.mMax = 1.0f;
-        info.mKind = Processor::kParameterKindValue;
-        uint32_t id = kNoParamId;
-        if (!processor->GetParameterInfo(static_cast<uint32_t>(i), &id, &info))
+    const uint32_t keyOffset = mKeyOffset;
+    std::shared_ptr<const EngineParameterTable> table = EngineParameterTable::ShareRead(
+        std::move(reports), static_cast<std::size_t>(std::max(0, count)),
+        [processor, keyOffset, &log](std::size_t index, EngineParameterTable::Report& report)
         {
-            log.Log("process", CLog::Error, "ERROR : Processor Parameters info can not be accessed for idx ",
-                    i);
-            return false;
-        }
-        reports.push_back(EngineParameterTable::Report{mKeyOffset + id, info});
-    }
-    mTable = EngineParameterTable::Share(std::move(reports));
+            ParameterInfo& info = report.mInfo;
+            std::memset(&info, 0, sizeof(info));
+            info.mMin = 0.0f;
+            info.mMax = 1.0f;
+            info.mKind = Processor::kParameterKindValue;
+            uint32_t id = kNoParamId;
+            if (!processor->GetParameterInfo(static_cast<uint32_t>(index), &id, &info))
+            {
+                log.Log("process", CLog::Error,
+                        "ERROR : Processor Parameters info can not be accessed for idx ", index);
+                return false;
+            }
+            report.mKey = keyOffset + id;
+            return true;
+        });
+    if (!table)
+        return false;
+    mTable = std::move(table);
     for (const EngineParameterTable::Duplicate& duplicate : mTable->GetDuplicates())
     {
         if (duplicate.mIndex < firstOwn)

@@ -28,15 +28,14 @@ using namespace Steinberg;
 // host's order, not the SDK container's.
 int32 PLUGIN_API BaseController::getParameterCount()
 {
-    return static_cast<int32>(mCollab->mHostParamTable.InHostOrder().size());
+    return static_cast<int32>(mCollab->mHostParamTable.HostCount());
 }
 
 tresult PLUGIN_API BaseController::getParameterInfo(int32 paramIndex, Vst::ParameterInfo& info)
 {
-    if (paramIndex < 0 ||
-        static_cast<std::size_t>(paramIndex) >= mCollab->mHostParamTable.InHostOrder().size())
+    if (paramIndex < 0 || static_cast<std::size_t>(paramIndex) >= mCollab->mHostParamTable.HostCount())
         return kInvalidArgument;
-    info = mCollab->mHostParamTable.InHostOrder()[static_cast<std::size_t>(paramIndex)]->GetInfo();
+    info = mCollab->mHostParamTable.InHostOrder(static_cast<std::size_t>(paramIndex))->GetInfo();
     return kResultTrue;
 }
 

@@ -170,8 +170,10 @@ struct BaseController::Lifecycle
         // before the host reads their infos; they start at the program of the
         // preset an instance starts with.
         const std::optional<double> init = self.mCollab->mProgramChanges.InitProgramValue();
-        for (const auto& param : self.mCollab->mHostParamTable.InHostOrder())
+        const HostParamTable& hostParams = self.mCollab->mHostParamTable;
+        for (std::size_t rank = 0; rank < hostParams.HostCount(); ++rank)
         {
+            VstParam* param = hostParams.InHostOrder(rank);
             std::int32_t channel = -1;
             if (!param || !self.mCollab->mProgramChanges.IsProgramChangeParam(param->GetId(), channel))
                 continue;

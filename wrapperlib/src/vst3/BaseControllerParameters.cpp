@@ -173,7 +173,7 @@ std::size_t BaseController::GetParameterCountOfSlot(std::uint32_t slot, bool hos
     if (slot >= kSlotCount)
         return 0;
     if (hostVisible)
-        return slot == 0 ? mCollab->mHostParamTable.InHostOrder().size() : mSlots[slot].mVstParameters.size();
+        return slot == 0 ? mCollab->mHostParamTable.HostCount() : mSlots[slot].mVstParameters.size();
     return mSlots[slot].mInternalParameters.size();
 }
 
@@ -185,7 +185,7 @@ BaseParameter* BaseController::GetParameterById(std::uint32_t id)
                     id, "\n[LOG] ## ", "InternalParamIds::GetParamIndex(inParamId)", " = ", id & 0x7fffffffu,
                     "\n[LOG] ## ", "mSlots[0].mInternalParameters.size()", " = ",
                     mSlots[0].mInternalParameters.size(), "\n[LOG] ## ", "parameters.getParameterCount()",
-                    " = ", mCollab->mHostParamTable.InHostOrder().size());
+                    " = ", mCollab->mHostParamTable.HostCount());
     return nullptr;
 }
 

@@ -30,15 +30,14 @@ constexpr std::uint32_t kMacroEditedRow = 15;
 
 // The "[VST] " lines of a slot's host-visible objects (slot 0's from the
 // host table, in the host's order), then its "[Internal] " lines.
-void WriteParamNames(std::ostream& out, const ControllerSlot& record,
-                     const std::vector<Steinberg::IPtr<VstParam>>* hostOrder)
+void WriteParamNames(std::ostream& out, const ControllerSlot& record, const HostParamTable* hostTable)
 {
     for (const auto& param : record.mVstParameters)
         if (param)
             out << "[VST] " << param->GetName() << std::endl;
-    if (hostOrder != nullptr)
-        for (const auto& param : *hostOrder)
-            if (param)
+    if (hostTable != nullptr)
+        for (std::size_t rank = 0; rank < hostTable->HostCount(); ++rank)
+            if (const VstParam* param = hostTable->InHostOrder(rank))
                 out << "[VST] " << param->GetName() << std::endl;
     for (const auto& param : record.mInternalParameters)
         if (param)
@@ -91,7 +90,7 @@ bool BaseController::DumpParamNames(std::uint32_t slot)
         GetLogger().Log("parameters", CLog::Warning, "cannot write ", path);
         return true;
     }
-    WriteParamNames(out, mSlots[slot], slot == 0 ? &mCollab->mHostParamTable.InHostOrder() : nullptr);
+    WriteParamNames(out, mSlots[slot], slot == 0 ? &mCollab->mHostParamTable : nullptr);
     return true;
 }
 
