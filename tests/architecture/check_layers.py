@@ -293,7 +293,7 @@ LAYER_CYCLE_EDGES = {
     ("wrapperlib/src/vst3", "wrapperlib/src/macros"), ("wrapperlib/src/vst3", "wrapperlib/src/midi"),
     ("wrapperlib/src/vst3", "wrapperlib/src/params"), ("wrapperlib/src/vst3", "wrapperlib/src/contents"),
     ("wrapperlib/src/vst3", "wrapperlib/src/actions"), ("wrapperlib/src/contents", "wrapperlib/src/params"),
-    ("wrapperlib/src/contents", "wrapperlib/src/vst3"), ("wrapperlib/src/contents", "wrapperlib/src/actions"),
+    ("wrapperlib/src/contents", "wrapperlib/src/actions"),
     ("wrapperlib/src/actions", "wrapperlib/src/params"), ("wrapperlib/src/actions", "wrapperlib/src/vst3"),
     ("wrapperlib/src/actions", "wrapperlib/src/contents"),
 }

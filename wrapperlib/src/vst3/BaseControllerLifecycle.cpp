@@ -4,12 +4,12 @@
 #include "wrapperlib/src/vst3/BaseControllerSteps.h"
 
 #include "wrapperlib/src/params/ConvertUtf8ToUtf16.h"
+#include "wrapperlib/src/params/HostApplicationDetector.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInsMixer.h"
 #include "wrapperlib/src/velkaroprocessor/ProcessDataManager.h"
 #include "wrapperlib/src/vst3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/vst3/LivePluginObjects.h"
 #include "wrapperlib/src/vst3/collaborators/GuiToolkitShare.h"
-#include "wrapperlib/src/vst3/collaborators/HostApplicationDetector.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 #include "wrapperlib/src/vst3/collaborators/SlotParameterMaker.h"
 
