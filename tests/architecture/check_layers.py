@@ -294,8 +294,7 @@ LAYER_CYCLE_EDGES = {
     ("wrapperlib/src/vst3", "wrapperlib/src/params"), ("wrapperlib/src/vst3", "wrapperlib/src/contents"),
     ("wrapperlib/src/vst3", "wrapperlib/src/actions"), ("wrapperlib/src/contents", "wrapperlib/src/params"),
     ("wrapperlib/src/contents", "wrapperlib/src/actions"),
-    ("wrapperlib/src/actions", "wrapperlib/src/params"), ("wrapperlib/src/actions", "wrapperlib/src/vst3"),
-    ("wrapperlib/src/actions", "wrapperlib/src/contents"),
+    ("wrapperlib/src/actions", "wrapperlib/src/params"), ("wrapperlib/src/actions", "wrapperlib/src/contents"),
 }
 
 # Each layer's static library (tavorin_library in the product folders'
