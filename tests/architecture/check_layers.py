@@ -203,6 +203,12 @@ SYSTEM_HEADER_OWNERS = {
     "libusb-1.0": "platform-midiports",
 }
 
+# Toolkit modules a layer may not include (first path part): the audio side
+# draws nothing and opens no window.
+SYSTEM_HEADERS_REFUSED = {
+    "plugin-audio": {"juce_gui_basics", "juce_gui_extra", "juce_opengl", "juce_graphics"},
+}
+
 # Single headers a layer may include against the table, each with its reason.
 # None today: a new one needs a reason of its own.
 EXCEPTIONS = {}
@@ -287,9 +293,8 @@ LAYER_CYCLE_EDGES = {
     ("wrapperlib/src/vst3", "wrapperlib/src/macros"), ("wrapperlib/src/vst3", "wrapperlib/src/midi"),
     ("wrapperlib/src/vst3", "wrapperlib/src/params"), ("wrapperlib/src/vst3", "wrapperlib/src/contents"),
     ("wrapperlib/src/vst3", "wrapperlib/src/actions"), ("wrapperlib/src/contents", "wrapperlib/src/params"),
-    ("wrapperlib/src/contents", "wrapperlib/src/vst3"), ("wrapperlib/src/contents", "wrapperlib/src/actions"),
-    ("wrapperlib/src/actions", "wrapperlib/src/params"), ("wrapperlib/src/actions", "wrapperlib/src/vst3"),
-    ("wrapperlib/src/actions", "wrapperlib/src/contents"),
+    ("wrapperlib/src/contents", "wrapperlib/src/actions"),
+    ("wrapperlib/src/actions", "wrapperlib/src/params"), ("wrapperlib/src/actions", "wrapperlib/src/contents"),
 }
 
 # Each layer's static library (tavorin_library in the product folders'
@@ -329,10 +334,12 @@ LIBRARY_CALL_KEYWORDS = {"DIRS", "FLAT_DIRS", "FILES", "EXCLUDE_REGEX", "PCH", "
 LINK_SCOPES = {"PUBLIC", "PRIVATE", "INTERFACE", "LINK_PUBLIC", "LINK_PRIVATE", "LINK_INTERFACE_LIBRARIES"}
 # A weak declaration lets a layer's link check pass with the symbol
 # undefined (the linker resolves it to null) and names nothing the include
-# rules see: no product source declares one, in any spelling.
-WEAK_SYMBOL = re.compile(r'__attribute__\s*\(\(\s*[^)]*\b(?:__)?weak(?:ref)?(?:__)?\b|'
-                         r'\[\[\s*gnu::(?:__)?weak(?:ref)?(?:__)?\b|^\s*#\s*pragma\s+weak\b|'
-                         r'\b__weak_alias\b')
+# rules see: no product source declares one, in any spelling. An attribute
+# list (GNU or standard, over any number of lines, the weak one anywhere in
+# it) is read whole; the pragma in either form.
+ATTRIBUTE_OPEN = re.compile(r'\b__attribute(?:__)?\s*\(|\[\[')
+WEAK_WORD = re.compile(r'\b(?:__)?weak(?:ref)?(?:__)?\b')
+WEAK_PRAGMA = re.compile(r'^[ \t]*#[ \t]*pragma[ \t]+weak\b|\b_Pragma\s*\(\s*"\s*weak\b|\b__weak_alias\b', re.M)
 
 # Folders whose includes are judged, and the first path parts that name a
 # header of ours. Tests, benchmarks and tools sit on top and may use anything;
@@ -460,10 +467,13 @@ def check_file(relative, text, files=frozenset()):
             problems.append(f"{relative}:{number}: {problem}")
             continue
         if header is None:
-            owner = system_header_owner(match_header(relative, text, number))
+            system = match_header(relative, text, number)
+            owner = system_header_owner(system)
             if owner is not None and owner != source_layer:
-                problems.append(f"{relative}:{number}: includes {match_header(relative, text, number)}: "
-                                f"only layer {owner} may use it")
+                problems.append(f"{relative}:{number}: includes {system}: only layer {owner} may use it")
+            elif system is not None and system.split("/", 1)[0] in SYSTEM_HEADERS_REFUSED.get(source_layer, ()):
+                problems.append(f"{relative}:{number}: includes {system}: layer {source_layer} may not use "
+                                f"the toolkit's {system.split('/', 1)[0]}")
             continue
         target_layer = layer_of(header)
         if target_layer == source_layer:
@@ -672,9 +682,25 @@ def check_family_readmes(texts):
     return problems
 
 
+def attribute_lists(text):
+    """(offset, text) of each attribute list: from its opening to the
+    parenthesis or bracket that closes it."""
+    for match in ATTRIBUTE_OPEN.finditer(text):
+        opening = match.group(0)[-1]
+        closing = {"(": ")", "[": "]"}[opening]
+        depth, end = (1, match.end()) if opening == "(" else (2, match.end())
+        while end < len(text) and depth:
+            depth += {opening: 1, closing: -1}.get(text[end], 0)
+            end += 1
+        yield match.start(), text[match.start():end]
+
+
 def check_weak_symbols(relative, text):
+    offsets = {start for start, body in attribute_lists(text) if WEAK_WORD.search(body)}
+    offsets |= {match.start() for match in WEAK_PRAGMA.finditer(text)}
+    numbers = sorted({text.count("\n", 0, offset) + 1 for offset in offsets})
     return [f"{relative}:{number}: declares a weak symbol, which lets an undefined one pass the link checks"
-            for number, line in enumerate(text.splitlines(), start=1) if WEAK_SYMBOL.search(line)]
+            for number in numbers]
 
 
 def cmake_calls(text):

@@ -197,10 +197,36 @@ PLANTED = [
     ("a weak declaration, in each of its spellings",
      {"wrapperlib/src/velkaroprocessor/Host.cpp":
           "void NotifyController() __attribute__((weak));\n[[gnu::weak]] void WakeEditor();\n"
-          "#pragma weak ShowValue\nvoid Other();\n"},
+          "\n#pragma weak ShowValue\nvoid Other();\n"
+          "void SpacedParens() __attribute__( (weak) );\n"
+          "void AfterArguments() __attribute__((visibility(\"default\"), weak));\n"
+          "void ShortKeyword() __attribute((__weak__));\n"
+          "void AcrossLines()\n    __attribute__((\n        weak));\n"
+          "[[__gnu__::weak]] void Reserved();\n[[gnu :: weak]] void Spaced();\n"
+          "[[nodiscard, gnu::weak]] int AfterAnother();\n[[using gnu: used, weak]] void UsingPrefix();\n"
+          "_Pragma(\"weak Operator\")\nstd::weak_ptr<int> weak;\nconst int weakCount = weak.use_count();\n"},
      [("wrapperlib/src/velkaroprocessor/Host.cpp:1", "declares a weak symbol"),
       ("wrapperlib/src/velkaroprocessor/Host.cpp:2", "declares a weak symbol"),
-      ("wrapperlib/src/velkaroprocessor/Host.cpp:3", "declares a weak symbol")]),
+      ("wrapperlib/src/velkaroprocessor/Host.cpp:4", "declares a weak symbol"),
+      ("wrapperlib/src/velkaroprocessor/Host.cpp:6", "declares a weak symbol"),
+      ("wrapperlib/src/velkaroprocessor/Host.cpp:7", "declares a weak symbol"),
+      ("wrapperlib/src/velkaroprocessor/Host.cpp:8", "declares a weak symbol"),
+      ("wrapperlib/src/velkaroprocessor/Host.cpp:10", "declares a weak symbol"),
+      ("wrapperlib/src/velkaroprocessor/Host.cpp:12", "declares a weak symbol"),
+      ("wrapperlib/src/velkaroprocessor/Host.cpp:13", "declares a weak symbol"),
+      ("wrapperlib/src/velkaroprocessor/Host.cpp:14", "declares a weak symbol"),
+      ("wrapperlib/src/velkaroprocessor/Host.cpp:15", "declares a weak symbol"),
+      ("wrapperlib/src/velkaroprocessor/Host.cpp:16", "declares a weak symbol")]),
+    ("the audio side including a GUI module of the toolkit",
+     {"wrapperlib/src/velkaroprocessor/Host.cpp":
+          "#include <juce_events/juce_events.h>\n#include <juce_gui_basics/juce_gui_basics.h>\n"
+          "#include <juce_gui_extra/juce_gui_extra.h>\n#include <juce_opengl/juce_opengl.h>\n"
+          "#include <juce_graphics/juce_graphics.h>\n#include <juce_audio_basics/juce_audio_basics.h>\n",
+      "wrapperlib/src/vst3/Editor.cpp": "#include <juce_gui_basics/juce_gui_basics.h>\n"},
+     [("wrapperlib/src/velkaroprocessor/Host.cpp:2", "includes juce_gui_basics/juce_gui_basics.h"),
+      ("wrapperlib/src/velkaroprocessor/Host.cpp:3", "includes juce_gui_extra/juce_gui_extra.h"),
+      ("wrapperlib/src/velkaroprocessor/Host.cpp:4", "includes juce_opengl/juce_opengl.h"),
+      ("wrapperlib/src/velkaroprocessor/Host.cpp:5", "includes juce_graphics/juce_graphics.h")]),
     ("a higher library on a lower one's link line, in a library call or a link call",
      {"wrapperlib/CMakeLists.txt":
           "tavorin_library(tavorin_wrapperlib_interfaces DIRS interfaces LIBS tavorin_basictools)\n"
@@ -242,8 +268,11 @@ class LayerCheckerTest(unittest.TestCase):
                 write_tree(root, files)
                 problems = check_layers.check_tree(root)
                 self.assertEqual(len(problems), len(expected), problems)
-                for problem, (where, reason) in zip(sorted(problems), sorted(expected)):
-                    self.assertTrue(problem.startswith(where + ": " + reason), problem)
+                # Each report begins with its expected text: sorted as those
+                # texts, the reports of lines 1 and 11 keep the same order.
+                starts = sorted(where + ": " + reason for where, reason in expected)
+                for problem, start in zip(sorted(problems), starts):
+                    self.assertTrue(problem.startswith(start), problem)
 
     def test_folder_no_layer_claims_fails(self):
         with tempfile.TemporaryDirectory() as root:

@@ -9,9 +9,9 @@
 #include "basictools/xml/XmlNodeIterator.h"
 #include "basictools/xml/XmlTools.h"
 #include "wrapperlib/src/params/CheckLog.h"
+#include "wrapperlib/src/params/HostApplicationDetector.h"
 #include "wrapperlib/src/params/InstrumentParamDescArray.h"
 #include "wrapperlib/src/velkaroprocessor/ProcessorDescriptors.h"
-#include "wrapperlib/src/vst3/collaborators/HostApplicationDetector.h"
 
 #include <filesystem>
 #include <system_error>

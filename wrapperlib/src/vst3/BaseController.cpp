@@ -4,9 +4,9 @@
 #include "wrapperlib/src/vst3/BaseController.h"
 #include "wrapperlib/src/vst3/BaseControllerCollaborators.h"
 
+#include "wrapperlib/src/params/HostApplicationDetector.h"
 #include "wrapperlib/src/params/Preferences.h"
 #include "wrapperlib/src/remote/RemoteController.h"
-#include "wrapperlib/src/vst3/collaborators/HostApplicationDetector.h"
 #include "wrapperlib/src/vst3/collaborators/MessageThreadWait.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 

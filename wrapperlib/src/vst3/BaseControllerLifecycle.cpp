@@ -4,12 +4,12 @@
 #include "wrapperlib/src/vst3/BaseControllerSteps.h"
 
 #include "wrapperlib/src/params/ConvertUtf8ToUtf16.h"
+#include "wrapperlib/src/params/HostApplicationDetector.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInsMixer.h"
 #include "wrapperlib/src/velkaroprocessor/ProcessDataManager.h"
 #include "wrapperlib/src/vst3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/vst3/LivePluginObjects.h"
 #include "wrapperlib/src/vst3/collaborators/GuiToolkitShare.h"
-#include "wrapperlib/src/vst3/collaborators/HostApplicationDetector.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 #include "wrapperlib/src/vst3/collaborators/SlotParameterMaker.h"
 
@@ -165,10 +165,15 @@ struct BaseController::Lifecycle
             list->addProgram(wide);
         }
         self.addProgramList(list);
-        // The program-change parameters step through that list as a host sends
-        // its programs (p / (count - 1)) and read as the program a value loads,
-        // before the host reads their infos; they start at the program of the
-        // preset an instance starts with.
+        ChooseAmongPrograms(self, titles);
+    }
+
+    // The program-change parameters step through the host's program list as
+    // a host sends its programs (p / (count - 1)) and read as the program a
+    // value loads, before the host reads their infos; they start at the
+    // program of the preset an instance starts with.
+    static void ChooseAmongPrograms(BaseController& self, const std::vector<std::string>& titles)
+    {
         const std::optional<double> init = self.mCollab->mProgramChanges.InitProgramValue();
         const HostParamTable& hostParams = self.mCollab->mHostParamTable;
         for (std::size_t rank = 0; rank < hostParams.HostCount(); ++rank)
@@ -215,15 +220,10 @@ struct BaseController::Lifecycle
         return kResultFalse;
     }
 
-    // The listeners, the folders, the host's name, the contents, slot 0's
-    // parameters, units, actions and buses, and the processing objects;
-    // false when the contents or the parameters fail.
-    static bool BuildInstrument(BaseController& self, FUnknown* context)
+    // The resources beside the contents file, the user's folders and the
+    // host's name.
+    static void PlaceFoldersAndHost(BaseController& self, FUnknown* context)
     {
-        self.mIsTerminating.store(false, std::memory_order_release);
-        MessageSteps::CreateMessageListener(self);
-        self.mCollab->mHardwareOutput.CreateOutputMidiManager(self.mCollab->mPreferences.GetPreferences(0));
-
         const std::string resourcesFolder = GetParentFolder(self.mCollab->mDescriptionFiles.GetParamXML());
         GetLogger().Log("description", CLog::Notice, "Set Resources Folder to : ", resourcesFolder);
         if (!resourcesFolder.empty())
@@ -234,6 +234,17 @@ struct BaseController::Lifecycle
         GetLogger().Log("init", CLog::Notice, "Host application : ",
                         HostApplicationDetector::GetHostDescription(self.DetectHostApplication()), " (",
                         self.mHostApplicationName, ")");
+    }
+
+    // The listeners, the folders, the host's name, the contents, slot 0's
+    // parameters, units, actions and buses, and the processing objects;
+    // false when the contents or the parameters fail.
+    static bool BuildInstrument(BaseController& self, FUnknown* context)
+    {
+        self.mIsTerminating.store(false, std::memory_order_release);
+        MessageSteps::CreateMessageListener(self);
+        self.mCollab->mHardwareOutput.CreateOutputMidiManager(self.mCollab->mPreferences.GetPreferences(0));
+        PlaceFoldersAndHost(self, context);
         if (!self.LoadContents())
             return false;
         self.mSlots[0].mInstrumentId = kThisInstrumentId;
@@ -453,19 +464,7 @@ struct BaseController::Lifecycle
     // listener and the actions, each before the members it works on go.
     static void ReleaseUnterminated(BaseController& self)
     {
-        // No walk resumed on the message thread may run while, or after, the
-        // members it works on go.
-        RunOnMessageThread([&self] { self.mUndoSystem.Close(); });
-        // A host that never called terminate still gets its engine stopped
-        // before the parameters it reads go away, and the mixer before the
-        // managers it was built over.
-        try
-        {
-            ProcessingSteps::ReleaseProcessing(self);
-        }
-        catch (...)
-        {
-        }
+        StopUnterminatedUndoAndEngine(self);
         // Toolkit components go on the message thread, before the parameters
         // their controllers listen to.
         RunOnMessageThread(
@@ -480,16 +479,37 @@ struct BaseController::Lifecycle
         if (self.mPresetManager)
             PresetSideSteps::ReleasePresetSide(self);
         MessageSteps::ReleaseMessageListener(self);
-        // The actions listen to parameters: without terminate they are still
-        // here, and go while the parameters they stop listening to still are.
+        ReleaseUnterminatedActionsAndUnits(self);
+    }
+
+    // No walk resumed on the message thread may run while, or after, the
+    // members it works on go. A host that never called terminate still gets
+    // its engine stopped before the parameters it reads go away, and the
+    // mixer before the managers it was built over.
+    static void StopUnterminatedUndoAndEngine(BaseController& self)
+    {
+        RunOnMessageThread([&self] { self.mUndoSystem.Close(); });
+        try
+        {
+            ProcessingSteps::ReleaseProcessing(self);
+        }
+        catch (...)
+        {
+        }
+    }
+
+    // The actions listen to parameters: without terminate they are still
+    // here, and go while the parameters they stop listening to still are.
+    // Without terminate the program list still has this object as its
+    // listener with the update handler; it stops listening here.
+    static void ReleaseUnterminatedActionsAndUnits(BaseController& self)
+    {
         for (SlotActions& slot : self.mCollab->mSlotActions)
         {
             slot.mParamActions.clear();
             slot.mSamplesManager.reset();
             slot.mPolyLimiter.reset();
         }
-        // Without terminate the program list still has this object as its
-        // listener with the update handler; it stops listening here.
         self.RemoveAllUnitsAndProgramLists();
     }
 

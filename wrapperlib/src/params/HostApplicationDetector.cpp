@@ -1,4 +1,4 @@
-#include "wrapperlib/src/vst3/collaborators/HostApplicationDetector.h"
+#include "wrapperlib/src/params/HostApplicationDetector.h"
 
 #include <algorithm>
 #include <array>

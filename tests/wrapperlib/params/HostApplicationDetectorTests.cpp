@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "wrapperlib/src/params/HostApplicationDetector.h"
 #include "wrapperlib/src/params/HostKind.h"
-#include "wrapperlib/src/vst3/collaborators/HostApplicationDetector.h"
 
 namespace
 {
