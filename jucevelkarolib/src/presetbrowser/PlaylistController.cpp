@@ -101,7 +101,7 @@ PlaylistController::PlaylistController(IPresetManager* presetManager, PresetBrow
                                        std::string playlistFolder, std::string concertFile,
                                        std::string instrument)
     : mPresetManager(presetManager), mBrowser(browser), mPlaylistFolder(std::move(playlistFolder)),
-      mConcertFile(std::move(concertFile)), mInstrument(std::move(instrument))
+      mPlaylistXmlFilePath(std::move(concertFile)), mInstrument(std::move(instrument))
 {
     if (mBrowser == nullptr)
         throw std::runtime_error(
@@ -133,9 +133,9 @@ PlaylistController::PlaylistController(IPresetManager* presetManager, PresetBrow
     uint64_t playlists = 0;
     mDatabase->execute("SELECT COUNT(*) FROM Playlists WHERE instrument_id = ?", {mInstrument}, CollectCount,
                        &playlists);
-    if (!mConcertFile.empty() && playlists == 0 && !fs::exists(mConcertFile, error) &&
-        !WriteEmptyConcertFile(mConcertFile))
-        LogError("gui", "PlaylistController: cannot write the playlist file " + mConcertFile);
+    if (!mPlaylistXmlFilePath.empty() && playlists == 0 && !fs::exists(mPlaylistXmlFilePath, error) &&
+        !WriteEmptyConcertFile(mPlaylistXmlFilePath))
+        LogError("gui", "PlaylistController: cannot write the playlist file " + mPlaylistXmlFilePath);
 }
 
 PlaylistController::~PlaylistController()

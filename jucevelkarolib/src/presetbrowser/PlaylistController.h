@@ -138,7 +138,7 @@ public:
     IPresetManager* GetPresetManager() const { return mPresetManager; }
     const std::string& GetInstrument() const { return mInstrument; }
     const std::string& GetPlaylistFolder() const { return mPlaylistFolder; }
-    const std::string& GetConcertFile() const { return mConcertFile; }
+    const std::string& GetConcertFile() const { return mPlaylistXmlFilePath; }
     const std::vector<PlaylistInfo>& GetPlaylists() const { return mPlaylists; }
     int32_t GetPlaylistCount() const { return static_cast<int32_t>(mPlaylists.size()); }
     // The playlist at index; an empty record (logged) for any other index.
@@ -422,7 +422,7 @@ private:
     PresetBrowserController* mBrowser;
     std::unique_ptr<Database> mDatabase;
     std::string mPlaylistFolder;
-    std::string mConcertFile;
+    std::string mPlaylistXmlFilePath;
     std::string mInstrument;
     std::vector<PlaylistInfo> mPlaylists;
     std::vector<PlaylistPresetEntry> mEntries;

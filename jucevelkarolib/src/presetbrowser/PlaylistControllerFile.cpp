@@ -94,7 +94,7 @@ bool PlaylistController::SaveToFile()
                      " Cannot save playlist to file because playlist have not been initialized from file.");
         return false;
     }
-    if (mConcertFile.empty())
+    if (mPlaylistXmlFilePath.empty())
     {
         LogError(kConcertFileCategory,
                  ConcertFileLogPrefix(__LINE__, "SaveToFile") +
@@ -122,24 +122,24 @@ bool PlaylistController::SaveToFile()
         }
         // Written beside the file and renamed over it: a failed save leaves
         // the previous file whole.
-        if (xml_tools::SaveFile(mConcertFile, document))
+        if (xml_tools::SaveFile(mPlaylistXmlFilePath, document))
         {
             mInitializedFromFile = true;
             return true;
         }
         LogError(kConcertFileCategory, ConcertFileLogPrefix(__LINE__, "SaveToFile") +
-                                           " Failed to save playlist on file " + mConcertFile);
+                                           " Failed to save playlist on file " + mPlaylistXmlFilePath);
     }
     catch (const std::exception& error)
     {
         LogError(kConcertFileCategory, ConcertFileLogPrefix(__LINE__, "SaveToFile") +
-                                           "[XML] Error on write playlist file " + mConcertFile + " : " +
-                                           error.what());
+                                           "[XML] Error on write playlist file " + mPlaylistXmlFilePath +
+                                           " : " + error.what());
     }
     catch (...)
     {
         LogError(kConcertFileCategory, ConcertFileLogPrefix(__LINE__, "SaveToFile") +
-                                           "[XML] Error on write playlist file " + mConcertFile);
+                                           "[XML] Error on write playlist file " + mPlaylistXmlFilePath);
     }
     return false;
 }
@@ -257,9 +257,9 @@ void PlaylistController::InitFromFile()
 {
     mInitializedFromFile = true;
     std::error_code error;
-    if (mConcertFile.empty() || !fs::exists(mConcertFile, error))
+    if (mPlaylistXmlFilePath.empty() || !fs::exists(mPlaylistXmlFilePath, error))
     {
-        LogError("preset", "[Playlist] Playlist XML File " + mConcertFile +
+        LogError("preset", "[Playlist] Playlist XML File " + mPlaylistXmlFilePath +
                                " could not be found ! Presets might have been lost.");
         if (mBrowser != nullptr)
         {
@@ -272,7 +272,7 @@ void PlaylistController::InitFromFile()
         return;
     }
     std::vector<PlaylistInfo> parsed;
-    if (!ParseFromFile(mConcertFile, parsed))
+    if (!ParseFromFile(mPlaylistXmlFilePath, parsed))
     {
         LogError("init", "Failed to parse playlist file.");
         return;
@@ -281,7 +281,7 @@ void PlaylistController::InitFromFile()
     {
         // The database still holds what it held: reading it back keeps the
         // model and the file in step with it.
-        BackupFile(mConcertFile);
+        BackupFile(mPlaylistXmlFilePath);
         LoadFromDatabase();
         return;
     }
@@ -310,7 +310,7 @@ void PlaylistController::InitFromFile()
         failed = LoadFromFileIntoDB(parsed);
     }
     if (failed)
-        BackupFile(mConcertFile);
+        BackupFile(mPlaylistXmlFilePath);
     LoadFromDatabase();
     if (!wasModified)
         MarkProjectModified(false);

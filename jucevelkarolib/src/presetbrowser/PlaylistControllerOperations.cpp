@@ -187,9 +187,9 @@ bool PlaylistController::RemoveStrictChild(const std::string& within, const std:
     const fs::path resolved = fs::weakly_canonical(path.parent_path(), error) / leaf;
     if (error || !PathIsWithin(root, resolved, true))
         return false;
-    if (!mConcertFile.empty())
+    if (!mPlaylistXmlFilePath.empty())
     {
-        const fs::path live = fs::weakly_canonical(mConcertFile, error);
+        const fs::path live = fs::weakly_canonical(mPlaylistXmlFilePath, error);
         if (error || PathIsWithin(resolved, live, false))
             return false;
     }
