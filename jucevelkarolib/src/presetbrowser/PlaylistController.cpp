@@ -193,7 +193,7 @@ bool PlaylistController::SelectEntry(int32_t entry, bool highlightOnly, bool ski
     // every later selection refused.
     const FlagMark mark(mSelecting);
     mLastLoadSucceeded = false;
-    const PlaylistPresetEntry* chosen = entry >= 0 ? &mEntries[static_cast<size_t>(entry)] : nullptr;
+    const PlaylistRow* chosen = entry >= 0 ? &mEntries[static_cast<size_t>(entry)] : nullptr;
     // A header row is no entry to select: the selection stays, and nothing
     // is left that would need saving.
     const bool header = chosen != nullptr && chosen->mPlaceholder;
@@ -390,12 +390,12 @@ int32_t PlaylistController::FindPresetIndex(const std::string& path) const
     return -1;
 }
 
-PlaylistCurrentPreset PlaylistController::GetCurrentPresetInfo() const
+PlaylistPresetEntry PlaylistController::GetCurrentPresetInfo() const
 {
-    const PlaylistCurrentPreset none{0, {}, {}};
+    const PlaylistPresetEntry none{0, {}, {}};
     if (mSelectedEntry < 0 || mSelectedEntry >= static_cast<int32_t>(mEntries.size()))
         return none;
-    const PlaylistPresetEntry& entry = mEntries[static_cast<size_t>(mSelectedEntry)];
+    const PlaylistRow& entry = mEntries[static_cast<size_t>(mSelectedEntry)];
     if (entry.mPlaceholder)
         return none;
     return {entry.mEntryIndex, entry.mName, entry.mFilePath};
@@ -517,15 +517,15 @@ void PlaylistController::RebuildEntries()
     mEntries.clear();
     for (const PlaylistInfo& playlist : mPlaylists)
     {
-        PlaylistPresetEntry header;
+        PlaylistRow header;
         header.mPlaceholder = true;
         header.mPlaylistIndex = playlist.mIndex;
         header.mPlaylistName = playlist.mName;
         mEntries.push_back(header);
         int32_t number = 1;
-        for (const PlaylistCurrentPreset& item : playlist.mEntries)
+        for (const PlaylistPresetEntry& item : playlist.mEntries)
         {
-            PlaylistPresetEntry entry;
+            PlaylistRow entry;
             entry.mPlaylistIndex = playlist.mIndex;
             entry.mNumber = number++;
             entry.mEntryIndex = item.mIndex;
@@ -565,7 +565,7 @@ bool ImportPlaylistLegacy::ReadLegacyFile(const std::string& path, std::vector<P
             const xml_tools::Attribute* file = item->first_attribute("path");
             UIBuilderUtils::CheckRequiredAttribute(itemIndex, __FILE__, __LINE__, "idx", "");
             UIBuilderUtils::CheckRequiredAttribute(file, __FILE__, __LINE__, "path", "");
-            PlaylistCurrentPreset entry;
+            PlaylistPresetEntry entry;
             entry.mIndex =
                 static_cast<int32_t>(std::strtol(xml_tools::ValueOf(*itemIndex).c_str(), nullptr, 10));
             entry.mFilePath = xml_tools::ValueOf(*file);
@@ -612,7 +612,7 @@ bool ImportPlaylistLegacy::Run(bool updateAwaited, bool alreadyLoaded)
             continue;
         const int32_t at = (playlist.mIndex >= 0 && playlist.mIndex < count) ? playlist.mIndex : count;
         std::vector<std::string> paths;
-        for (const PlaylistCurrentPreset& entry : playlist.mEntries)
+        for (const PlaylistPresetEntry& entry : playlist.mEntries)
         {
             // Read, never written: still no path may climb out of the root.
             bool climbs = false;

@@ -23,13 +23,13 @@ class ProjectController;
 // One playlist: its place, its name and its entries' files.
 // The current entry's record, and one entry of a playlist: its index as
 // stored (-1 when no entry is current), its preset's name and its file.
-struct PlaylistCurrentPreset
+struct PlaylistPresetEntry
 {
     int32_t mIndex = -1;
     std::string mName;
     std::string mFilePath;
 
-    bool operator==(const PlaylistCurrentPreset&) const = default;
+    bool operator==(const PlaylistPresetEntry&) const = default;
 };
 
 // One playlist: its place, its name, its notes and its entries in index
@@ -41,14 +41,14 @@ struct PlaylistInfo
     std::string mName;
     std::string mNotes;
     std::vector<std::string> mFilePaths;
-    std::vector<PlaylistCurrentPreset> mEntries;
+    std::vector<PlaylistPresetEntry> mEntries;
 
     bool operator==(const PlaylistInfo&) const = default;
 };
 
 // One row of the flat entry list: a playlist's placeholder (its header) or
 // one of its presets.
-struct PlaylistPresetEntry
+struct PlaylistRow
 {
     bool mPlaceholder = false;
     int32_t mPlaylistIndex = 0;
@@ -143,7 +143,7 @@ public:
     int32_t GetPlaylistCount() const { return static_cast<int32_t>(mPlaylists.size()); }
     // The playlist at index; an empty record (logged) for any other index.
     const PlaylistInfo& GetPlaylist(int32_t index) const;
-    const std::vector<PlaylistPresetEntry>& GetEntries() const { return mEntries; }
+    const std::vector<PlaylistRow>& GetEntries() const { return mEntries; }
     int32_t GetCurrentPlaylistIndex() const { return mCurrentPlaylist; }
     void SetCurrentPlaylistIndex(int32_t index) { mCurrentPlaylist = index; }
     int32_t GetSelectedEntry() const { return mSelectedEntry; }
@@ -189,7 +189,7 @@ public:
     int32_t FindPresetIndex(const std::string& path) const;
     // The selected entry (its stored index, name and file); mIndex 0 and
     // empty texts when no entry is selected or the row selected is no entry.
-    PlaylistCurrentPreset GetCurrentPresetInfo() const;
+    PlaylistPresetEntry GetCurrentPresetInfo() const;
     // The file of the entry whose preset plays, while that entry is still
     // listed; empty otherwise. What a save of the playing playlist preset
     // writes into.
@@ -407,7 +407,7 @@ private:
     // read, placed and staged.
     struct PlaylistImport;
     bool ReadImportedEntry(PlaylistImport& run, const PlaylistInfo& playlist,
-                           const PlaylistCurrentPreset& entry, PresetData& preset, int state);
+                           const PlaylistPresetEntry& entry, PresetData& preset, int state);
     void ImportBundlePlaylist(PlaylistImport& run, PlaylistInfo& playlist, const std::string& bundlePath);
     int64_t CountImportableEntries(const PlaylistImport& run, const PlaylistInfo& playlist);
     void StageEntryWindow(PlaylistImport& run, const PlaylistInfo& playlist, EntryInsertion& insertion,
@@ -425,7 +425,7 @@ private:
     std::string mPlaylistXmlFilePath;
     std::string mInstrument;
     std::vector<PlaylistInfo> mPlaylists;
-    std::vector<PlaylistPresetEntry> mEntries;
+    std::vector<PlaylistRow> mEntries;
     int32_t mCurrentPlaylist = 0;
     int32_t mSelectedEntry = -1;
     int32_t mHighlightedEntry = -1;

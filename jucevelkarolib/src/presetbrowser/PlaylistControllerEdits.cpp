@@ -231,9 +231,9 @@ bool PlaylistController::RenamePreset(int32_t playlistIndex, int32_t entryIndex,
     }
 
     const PlaylistInfo& playlist = mPlaylists[static_cast<size_t>(playlistIndex)];
-    const PlaylistCurrentPreset entry = entryIndex < static_cast<int32_t>(playlist.mEntries.size())
-                                            ? playlist.mEntries[static_cast<size_t>(entryIndex)]
-                                            : PlaylistCurrentPreset{0, {}, {}};
+    const PlaylistPresetEntry entry = entryIndex < static_cast<int32_t>(playlist.mEntries.size())
+                                          ? playlist.mEntries[static_cast<size_t>(entryIndex)]
+                                          : PlaylistPresetEntry{0, {}, {}};
     if (playlist.mName.empty() || entry.mFilePath.empty())
         return false;
     if (newName == entry.mName)

@@ -115,7 +115,7 @@ bool PlaylistController::SaveToFile()
         {
             xml_tools::Node* element = xml_tools::CreateAttribute(document.get(), "playlist", root, "name",
                                                                   playlist.mName, "notes", playlist.mNotes);
-            for (const PlaylistCurrentPreset& entry : playlist.mEntries)
+            for (const PlaylistPresetEntry& entry : playlist.mEntries)
                 if (!entry.mName.empty() && !entry.mFilePath.empty())
                     xml_tools::CreateAttribute(document.get(), "preset", element, "name", entry.mName, "path",
                                                WrittenEntryPath(entry.mFilePath));
@@ -191,7 +191,7 @@ bool PlaylistController::ParseFromFile(const std::string& path, std::vector<Play
                 const xml_tools::Attribute* file = item->first_attribute("path");
                 UIBuilderUtils::CheckRequiredAttribute(file, __FILE__, __LINE__, "path", "");
                 const xml_tools::Attribute* entryName = item->first_attribute("name");
-                PlaylistCurrentPreset entry;
+                PlaylistPresetEntry entry;
                 entry.mIndex = entryIndex++;
                 entry.mFilePath = xml_tools::ValueOf(*file);
                 if (entryName != nullptr)
@@ -368,7 +368,7 @@ bool PlaylistController::LoadFromFileIntoDB(const std::vector<PlaylistInfo>& pla
         ++position;
         const int64_t playlistKey = std::strtoll(key.c_str(), nullptr, 10);
         int64_t entryIndex = 0;
-        for (const PlaylistCurrentPreset& entry : playlist.mEntries)
+        for (const PlaylistPresetEntry& entry : playlist.mEntries)
         {
             if (entryIndex >= GetMaxPresetsPerPlaylist() || !IsEntryPathInside(entry.mFilePath))
             {

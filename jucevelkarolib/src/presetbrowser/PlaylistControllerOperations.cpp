@@ -363,7 +363,7 @@ bool PlaylistController::CleanMissingPresets(const std::vector<PlaylistInfo>& ke
         database.execute("CREATE TEMP TABLE IF NOT EXISTS PlaylistKeptPaths (path TEXT PRIMARY KEY)") == 0 &&
         database.execute("DELETE FROM temp.PlaylistKeptPaths") == 0;
     for (const PlaylistInfo& playlist : keep)
-        for (const PlaylistCurrentPreset& entry : playlist.mEntries)
+        for (const PlaylistPresetEntry& entry : playlist.mEntries)
             done = done && database.execute("INSERT OR IGNORE INTO temp.PlaylistKeptPaths (path) VALUES (?)",
                                             {(fs::path(mPlaylistFolder) / playlist.mName / entry.mFilePath)
                                                  .lexically_normal()

@@ -148,7 +148,7 @@ public:
             rows += 1 + expected[i].mEntries.size();
             for (size_t e = 0; e < expected[i].mEntries.size(); ++e)
             {
-                const PlaylistCurrentPreset& entry = model[i].mEntries[e];
+                const PlaylistPresetEntry& entry = model[i].mEntries[e];
                 EXPECT_EQ(entry.mName, expected[i].mEntries[e]);
                 EXPECT_EQ(entry.mIndex, static_cast<int32_t>(e));
                 const fs::path file(entry.mFilePath);
@@ -656,7 +656,7 @@ TEST_F(PlaylistOperations, AFileListingMoreEntriesThanAPlaylistHoldsKeepsTheFirs
     const PlaylistInfo keep = Playlists().GetPlaylists()[0];
     ASSERT_EQ(keep.mEntries.size(), names.size());
     std::string entries;
-    for (const PlaylistCurrentPreset& entry : keep.mEntries)
+    for (const PlaylistPresetEntry& entry : keep.mEntries)
         entries += "<preset path=\"" +
                    fs::path(entry.mFilePath).lexically_relative(Folder() / "Keep").string() + "\"/>";
     // One more: the first entry listed again.
@@ -1305,7 +1305,7 @@ TEST_F(PlaylistBundles, ABundlePlaylistTakesAllItsImportableEntriesOrNone)
         ASSERT_TRUE(fs::is_regular_file(placed));
         std::ifstream in(placed, std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), std::string("RIFF\0data", 9));
-        for (const PlaylistCurrentPreset& entry : made.mEntries)
+        for (const PlaylistPresetEntry& entry : made.mEntries)
         {
             PresetData preset;
             ASSERT_TRUE(IPresetManager::ReadPresetFile(entry.mFilePath, preset, false)) << entry.mFilePath;
@@ -1390,7 +1390,7 @@ TEST_F(PlaylistBundles, ImportedEntriesKeepTheirOrderAndACopyComesInAsItIs)
     ASSERT_EQ(made.mEntries.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)
     {
-        const PlaylistCurrentPreset& entry = made.mEntries[i];
+        const PlaylistPresetEntry& entry = made.mEntries[i];
         PresetData read;
         ASSERT_TRUE(IPresetManager::ReadPresetFile(entry.mFilePath, read, false)) << entry.mFilePath;
         EXPECT_EQ(read.mId.mName, expected[i]);

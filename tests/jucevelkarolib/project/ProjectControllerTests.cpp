@@ -96,7 +96,7 @@ public:
         for (const PlaylistInfo& playlist : Playlists().GetPlaylists())
         {
             std::string line = playlist.mName + ":";
-            for (const PlaylistCurrentPreset& entry : playlist.mEntries)
+            for (const PlaylistPresetEntry& entry : playlist.mEntries)
                 line += " " + entry.mName;
             shown.push_back(line);
         }
@@ -236,7 +236,7 @@ TEST_F(ProjectStore, AReloadSelectsTheEntryThatWasCurrentAgainByItsFile)
             second = row;
     ASSERT_GE(second, 0);
     ASSERT_TRUE(Playlists().SelectPreset(second, true, true));
-    const PlaylistCurrentPreset before = Playlists().GetCurrentPresetInfo();
+    const PlaylistPresetEntry before = Playlists().GetCurrentPresetInfo();
     ASSERT_EQ(before.mName, "Bell");
 
     ASSERT_TRUE(Projects().RevertProject());
