@@ -187,13 +187,13 @@ template <typename Call> void PlaylistController::NotifyViews(Call call)
 
 bool PlaylistController::SelectEntry(int32_t entry, bool highlightOnly, bool skipAutosave, bool reload)
 {
-    if (mSelecting || entry < -1 || entry >= static_cast<int32_t>(mEntries.size()))
+    if (mSelecting || entry < -1 || entry >= static_cast<int32_t>(mRows.size()))
         return false;
     // Cleared on every way out: a throwing view or load must not leave
     // every later selection refused.
     const FlagMark mark(mSelecting);
     mLastLoadSucceeded = false;
-    const PlaylistRow* chosen = entry >= 0 ? &mEntries[static_cast<size_t>(entry)] : nullptr;
+    const PlaylistRow* chosen = entry >= 0 ? &mRows[static_cast<size_t>(entry)] : nullptr;
     // A header row is no entry to select: the selection stays, and nothing
     // is left that would need saving.
     const bool header = chosen != nullptr && chosen->mPlaceholder;
@@ -202,7 +202,7 @@ bool PlaylistController::SelectEntry(int32_t entry, bool highlightOnly, bool ski
     // The playing preset is saved before the selection leaves its row and
     // before a load replaces it (an entry only highlighted, then asked for,
     // leaves the playing one at the load).
-    const bool leaves = !header && mSelectedEntry != -1 && mSelectedEntry != entry;
+    const bool leaves = !header && mCurrentRow != -1 && mCurrentRow != entry;
     const bool bypassed = IsPlaylistPresetAutosaveBypassed();
     if (!skipAutosave && (leaves || otherFile) && !bypassed)
         AutosaveCurrentPreset();
@@ -212,16 +212,16 @@ bool PlaylistController::SelectEntry(int32_t entry, bool highlightOnly, bool ski
         mPresetManager->GetCurrentPreset().mId.mPlaylistPreset != 0)
         if (const int32_t playing = FindPresetIndex(GetPlayingPresetPath());
             playing >= 0 && mPresetManager->PlaysOtherThanFile(mPlayingFile))
-            droppedEntry = mEntries[static_cast<size_t>(playing)].mName;
+            droppedEntry = mRows[static_cast<size_t>(playing)].mName;
     if (entry == -1)
     {
         // Whatever plays next is no entry's until an entry is loaded again.
-        mSelectedEntry = -1;
+        mCurrentRow = -1;
         mPlayingFile.clear();
     }
     else if (!header)
     {
-        mSelectedEntry = entry;
+        mCurrentRow = entry;
         if (highlightOnly)
         {
             // With skipAutosave the selection follows a preset that plays
@@ -245,8 +245,8 @@ bool PlaylistController::SelectEntry(int32_t entry, bool highlightOnly, bool ski
         else
             mLastLoadSucceeded = true;
     }
-    const int32_t current = mSelectedEntry;
-    if (current >= 0 && current < static_cast<int32_t>(mEntries.size()))
+    const int32_t current = mCurrentRow;
+    if (current >= 0 && current < static_cast<int32_t>(mRows.size()))
         NotifyViews([current](IListener& view) { view.AutoScrollToIndex(current); });
     mHighlightedEntry = current;
     if (current != -1 && mPresetManager != nullptr)
@@ -286,8 +286,8 @@ bool PlaylistController::SelectPresetByName(const std::string& name, bool highli
 {
     if (name.empty())
         return false;
-    for (size_t i = 0; i < mEntries.size(); ++i)
-        if (!mEntries[i].mPlaceholder && mEntries[i].mName == name)
+    for (size_t i = 0; i < mRows.size(); ++i)
+        if (!mRows[i].mPlaceholder && mRows[i].mName == name)
         {
             SelectPreset(static_cast<int32_t>(i), highlightOnly, skipAutosave);
             return true;
@@ -358,8 +358,8 @@ bool PlaylistController::SelectByProgramNumber(int32_t n)
     if (mCurrentPlaylist < 0)
         return false;
     int32_t base = -1;
-    for (size_t i = 0; i < mEntries.size(); ++i)
-        if (mEntries[i].mPlaceholder && mEntries[i].mPlaylistIndex == mCurrentPlaylist)
+    for (size_t i = 0; i < mRows.size(); ++i)
+        if (mRows[i].mPlaceholder && mRows[i].mPlaylistIndex == mCurrentPlaylist)
         {
             base = static_cast<int32_t>(i);
             break;
@@ -368,9 +368,9 @@ bool PlaylistController::SelectByProgramNumber(int32_t n)
     if (base < 0)
         return false;
     int32_t left = n;
-    for (size_t i = static_cast<size_t>(base) + 1; i < mEntries.size(); ++i)
+    for (size_t i = static_cast<size_t>(base) + 1; i < mRows.size(); ++i)
     {
-        if (mEntries[i].mPlaceholder)
+        if (mRows[i].mPlaceholder)
             continue;
         if (left-- == 0)
         {
@@ -384,8 +384,8 @@ bool PlaylistController::SelectByProgramNumber(int32_t n)
 
 int32_t PlaylistController::FindPresetIndex(const std::string& path) const
 {
-    for (size_t i = 0; i < mEntries.size(); ++i)
-        if (!mEntries[i].mPlaceholder && mEntries[i].mFilePath == path)
+    for (size_t i = 0; i < mRows.size(); ++i)
+        if (!mRows[i].mPlaceholder && mRows[i].mFilePath == path)
             return static_cast<int32_t>(i);
     return -1;
 }
@@ -393,9 +393,9 @@ int32_t PlaylistController::FindPresetIndex(const std::string& path) const
 PlaylistPresetEntry PlaylistController::GetCurrentPresetInfo() const
 {
     const PlaylistPresetEntry none{0, {}, {}};
-    if (mSelectedEntry < 0 || mSelectedEntry >= static_cast<int32_t>(mEntries.size()))
+    if (mCurrentRow < 0 || mCurrentRow >= static_cast<int32_t>(mRows.size()))
         return none;
-    const PlaylistRow& entry = mEntries[static_cast<size_t>(mSelectedEntry)];
+    const PlaylistRow& entry = mRows[static_cast<size_t>(mCurrentRow)];
     if (entry.mPlaceholder)
         return none;
     return {entry.mEntryIndex, entry.mName, entry.mFilePath};
@@ -468,10 +468,10 @@ void PlaylistController::LoadFromDatabase()
     {
         reselect = FindPresetIndex(current);
         if (reselect >= 0)
-            mSelectedEntry = reselect;
+            mCurrentRow = reselect;
         else
         {
-            mSelectedEntry = -1;
+            mCurrentRow = -1;
             mHighlightedEntry = -1;
         }
     }
@@ -514,14 +514,14 @@ void PlaylistController::NotifyReloaded()
 
 void PlaylistController::RebuildEntries()
 {
-    mEntries.clear();
+    mRows.clear();
     for (const PlaylistInfo& playlist : mPlaylists)
     {
         PlaylistRow header;
         header.mPlaceholder = true;
         header.mPlaylistIndex = playlist.mIndex;
         header.mPlaylistName = playlist.mName;
-        mEntries.push_back(header);
+        mRows.push_back(header);
         int32_t number = 1;
         for (const PlaylistPresetEntry& item : playlist.mEntries)
         {
@@ -531,12 +531,12 @@ void PlaylistController::RebuildEntries()
             entry.mEntryIndex = item.mIndex;
             entry.mFilePath = item.mFilePath;
             entry.mName = item.mName;
-            mEntries.push_back(std::move(entry));
+            mRows.push_back(std::move(entry));
         }
     }
-    if (mSelectedEntry >= static_cast<int32_t>(mEntries.size()))
-        mSelectedEntry = -1;
-    if (mHighlightedEntry >= static_cast<int32_t>(mEntries.size()))
+    if (mCurrentRow >= static_cast<int32_t>(mRows.size()))
+        mCurrentRow = -1;
+    if (mHighlightedEntry >= static_cast<int32_t>(mRows.size()))
         mHighlightedEntry = -1;
 }
 

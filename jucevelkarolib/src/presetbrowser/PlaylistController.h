@@ -143,10 +143,10 @@ public:
     int32_t GetPlaylistCount() const { return static_cast<int32_t>(mPlaylists.size()); }
     // The playlist at index; an empty record (logged) for any other index.
     const PlaylistInfo& GetPlaylist(int32_t index) const;
-    const std::vector<PlaylistRow>& GetEntries() const { return mEntries; }
+    const std::vector<PlaylistRow>& GetEntries() const { return mRows; }
     int32_t GetCurrentPlaylistIndex() const { return mCurrentPlaylist; }
     void SetCurrentPlaylistIndex(int32_t index) { mCurrentPlaylist = index; }
-    int32_t GetSelectedEntry() const { return mSelectedEntry; }
+    int32_t GetSelectedEntry() const { return mCurrentRow; }
     int32_t GetHighlightedEntry() const { return mHighlightedEntry; }
     // Whether the current entry is being selected again at its row after
     // the playlists changed around it: it is the same entry, so a view that
@@ -425,9 +425,9 @@ private:
     std::string mPlaylistXmlFilePath;
     std::string mInstrument;
     std::vector<PlaylistInfo> mPlaylists;
-    std::vector<PlaylistRow> mEntries;
+    std::vector<PlaylistRow> mRows;
     int32_t mCurrentPlaylist = 0;
-    int32_t mSelectedEntry = -1;
+    int32_t mCurrentRow = -1;
     int32_t mHighlightedEntry = -1;
     bool mSelecting = false;
     bool mReselecting = false;

@@ -349,9 +349,9 @@ void PlaylistController::SetPlaylistNotes(int32_t index, const std::string& note
 
 bool PlaylistController::CleanMissingPresets(const std::vector<PlaylistInfo>& keep)
 {
-    mEntries.clear();
+    mRows.clear();
     mPlaylists.clear();
-    mSelectedEntry = -1;
+    mCurrentRow = -1;
     mHighlightedEntry = -1;
     mPlayingFile.clear();
     Database& database = *mDatabase;
