@@ -250,6 +250,11 @@ std::string PlaylistController::BackupFile(const std::string& path)
                                            "[XML] Error on backup playlist file " + path + " to " + backup +
                                            " : " + failure.what());
     }
+    catch (...)
+    {
+        LogError(kConcertFileCategory, ConcertFileLogPrefix(__LINE__, "BackupFile") +
+                                           "[XML] Error on write playlist file " + path + " to " + backup);
+    }
     return {};
 }
 

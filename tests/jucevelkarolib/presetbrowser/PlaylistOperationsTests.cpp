@@ -754,6 +754,133 @@ TEST(PlaylistFileLog, ReadingFailuresAreLoggedInTheirOwnWords)
     }
 }
 
+// The reader takes playlists and entries by their exact element and
+// attribute names, numbers them by their place among their own kind, and
+// names an entry without a name after the last component of its path.
+TEST(PlaylistFileReading, ElementsAreTakenByExactNameAndNumberedInDocumentOrder)
+{
+    Velkaro::Testing::TempRoot root("tavorin-concert-read");
+    const auto entry = [](int32_t index, const std::string& name, const std::string& path) {
+        return PlaylistPresetEntry{index, name, path};
+    };
+    const auto playlist = [](int32_t index, const std::string& name, const std::string& notes,
+                             std::vector<PlaylistPresetEntry> entries)
+    {
+        PlaylistInfo info{index, name, notes, {}, std::move(entries)};
+        for (const PlaylistPresetEntry& e : info.mEntries)
+            info.mFilePaths.push_back(e.mFilePath);
+        return info;
+    };
+    struct Case
+    {
+        const char* mWhat;
+        std::string mText;
+        std::vector<PlaylistInfo> mExpected;
+    };
+    const Case cases[] = {
+        {"a rootnode without playlists", "<rootnode/>", {}},
+        {"no notes and no entries",
+         "<rootnode><playlist name=\"Empty\"/></rootnode>",
+         {playlist(0, "Empty", "", {})}},
+        {"an entry without a name is named after its path's last component",
+         "<rootnode><playlist name=\"P\" notes=\"n\"><preset path=\"ab12cd34ef/User/Pack/Bright Pad\"/>"
+         "<preset path=\"Single\"/><preset name=\"Own\" path=\"a/b\"/></playlist></rootnode>",
+         {playlist(0, "P", "n",
+                   {entry(0, "Bright Pad", "ab12cd34ef/User/Pack/Bright Pad"), entry(1, "Single", "Single"),
+                    entry(2, "Own", "a/b")})}},
+        {"other elements are passed over and not counted",
+         "<rootnode><other/><playlist name=\"A\"><item path=\"x/y\"/><preset path=\"p/q\"/></playlist>"
+         "<list name=\"L\"/><playlist name=\"B\"><preset path=\"r/s\"/></playlist></rootnode>",
+         {playlist(0, "A", "", {entry(0, "q", "p/q")}), playlist(1, "B", "", {entry(0, "s", "r/s")})}},
+        {"names differing in case are not recognised",
+         "<rootnode><Playlist name=\"Upper\"/><playlist name=\"A\" Notes=\"x\"><Preset path=\"u/v\"/>"
+         "<preset Name=\"N\" path=\"p/q\"/></playlist></rootnode>",
+         {playlist(0, "A", "", {entry(0, "q", "p/q")})}},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        const std::string path = root.File("concert" + std::to_string(++n) + ".xml");
+        std::ofstream(path) << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" << c.mText;
+        std::vector<PlaylistInfo> playlists{playlist(7, "stale", "", {})};
+        EXPECT_TRUE(PlaylistController::ParseFromFile(path, playlists));
+        EXPECT_EQ(playlists, c.mExpected);
+    }
+}
+
+// The writer refuses to replace a file it has never read with nothing, and
+// writes each entry's path relative to its playlist's folder: the last four
+// components of a stored full path, a relative one as it is. An entry
+// without a name or a file is left out.
+TEST_F(PlaylistOperations, TheWriterKeepsAnUnreadFileAndWritesEntriesRelativeToTheirPlaylist)
+{
+    ASSERT_TRUE(Playlists().CreatePlaylist("P", 0, false));
+    Playlists().AddPresetsToPlaylist(
+        {MakePlaylistSource("A"), MakePlaylistSource("B"), MakePlaylistSource("C"), MakePlaylistSource("D")},
+        0, -1);
+    const std::vector<PlaylistPresetEntry> entries = Playlists().GetPlaylists()[0].mEntries;
+    ASSERT_EQ(entries.size(), 4u);
+    Shell("UPDATE Preset_Id SET name = '' WHERE name = 'B'; UPDATE Preset_Id SET file_path = "
+          "'q/r/s/t/u/C' WHERE name = 'C'; UPDATE Preset_Id SET file_path = '' WHERE name = 'D';");
+    Playlists().LoadFromDatabase();
+    EXPECT_EQ(Xpath("count(/rootnode/playlist/preset)"), "2");
+    EXPECT_EQ(Xpath("string(/rootnode/playlist/preset[1]/@path)"),
+              fs::path(entries[0].mFilePath).lexically_relative(Folder() / "P").string());
+    EXPECT_EQ(Xpath("string(/rootnode/playlist/preset[2]/@name)"), "C");
+    EXPECT_EQ(Xpath("string(/rootnode/playlist/preset[2]/@path)"), "q/r/s/t/u/C");
+
+    const std::string kept = ReadBytes(ConcertFile());
+    Velkaro::Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\ngui debug\n");
+    PlaylistController unread(&mManager, mBrowser.get(), Folder().string(), ConcertFile().string(), "53");
+    EXPECT_FALSE(unread.SaveToFile());
+    EXPECT_EQ(ReadBytes(ConcertFile()), kept);
+    PlaylistController nowhere(&mManager, mBrowser.get(), Folder().string(), "", "53");
+    nowhere.InitFromFile();
+    EXPECT_FALSE(nowhere.SaveToFile());
+    EXPECT_EQ(ReadBytes(ConcertFile()), kept);
+    const auto logged = [&](const std::string& text)
+    {
+        for (const std::string& line : log.GetLines())
+            if (line.find(" | gui ") != std::string::npos && line.find(" | error ") != std::string::npos &&
+                line.find(" [ SaveToFile ]  " + text) != std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(logged("Cannot save playlist to file because playlist have not been initialized from file."))
+        << ::testing::PrintToString(log.GetLines());
+    EXPECT_TRUE(logged("Cannot save playlist to file because mPlaylistXmlFilePath is empty"));
+
+    // Read once, no playlists leave a file of an empty rootnode.
+    Playlists().DeleteAllPlaylists();
+    EXPECT_EQ(Xpath("count(/rootnode/*)"), "0");
+    EXPECT_EQ(RunCommand("xmllint --noout " + ShellQuote(ConcertFile().string()) + " 2>&1"), "");
+}
+
+// A backup lies beside its file under the file's name, ".bck_" and the
+// local time to the second; a failed copy is logged with both paths.
+TEST_F(PlaylistOperations, ABackupIsNamedAfterItsFileAndTheTimeAndAFailedOneIsLogged)
+{
+    const std::string path = ConcertFile().string();
+    const std::string backup = PlaylistController::BackupFile(path);
+    EXPECT_TRUE(std::regex_match(
+        backup, std::regex(std::regex_replace(path, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
+                           R"(\.bck_20\d\d_(0[1-9]|1[0-2])_[0-3]\d-[0-2]\dh[0-5]\d_[0-6]\d)")))
+        << backup;
+    EXPECT_EQ(ReadBytes(backup), ReadBytes(path));
+
+    Velkaro::Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\ngui debug\n");
+    const std::string missing = (Folder() / "missing.xml").string();
+    EXPECT_EQ(PlaylistController::BackupFile(missing), "");
+    bool found = false;
+    for (const std::string& line : log.GetLines())
+        found = found ||
+                (line.find(" | gui ") != std::string::npos && line.find(" | error ") != std::string::npos &&
+                 line.find(" [ BackupFile ] [XML] Error on backup playlist file " + missing + " to " +
+                           missing + ".bck_") != std::string::npos);
+    EXPECT_TRUE(found) << ::testing::PrintToString(log.GetLines());
+}
+
 TEST_F(PlaylistOperations, InSinglePlaylistModeTheFilesPlaylistsMergeIntoTheFirst)
 {
     for (const char* name : {"A", "B", "C"})
