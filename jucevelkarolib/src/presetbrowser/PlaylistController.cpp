@@ -540,7 +540,7 @@ void PlaylistController::RebuildEntries()
         mHighlightedEntry = -1;
 }
 
-bool ImportPlaylistLegacy::ReadLegacyFile(const std::string& path, std::vector<PlaylistInfo>& playlists)
+bool LegacyPlaylistImport::ReadLegacyFile(const std::string& path, std::vector<PlaylistInfo>& playlists)
 {
     playlists.clear();
     auto document = std::make_unique<xml_tools::Document>();
@@ -577,7 +577,7 @@ bool ImportPlaylistLegacy::ReadLegacyFile(const std::string& path, std::vector<P
     return true;
 }
 
-bool ImportPlaylistLegacy::Run(bool updateAwaited, bool alreadyLoaded)
+bool LegacyPlaylistImport::Run(bool updateAwaited, bool alreadyLoaded)
 {
     if (updateAwaited || alreadyLoaded)
         return false;

@@ -454,7 +454,7 @@ private:
 // preference kDonePreference is set. The per-user file is read first, then
 // the installed bundle's, which is never written or removed; the per-user
 // file is backed up and removed once imported.
-class ImportPlaylistLegacy
+class LegacyPlaylistImport
 {
 public:
     static constexpr const char* kDonePreference = "LegacyPlaylistAlreadyLoaded";
@@ -464,7 +464,7 @@ public:
 
     // projects, when given, receives the project kProjectName that the
     // imported playlists are saved into.
-    ImportPlaylistLegacy(PlaylistController& playlists, std::string legacyFile, std::string bundleFile = {},
+    LegacyPlaylistImport(PlaylistController& playlists, std::string legacyFile, std::string bundleFile = {},
                          std::string presetRoot = {}, ProjectController* projects = nullptr)
         : mPlaylists(playlists), mLegacyFile(std::move(legacyFile)), mBundleFile(std::move(bundleFile)),
           mPresetRoot(std::move(presetRoot)), mProjects(projects)

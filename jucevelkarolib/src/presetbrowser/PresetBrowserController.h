@@ -749,7 +749,7 @@ public:
     // refreshed; the end of a pass also runs the legacy playlist import.
     void OnDatabaseTimer();
     // Timer 2, started by the end of every pass: the legacy playlist import.
-    void ImportLegacyPlaylists();
+    void ImportPlaylistLegacy();
     // Message thread: another instance's pass has released the update (its
     // counter read as `counter`): the columns, the results and the playlists
     // follow what it wrote.

@@ -287,7 +287,7 @@ void PresetBrowserController::timerCallback(int timerId)
     }
     if (timerId == kLegacyImportTimer)
     {
-        ImportLegacyPlaylists();
+        ImportPlaylistLegacy();
         return;
     }
     if (timerId != kSelectionTimer)

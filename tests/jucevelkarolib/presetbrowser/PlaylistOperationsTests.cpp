@@ -1575,7 +1575,7 @@ TEST_F(PlaylistOperations, TheLegacyFileIsImportedOnceBackedUpAndRemoved)
         "<item idx=\"0\" path=\"" +
         relativeB + "\"/></playlist></rootnode>";
     std::ofstream(legacy) << text;
-    ImportPlaylistLegacy importer(Playlists(), legacy.string(), "", mPresets.string());
+    LegacyPlaylistImport importer(Playlists(), legacy.string(), "", mPresets.string());
     EXPECT_FALSE(importer.Run(true, false)) << "not while an update is awaited";
     EXPECT_FALSE(importer.Run(false, true)) << "not once done";
     EXPECT_TRUE(fs::exists(legacy));
@@ -1599,7 +1599,7 @@ TEST_F(PlaylistOperations, TheLegacyFileIsImportedOnceBackedUpAndRemoved)
     const fs::path bundle = mRoot.GetPath() / "bundle" / "plugin.playlist.xml";
     fs::create_directories(bundle.parent_path());
     std::ofstream(bundle) << text;
-    ASSERT_TRUE(ImportPlaylistLegacy(Playlists(), legacy.string(), bundle.string(), mPresets.string())
+    ASSERT_TRUE(LegacyPlaylistImport(Playlists(), legacy.string(), bundle.string(), mPresets.string())
                     .Run(false, false));
     EXPECT_TRUE(fs::is_regular_file(bundle));
     ExpectEverywhere({{"Old", {"Legacy A", "Legacy B"}}, {"Old (1)", {"Legacy B"}}});
@@ -1625,7 +1625,7 @@ TEST_F(PlaylistOperations, LegacyEntriesGoToTheirOwnPlaylistAndStayInsideTheRoot
                "\"/><item idx=\"1\" path=\"/../Outside\"/></playlist>"
                "<playlist idx=\"0\" name=\"First\"><item idx=\"0\" path=\"" +
                relativeB + "\"/></playlist></rootnode>";
-    ASSERT_TRUE(ImportPlaylistLegacy(Playlists(), legacy.string(), "", mPresets.string()).Run(false, false));
+    ASSERT_TRUE(LegacyPlaylistImport(Playlists(), legacy.string(), "", mPresets.string()).Run(false, false));
     ExpectEverywhere({{"First", {"Legacy B"}}, {"Later", {"Legacy A"}}});
 }
 
@@ -1638,8 +1638,8 @@ TEST(PlaylistStartUp, TheLegacyStepsRunOnceAndThePlaylistsComeFromTheFile)
     PlaylistController& playlists = browser.GetPlaylistController();
     browser.timerCallback(PresetBrowserController::kLegacyImportTimer);
     EXPECT_EQ(manager.mPreferences,
-              (std::map<std::string, float>{{ImportPlaylistLegacy::kDonePreference, 1.0f},
-                                            {ImportPlaylistLegacy::kMigratedPreference, 1.0f}}));
+              (std::map<std::string, float>{{LegacyPlaylistImport::kDonePreference, 1.0f},
+                                            {LegacyPlaylistImport::kMigratedPreference, 1.0f}}));
     EXPECT_TRUE(playlists.IsSinglePlaylistMode());
     EXPECT_TRUE(playlists.IsInitializedFromFile());
     EXPECT_TRUE(browser.GetNavigationRoot().mChildren.empty() ||
@@ -2199,7 +2199,7 @@ TEST(PlaylistStartUp, TheDemoPlaylistProjectLoadsOnlyWhenTheStoreHoldsItByName)
         SCOPED_TRACE(c.what);
         Velkaro::Testing::TempRoot root("tavorin-demo-playlist");
         LegacyManager manager;
-        manager.mPreferences[ImportPlaylistLegacy::kDonePreference] = 1.0f;
+        manager.mPreferences[LegacyPlaylistImport::kDonePreference] = 1.0f;
         PresetBrowserController browser((root.GetPath() / "db.db3").string(), &manager, {"Tavorin"});
         browser.CreatePlaylistController();
         ProjectController& projects = browser.GetProjectController();
@@ -2221,7 +2221,7 @@ TEST(PlaylistStartUp, WithoutProjectsEachPlaylistBecomesAProjectOfItsOwn)
 {
     Velkaro::Testing::TempRoot root("tavorin-playlist-migration");
     LegacyManager manager;
-    manager.mPreferences[ImportPlaylistLegacy::kDonePreference] = 1.0f;
+    manager.mPreferences[LegacyPlaylistImport::kDonePreference] = 1.0f;
     PresetBrowserController browser((root.GetPath() / "db.db3").string(), &manager, {"Tavorin"});
     browser.CreatePlaylistController();
     PlaylistController& playlists = browser.GetPlaylistController();
@@ -2238,7 +2238,7 @@ TEST(PlaylistStartUp, WithoutProjectsEachPlaylistBecomesAProjectOfItsOwn)
     ASSERT_TRUE(projects.GetProjectList().empty());
 
     browser.timerCallback(PresetBrowserController::kLegacyImportTimer);
-    EXPECT_EQ(manager.mPreferences.count(ImportPlaylistLegacy::kMigratedPreference), 1u);
+    EXPECT_EQ(manager.mPreferences.count(LegacyPlaylistImport::kMigratedPreference), 1u);
     EXPECT_TRUE(playlists.IsSinglePlaylistMode());
     std::vector<std::string> listed = projects.GetProjectList();
     std::sort(listed.begin(), listed.end());
