@@ -327,7 +327,7 @@ void PresetBrowserController::ImportPlaylistLegacy()
                 {
                     migrated = true;
                     playlists.InitFromFile();
-                    projects.Init();
+                    projects.RefreshProjects();
                     const std::vector<PlaylistInfo> copied = playlists.GetPlaylists();
                     for (const PlaylistInfo& playlist : copied)
                         projects.SaveProjectAs(playlist.mName);
@@ -350,7 +350,7 @@ void PresetBrowserController::ImportPlaylistLegacy()
             {
                 playlists.SetSinglePlaylistMode(true);
                 playlists.InitFromFile();
-                projects.Init();
+                projects.RefreshProjects();
             }
             mPlaylistsRead = true;
         }
