@@ -597,6 +597,11 @@ bool LegacyPlaylistImport::Run(bool updateAwaited, bool alreadyLoaded)
         LogError("gui", "[XML] Error on parse playlist file " + file + " : " + failure.what());
         return false;
     }
+    catch (...)
+    {
+        LogError("gui", "[XML] Error on parse playlist file " + file);
+        return false;
+    }
     // The playlists about to be replaced survive in the backup.
     if (fs::exists(mPlaylists.GetConcertFile(), error))
         PlaylistController::BackupFile(mPlaylists.GetConcertFile());
