@@ -1625,8 +1625,16 @@ TEST_F(PlaylistOperations, LegacyEntriesGoToTheirOwnPlaylistAndStayInsideTheRoot
                "\"/><item idx=\"1\" path=\"/../Outside\"/></playlist>"
                "<playlist idx=\"0\" name=\"First\"><item idx=\"0\" path=\"" +
                relativeB + "\"/></playlist></rootnode>";
-    ASSERT_TRUE(LegacyPlaylistImport(Playlists(), legacy.string(), "", mPresets.string()).Run(false, false));
-    ExpectEverywhere({{"First", {"Legacy B"}}, {"Later", {"Legacy A"}}});
+    ProjectController& projects = mBrowser->GetProjectController();
+    ASSERT_TRUE(LegacyPlaylistImport(Playlists(), legacy.string(), "", mPresets.string(), &projects)
+                    .Run(false, false));
+    // The project made for them comes with its own empty playlist.
+    ExpectEverywhere({{"First", {"Legacy B"}}, {"Untitled Song", {}}, {"Later", {"Legacy A"}}});
+    // The imported playlists are saved into a project of their own.
+    const std::vector<std::string> names = projects.GetProjectList();
+    EXPECT_NE(std::find(names.begin(), names.end(), "Brimsel 3 Playlists"), names.end())
+        << ::testing::PrintToString(names);
+    EXPECT_EQ(projects.GetCurrentProjectName(), "Brimsel 3 Playlists");
 }
 
 TEST(PlaylistStartUp, TheLegacyStepsRunOnceAndThePlaylistsComeFromTheFile)
@@ -1638,8 +1646,8 @@ TEST(PlaylistStartUp, TheLegacyStepsRunOnceAndThePlaylistsComeFromTheFile)
     PlaylistController& playlists = browser.GetPlaylistController();
     browser.timerCallback(PresetBrowserController::kLegacyImportTimer);
     EXPECT_EQ(manager.mPreferences,
-              (std::map<std::string, float>{{LegacyPlaylistImport::kDonePreference, 1.0f},
-                                            {LegacyPlaylistImport::kMigratedPreference, 1.0f}}));
+              (std::map<std::string, float>{{"LegacyPlaylistAlreadyLoaded", 1.0f},
+                                            {"LegacyPlaylistGen7AlreadyLoaded", 1.0f}}));
     EXPECT_TRUE(playlists.IsSinglePlaylistMode());
     EXPECT_TRUE(playlists.IsInitializedFromFile());
     EXPECT_TRUE(browser.GetNavigationRoot().mChildren.empty() ||
@@ -1682,9 +1690,11 @@ TEST(PlaylistStartUp, TheProjectsNodeIsAddedUnlessTheRootsLastEntryIsIt)
         ASSERT_EQ(navigation.mChildren.size(), before + (c.added ? 1u : 0u));
         if (c.added)
         {
-            EXPECT_EQ(navigation.mChildren.back()->mName, PresetBrowserController::kMyPlaylistNode);
+            EXPECT_EQ(navigation.mChildren.back()->mName, "My Playlist");
+            EXPECT_EQ(navigation.mChildren.back()->mKind, 9);
             ASSERT_EQ(navigation.mChildren.back()->mChildren.size(), 1u);
             EXPECT_EQ(navigation.mChildren.back()->mChildren.front()->mName, "Gig");
+            EXPECT_EQ(navigation.mChildren.back()->mChildren.front()->mKind, 10);
         }
         navigation.mProvider = nullptr;
         navigation.mListDriven = false;
