@@ -562,7 +562,7 @@ void BrowserToolbarPreset::StepPreset(bool next)
 {
     if (mSavePopup != nullptr && mSavePopup->isVisible())
         return;
-    LogNotice("preset", std::string(next ? "Load Next Preset" : "Load Previous Preset") + " - val:1");
+    LogNotice("preset", std::string(next ? "Load Next Preset - val:" : "Load Previous Preset - val:") + "1");
     if (next ? HandleNextPreset() : HandlePreviousPreset())
         return;
     PresetBrowserController& browser = RequireBrowser();

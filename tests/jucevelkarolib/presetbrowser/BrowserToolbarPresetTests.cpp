@@ -145,11 +145,28 @@ TEST_F(BrowserToolbarPresetTest, ABurstOfNextClicksShowsEveryNameAndLoadsOnlyWhe
     // any other row would answer "not found".
     std::ofstream(rows[3].mPath) << "not a preset";
 
-    std::vector<std::string> shown;
-    for (int click = 0; click < 4; ++click)
+    // Each click and each selection it made are logged in their own words.
+    const auto logged = [](const Velkaro::Testing::LogCapture& log, const std::string& text)
     {
-        Click(*toolbar->GetNextButton());
-        shown.push_back(toolbar->GetPresetNameButton()->GetText());
+        int count = 0;
+        for (const std::string& line : log.GetLines())
+            if (line.find(" | preset ") != std::string::npos &&
+                line.find(" | notice | " + text + "\n") != std::string::npos)
+                ++count;
+        return count;
+    };
+    std::vector<std::string> shown;
+    {
+        Velkaro::Testing::LogCapture log(mDataRoot.GetPath(), "LogInRelease 1\npreset notice\n");
+        for (int click = 0; click < 4; ++click)
+        {
+            Click(*toolbar->GetNextButton());
+            shown.push_back(toolbar->GetPresetNameButton()->GetText());
+        }
+        EXPECT_EQ(logged(log, "Load Next Preset - val:1"), 4) << ::testing::PrintToString(log.GetLines());
+        EXPECT_EQ(logged(log, "PreviousNextReloadTimer Selected : " + rows[3].mId.mPackName + "," +
+                                  rows[3].mId.mName),
+                  1);
     }
     EXPECT_EQ(shown, (std::vector<std::string>{rows[0].mId.mName, rows[1].mId.mName, rows[2].mId.mName,
                                                rows[3].mId.mName}));
@@ -167,9 +184,11 @@ TEST_F(BrowserToolbarPresetTest, ABurstOfNextClicksShowsEveryNameAndLoadsOnlyWhe
     mController->UpdateResults(true, true);
     Click(*toolbar->GetPreviousButton());
     ASSERT_TRUE(PumpUntil([&] { return !toolbar->isTimerRunning(BrowserToolbarPreset::kReloadTimer); }));
+    Velkaro::Testing::LogCapture log(mDataRoot.GetPath(), "LogInRelease 1\npreset notice\n");
     Click(*toolbar->GetPreviousButton());
     EXPECT_FALSE(toolbar->isTimerRunning(BrowserToolbarPreset::kReloadTimer))
         << "no step above the first row";
+    EXPECT_EQ(logged(log, "Load Previous Preset - val:1"), 1) << ::testing::PrintToString(log.GetLines());
 }
 
 // While the save popup is open a step click does nothing: the selection,
