@@ -869,10 +869,10 @@ void BrowserToolbarPreset::HandlePresetListChoice(int result)
     if (range.mFirst > 0 && result >= range.mFirst)
     {
         if (result < range.mFirst + range.mCount)
-            browser.ClearAllFilters(true);
+            browser.ResetFilters(true);
         else
         {
-            browser.ClearAllFilters(false);
+            browser.ResetFilters(false);
             browser.GetFilterTypesController().SetSelectedItems({chosen.mType}, false);
             browser.RebuildFilterViews();
             browser.UpdateResults(true, true);

@@ -359,7 +359,7 @@ public:
     // tags (the bank list's too with refresh) and rebuilds the filter
     // views; refresh: the results are run again. The browse tree stays
     // where it stands.
-    virtual void ClearAllFilters(bool refresh);
+    virtual void ResetFilters(bool refresh);
     virtual void SetStartPage(int32_t) {}
     virtual std::string GetDisplayLabel(const HardwareDisplayName&) const { return "Preset"; }
     // Label, ":\n", "*" when the name is the loaded preset's (else a blank),

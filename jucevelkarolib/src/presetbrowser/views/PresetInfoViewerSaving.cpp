@@ -171,7 +171,7 @@ bool PresetInfoViewer::SaveChanges()
     // from the results.
     if (edit.mPack != PresetInfoFields::kMultipleSelection && edit.mPack != shown.mPack &&
         controller.GetPacksController().IsSelected(shown.mPack))
-        controller.ClearAllFilters(false);
+        controller.ResetFilters(false);
     bool pendingCharacteristics = false;
     for (const auto& [type, set] : mCharacteristicSets)
         pendingCharacteristics = pendingCharacteristics || !set->GetPendingNames().empty();
