@@ -940,6 +940,33 @@ TEST_F(BrowserToolbarPresetTest, TheReducedToolbarsMenuNumbersAndTicksItsFilters
 // among the results and leaves the filters alone; one of "All Types" clears
 // them all; one of a type's submenu shows with only that type selected.
 // Each becomes the browser's current preset and is loaded after the timer.
+// The results are queried again only when asked, and never from inside a
+// running update: a listener the update tells that calls it again finds it
+// doing nothing.
+TEST_F(BrowserToolbarPresetTest, UpdatingTheResultsQueriesOnlyWhenAskedAndNeverReenters)
+{
+    mController->UpdateResults(true, true);
+    const auto names = [&]
+    {
+        std::vector<std::string> shown;
+        for (const auto& row : mController->GetResultRows())
+            shown.push_back(row.mId.mName);
+        return shown;
+    };
+    const std::vector<std::string> all = names();
+    ASSERT_GE(all.size(), 2u);
+    mController->SetSearchText(all[1]);
+    mController->SetRefreshingResults(true);
+    mController->UpdateResults(true, true);
+    EXPECT_EQ(names(), all) << "an update inside a running one does nothing";
+    mController->SetRefreshingResults(false);
+    mController->UpdateResults(false, true);
+    EXPECT_EQ(names(), all) << "without the query the results stay";
+    mController->UpdateResults(true, true);
+    EXPECT_EQ(names(), std::vector<std::string>{all[1]});
+    EXPECT_FALSE(mController->IsRefreshingResults()) << "the mark is cleared after the update";
+}
+
 TEST_F(BrowserToolbarPresetTest, ThePresetListClearsOrNarrowsTheFiltersByTheSectionChosenFrom)
 {
     BrowserToolbarPreset* toolbar = BuildToolbar();
