@@ -839,6 +839,14 @@ TEST_F(PlaylistOperations, TheWriterKeepsAnUnreadFileAndWritesEntriesRelativeToT
     nowhere.InitFromFile();
     EXPECT_FALSE(nowhere.SaveToFile());
     EXPECT_EQ(ReadBytes(ConcertFile()), kept);
+    // A path that cannot be written (a folder stands there) is refused and
+    // left as it is.
+    const fs::path folder = Folder() / "P";
+    PlaylistController blocked(&mManager, mBrowser.get(), Folder().string(), folder.string(), "53");
+    blocked.InitFromFile();
+    EXPECT_FALSE(blocked.SaveToFile());
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_TRUE(fs::is_regular_file(entries[0].mFilePath));
     const auto logged = [&](const std::string& text)
     {
         for (const std::string& line : log.GetLines())
@@ -850,6 +858,7 @@ TEST_F(PlaylistOperations, TheWriterKeepsAnUnreadFileAndWritesEntriesRelativeToT
     EXPECT_TRUE(logged("Cannot save playlist to file because playlist have not been initialized from file."))
         << ::testing::PrintToString(log.GetLines());
     EXPECT_TRUE(logged("Cannot save playlist to file because mPlaylistXmlFilePath is empty"));
+    EXPECT_TRUE(logged("Failed to save playlist on file " + folder.string()));
 
     // Read once, no playlists leave a file of an empty rootnode.
     Playlists().DeleteAllPlaylists();
