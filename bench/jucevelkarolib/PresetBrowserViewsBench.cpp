@@ -117,7 +117,7 @@ void Paint(juce::Component& component)
 void ClearBrowsing()
 {
     Lib::PresetBrowserController& browser = *Filled().browser;
-    browser.ClearAllFilters(false);
+    browser.ResetFilters(false);
     browser.SetSearchText("");
     browser.UpdateResults(true, false);
 }

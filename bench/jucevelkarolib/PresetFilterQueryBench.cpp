@@ -23,7 +23,7 @@ using Velkaro::JuceVelkaroLib::PresetBrowserController;
 void BM_FilterQueryWithMatchingNames(benchmark::State& state)
 {
     PresetBrowserController& browser = *Filled().browser;
-    browser.ClearAllFilters(false);
+    browser.ResetFilters(false);
     browser.GetFilterTypesController().SetSelectedItems({"Pad", "Bass"}, false);
     browser.GetPacksController().SetSelectedItems({"Pack 3", "Pack 7", "Pack 12"}, false);
     browser.GetFilterCharacteristicsController().SetSelectedItems({"Trait 4"}, false);
@@ -31,7 +31,7 @@ void BM_FilterQueryWithMatchingNames(benchmark::State& state)
         browser.UpdateResults(true, true);
     state.counters["presets"] = FilterBenchPresetCount();
     state.counters["rows"] = static_cast<double>(browser.GetResultRows().size());
-    browser.ClearAllFilters(false);
+    browser.ResetFilters(false);
 }
 BENCHMARK(BM_FilterQueryWithMatchingNames)->Unit(benchmark::kMillisecond);
 
@@ -50,7 +50,7 @@ BENCHMARK(BM_UpdateSmartFilledControllers)->Unit(benchmark::kMillisecond);
 void BM_SearchAsYouTypeKeystroke(benchmark::State& state)
 {
     PresetBrowserController& browser = *Filled().browser;
-    browser.ClearAllFilters(false);
+    browser.ResetFilters(false);
     browser.GetPacksController().SetOpen(false);
     const std::string word = "preset 12";
     size_t length = 0;

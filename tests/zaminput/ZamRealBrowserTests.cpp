@@ -7137,7 +7137,7 @@ TEST_F(ZamRealPlaylistEntryToProject, AnEntryDraggedOntoAnotherProjectJoinsItsPl
     OnMessageThread(
         [&]
         {
-            for (const JuceVelkaroLib::PlaylistPresetEntry& entry : Playlists().GetEntries())
+            for (const JuceVelkaroLib::PlaylistRow& entry : Playlists().GetEntries())
                 if (!entry.mPlaceholder && entry.mName == "Split Bass Lead")
                     source = entry.mFilePath;
         });

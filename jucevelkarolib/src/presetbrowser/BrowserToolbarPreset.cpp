@@ -562,7 +562,7 @@ void BrowserToolbarPreset::StepPreset(bool next)
 {
     if (mSavePopup != nullptr && mSavePopup->isVisible())
         return;
-    LogNotice("preset", std::string(next ? "Load Next Preset" : "Load Previous Preset") + " - val:1");
+    LogNotice("preset", std::string(next ? "Load Next Preset - val:" : "Load Previous Preset - val:") + "1");
     if (next ? HandleNextPreset() : HandlePreviousPreset())
         return;
     PresetBrowserController& browser = RequireBrowser();
@@ -869,10 +869,10 @@ void BrowserToolbarPreset::HandlePresetListChoice(int result)
     if (range.mFirst > 0 && result >= range.mFirst)
     {
         if (result < range.mFirst + range.mCount)
-            browser.ClearAllFilters(true);
+            browser.ResetFilters(true);
         else
         {
-            browser.ClearAllFilters(false);
+            browser.ResetFilters(false);
             browser.GetFilterTypesController().SetSelectedItems({chosen.mType}, false);
             browser.RebuildFilterViews();
             browser.UpdateResults(true, true);

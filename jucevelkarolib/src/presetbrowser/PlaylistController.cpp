@@ -101,7 +101,7 @@ PlaylistController::PlaylistController(IPresetManager* presetManager, PresetBrow
                                        std::string playlistFolder, std::string concertFile,
                                        std::string instrument)
     : mPresetManager(presetManager), mBrowser(browser), mPlaylistFolder(std::move(playlistFolder)),
-      mConcertFile(std::move(concertFile)), mInstrument(std::move(instrument))
+      mPlaylistXmlFilePath(std::move(concertFile)), mInstrument(std::move(instrument))
 {
     if (mBrowser == nullptr)
         throw std::runtime_error(
@@ -133,9 +133,9 @@ PlaylistController::PlaylistController(IPresetManager* presetManager, PresetBrow
     uint64_t playlists = 0;
     mDatabase->execute("SELECT COUNT(*) FROM Playlists WHERE instrument_id = ?", {mInstrument}, CollectCount,
                        &playlists);
-    if (!mConcertFile.empty() && playlists == 0 && !fs::exists(mConcertFile, error) &&
-        !WriteEmptyConcertFile(mConcertFile))
-        LogError("gui", "PlaylistController: cannot write the playlist file " + mConcertFile);
+    if (!mPlaylistXmlFilePath.empty() && playlists == 0 && !fs::exists(mPlaylistXmlFilePath, error) &&
+        !WriteEmptyConcertFile(mPlaylistXmlFilePath))
+        LogError("gui", "PlaylistController: cannot write the playlist file " + mPlaylistXmlFilePath);
 }
 
 PlaylistController::~PlaylistController()
@@ -187,13 +187,13 @@ template <typename Call> void PlaylistController::NotifyViews(Call call)
 
 bool PlaylistController::SelectEntry(int32_t entry, bool highlightOnly, bool skipAutosave, bool reload)
 {
-    if (mSelecting || entry < -1 || entry >= static_cast<int32_t>(mEntries.size()))
+    if (mSelecting || entry < -1 || entry >= static_cast<int32_t>(mRows.size()))
         return false;
     // Cleared on every way out: a throwing view or load must not leave
     // every later selection refused.
     const FlagMark mark(mSelecting);
     mLastLoadSucceeded = false;
-    const PlaylistPresetEntry* chosen = entry >= 0 ? &mEntries[static_cast<size_t>(entry)] : nullptr;
+    const PlaylistRow* chosen = entry >= 0 ? &mRows[static_cast<size_t>(entry)] : nullptr;
     // A header row is no entry to select: the selection stays, and nothing
     // is left that would need saving.
     const bool header = chosen != nullptr && chosen->mPlaceholder;
@@ -202,7 +202,7 @@ bool PlaylistController::SelectEntry(int32_t entry, bool highlightOnly, bool ski
     // The playing preset is saved before the selection leaves its row and
     // before a load replaces it (an entry only highlighted, then asked for,
     // leaves the playing one at the load).
-    const bool leaves = !header && mSelectedEntry != -1 && mSelectedEntry != entry;
+    const bool leaves = !header && mCurrentRow != -1 && mCurrentRow != entry;
     const bool bypassed = IsPlaylistPresetAutosaveBypassed();
     if (!skipAutosave && (leaves || otherFile) && !bypassed)
         AutosaveCurrentPreset();
@@ -212,16 +212,16 @@ bool PlaylistController::SelectEntry(int32_t entry, bool highlightOnly, bool ski
         mPresetManager->GetCurrentPreset().mId.mPlaylistPreset != 0)
         if (const int32_t playing = FindPresetIndex(GetPlayingPresetPath());
             playing >= 0 && mPresetManager->PlaysOtherThanFile(mPlayingFile))
-            droppedEntry = mEntries[static_cast<size_t>(playing)].mName;
+            droppedEntry = mRows[static_cast<size_t>(playing)].mName;
     if (entry == -1)
     {
         // Whatever plays next is no entry's until an entry is loaded again.
-        mSelectedEntry = -1;
+        mCurrentRow = -1;
         mPlayingFile.clear();
     }
     else if (!header)
     {
-        mSelectedEntry = entry;
+        mCurrentRow = entry;
         if (highlightOnly)
         {
             // With skipAutosave the selection follows a preset that plays
@@ -245,8 +245,8 @@ bool PlaylistController::SelectEntry(int32_t entry, bool highlightOnly, bool ski
         else
             mLastLoadSucceeded = true;
     }
-    const int32_t current = mSelectedEntry;
-    if (current >= 0 && current < static_cast<int32_t>(mEntries.size()))
+    const int32_t current = mCurrentRow;
+    if (current >= 0 && current < static_cast<int32_t>(mRows.size()))
         NotifyViews([current](IListener& view) { view.AutoScrollToIndex(current); });
     mHighlightedEntry = current;
     if (current != -1 && mPresetManager != nullptr)
@@ -286,8 +286,8 @@ bool PlaylistController::SelectPresetByName(const std::string& name, bool highli
 {
     if (name.empty())
         return false;
-    for (size_t i = 0; i < mEntries.size(); ++i)
-        if (!mEntries[i].mPlaceholder && mEntries[i].mName == name)
+    for (size_t i = 0; i < mRows.size(); ++i)
+        if (!mRows[i].mPlaceholder && mRows[i].mName == name)
         {
             SelectPreset(static_cast<int32_t>(i), highlightOnly, skipAutosave);
             return true;
@@ -358,8 +358,8 @@ bool PlaylistController::SelectByProgramNumber(int32_t n)
     if (mCurrentPlaylist < 0)
         return false;
     int32_t base = -1;
-    for (size_t i = 0; i < mEntries.size(); ++i)
-        if (mEntries[i].mPlaceholder && mEntries[i].mPlaylistIndex == mCurrentPlaylist)
+    for (size_t i = 0; i < mRows.size(); ++i)
+        if (mRows[i].mPlaceholder && mRows[i].mPlaylistIndex == mCurrentPlaylist)
         {
             base = static_cast<int32_t>(i);
             break;
@@ -368,9 +368,9 @@ bool PlaylistController::SelectByProgramNumber(int32_t n)
     if (base < 0)
         return false;
     int32_t left = n;
-    for (size_t i = static_cast<size_t>(base) + 1; i < mEntries.size(); ++i)
+    for (size_t i = static_cast<size_t>(base) + 1; i < mRows.size(); ++i)
     {
-        if (mEntries[i].mPlaceholder)
+        if (mRows[i].mPlaceholder)
             continue;
         if (left-- == 0)
         {
@@ -384,18 +384,18 @@ bool PlaylistController::SelectByProgramNumber(int32_t n)
 
 int32_t PlaylistController::FindPresetIndex(const std::string& path) const
 {
-    for (size_t i = 0; i < mEntries.size(); ++i)
-        if (!mEntries[i].mPlaceholder && mEntries[i].mFilePath == path)
+    for (size_t i = 0; i < mRows.size(); ++i)
+        if (!mRows[i].mPlaceholder && mRows[i].mFilePath == path)
             return static_cast<int32_t>(i);
     return -1;
 }
 
-PlaylistCurrentPreset PlaylistController::GetCurrentPresetInfo() const
+PlaylistPresetEntry PlaylistController::GetCurrentPresetInfo() const
 {
-    const PlaylistCurrentPreset none{0, {}, {}};
-    if (mSelectedEntry < 0 || mSelectedEntry >= static_cast<int32_t>(mEntries.size()))
+    const PlaylistPresetEntry none{0, {}, {}};
+    if (mCurrentRow < 0 || mCurrentRow >= static_cast<int32_t>(mRows.size()))
         return none;
-    const PlaylistPresetEntry& entry = mEntries[static_cast<size_t>(mSelectedEntry)];
+    const PlaylistRow& entry = mRows[static_cast<size_t>(mCurrentRow)];
     if (entry.mPlaceholder)
         return none;
     return {entry.mEntryIndex, entry.mName, entry.mFilePath};
@@ -468,10 +468,10 @@ void PlaylistController::LoadFromDatabase()
     {
         reselect = FindPresetIndex(current);
         if (reselect >= 0)
-            mSelectedEntry = reselect;
+            mCurrentRow = reselect;
         else
         {
-            mSelectedEntry = -1;
+            mCurrentRow = -1;
             mHighlightedEntry = -1;
         }
     }
@@ -514,33 +514,33 @@ void PlaylistController::NotifyReloaded()
 
 void PlaylistController::RebuildEntries()
 {
-    mEntries.clear();
+    mRows.clear();
     for (const PlaylistInfo& playlist : mPlaylists)
     {
-        PlaylistPresetEntry header;
+        PlaylistRow header;
         header.mPlaceholder = true;
         header.mPlaylistIndex = playlist.mIndex;
         header.mPlaylistName = playlist.mName;
-        mEntries.push_back(header);
+        mRows.push_back(header);
         int32_t number = 1;
-        for (const PlaylistCurrentPreset& item : playlist.mEntries)
+        for (const PlaylistPresetEntry& item : playlist.mEntries)
         {
-            PlaylistPresetEntry entry;
+            PlaylistRow entry;
             entry.mPlaylistIndex = playlist.mIndex;
             entry.mNumber = number++;
             entry.mEntryIndex = item.mIndex;
             entry.mFilePath = item.mFilePath;
             entry.mName = item.mName;
-            mEntries.push_back(std::move(entry));
+            mRows.push_back(std::move(entry));
         }
     }
-    if (mSelectedEntry >= static_cast<int32_t>(mEntries.size()))
-        mSelectedEntry = -1;
-    if (mHighlightedEntry >= static_cast<int32_t>(mEntries.size()))
+    if (mCurrentRow >= static_cast<int32_t>(mRows.size()))
+        mCurrentRow = -1;
+    if (mHighlightedEntry >= static_cast<int32_t>(mRows.size()))
         mHighlightedEntry = -1;
 }
 
-bool ImportPlaylistLegacy::ReadLegacyFile(const std::string& path, std::vector<PlaylistInfo>& playlists)
+bool LegacyPlaylistImport::ReadLegacyFile(const std::string& path, std::vector<PlaylistInfo>& playlists)
 {
     playlists.clear();
     auto document = std::make_unique<xml_tools::Document>();
@@ -565,7 +565,7 @@ bool ImportPlaylistLegacy::ReadLegacyFile(const std::string& path, std::vector<P
             const xml_tools::Attribute* file = item->first_attribute("path");
             UIBuilderUtils::CheckRequiredAttribute(itemIndex, __FILE__, __LINE__, "idx", "");
             UIBuilderUtils::CheckRequiredAttribute(file, __FILE__, __LINE__, "path", "");
-            PlaylistCurrentPreset entry;
+            PlaylistPresetEntry entry;
             entry.mIndex =
                 static_cast<int32_t>(std::strtol(xml_tools::ValueOf(*itemIndex).c_str(), nullptr, 10));
             entry.mFilePath = xml_tools::ValueOf(*file);
@@ -577,7 +577,7 @@ bool ImportPlaylistLegacy::ReadLegacyFile(const std::string& path, std::vector<P
     return true;
 }
 
-bool ImportPlaylistLegacy::Run(bool updateAwaited, bool alreadyLoaded)
+bool LegacyPlaylistImport::Run(bool updateAwaited, bool alreadyLoaded)
 {
     if (updateAwaited || alreadyLoaded)
         return false;
@@ -597,6 +597,11 @@ bool ImportPlaylistLegacy::Run(bool updateAwaited, bool alreadyLoaded)
         LogError("gui", "[XML] Error on parse playlist file " + file + " : " + failure.what());
         return false;
     }
+    catch (...)
+    {
+        LogError("gui", "[XML] Error on parse playlist file " + file);
+        return false;
+    }
     // The playlists about to be replaced survive in the backup.
     if (fs::exists(mPlaylists.GetConcertFile(), error))
         PlaylistController::BackupFile(mPlaylists.GetConcertFile());
@@ -612,7 +617,7 @@ bool ImportPlaylistLegacy::Run(bool updateAwaited, bool alreadyLoaded)
             continue;
         const int32_t at = (playlist.mIndex >= 0 && playlist.mIndex < count) ? playlist.mIndex : count;
         std::vector<std::string> paths;
-        for (const PlaylistCurrentPreset& entry : playlist.mEntries)
+        for (const PlaylistPresetEntry& entry : playlist.mEntries)
         {
             // Read, never written: still no path may climb out of the root.
             bool climbs = false;

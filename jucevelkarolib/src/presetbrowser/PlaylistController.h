@@ -23,13 +23,13 @@ class ProjectController;
 // One playlist: its place, its name and its entries' files.
 // The current entry's record, and one entry of a playlist: its index as
 // stored (-1 when no entry is current), its preset's name and its file.
-struct PlaylistCurrentPreset
+struct PlaylistPresetEntry
 {
     int32_t mIndex = -1;
     std::string mName;
     std::string mFilePath;
 
-    bool operator==(const PlaylistCurrentPreset&) const = default;
+    bool operator==(const PlaylistPresetEntry&) const = default;
 };
 
 // One playlist: its place, its name, its notes and its entries in index
@@ -41,14 +41,14 @@ struct PlaylistInfo
     std::string mName;
     std::string mNotes;
     std::vector<std::string> mFilePaths;
-    std::vector<PlaylistCurrentPreset> mEntries;
+    std::vector<PlaylistPresetEntry> mEntries;
 
     bool operator==(const PlaylistInfo&) const = default;
 };
 
 // One row of the flat entry list: a playlist's placeholder (its header) or
 // one of its presets.
-struct PlaylistPresetEntry
+struct PlaylistRow
 {
     bool mPlaceholder = false;
     int32_t mPlaylistIndex = 0;
@@ -138,15 +138,15 @@ public:
     IPresetManager* GetPresetManager() const { return mPresetManager; }
     const std::string& GetInstrument() const { return mInstrument; }
     const std::string& GetPlaylistFolder() const { return mPlaylistFolder; }
-    const std::string& GetConcertFile() const { return mConcertFile; }
+    const std::string& GetConcertFile() const { return mPlaylistXmlFilePath; }
     const std::vector<PlaylistInfo>& GetPlaylists() const { return mPlaylists; }
     int32_t GetPlaylistCount() const { return static_cast<int32_t>(mPlaylists.size()); }
     // The playlist at index; an empty record (logged) for any other index.
     const PlaylistInfo& GetPlaylist(int32_t index) const;
-    const std::vector<PlaylistPresetEntry>& GetEntries() const { return mEntries; }
+    const std::vector<PlaylistRow>& GetEntries() const { return mRows; }
     int32_t GetCurrentPlaylistIndex() const { return mCurrentPlaylist; }
     void SetCurrentPlaylistIndex(int32_t index) { mCurrentPlaylist = index; }
-    int32_t GetSelectedEntry() const { return mSelectedEntry; }
+    int32_t GetSelectedEntry() const { return mCurrentRow; }
     int32_t GetHighlightedEntry() const { return mHighlightedEntry; }
     // Whether the current entry is being selected again at its row after
     // the playlists changed around it: it is the same entry, so a view that
@@ -189,7 +189,7 @@ public:
     int32_t FindPresetIndex(const std::string& path) const;
     // The selected entry (its stored index, name and file); mIndex 0 and
     // empty texts when no entry is selected or the row selected is no entry.
-    PlaylistCurrentPreset GetCurrentPresetInfo() const;
+    PlaylistPresetEntry GetCurrentPresetInfo() const;
     // The file of the entry whose preset plays, while that entry is still
     // listed; empty otherwise. What a save of the playing playlist preset
     // writes into.
@@ -407,7 +407,7 @@ private:
     // read, placed and staged.
     struct PlaylistImport;
     bool ReadImportedEntry(PlaylistImport& run, const PlaylistInfo& playlist,
-                           const PlaylistCurrentPreset& entry, PresetData& preset, int state);
+                           const PlaylistPresetEntry& entry, PresetData& preset, int state);
     void ImportBundlePlaylist(PlaylistImport& run, PlaylistInfo& playlist, const std::string& bundlePath);
     int64_t CountImportableEntries(const PlaylistImport& run, const PlaylistInfo& playlist);
     void StageEntryWindow(PlaylistImport& run, const PlaylistInfo& playlist, EntryInsertion& insertion,
@@ -422,12 +422,12 @@ private:
     PresetBrowserController* mBrowser;
     std::unique_ptr<Database> mDatabase;
     std::string mPlaylistFolder;
-    std::string mConcertFile;
+    std::string mPlaylistXmlFilePath;
     std::string mInstrument;
     std::vector<PlaylistInfo> mPlaylists;
-    std::vector<PlaylistPresetEntry> mEntries;
+    std::vector<PlaylistRow> mRows;
     int32_t mCurrentPlaylist = 0;
-    int32_t mSelectedEntry = -1;
+    int32_t mCurrentRow = -1;
     int32_t mHighlightedEntry = -1;
     bool mSelecting = false;
     bool mReselecting = false;
@@ -454,7 +454,7 @@ private:
 // preference kDonePreference is set. The per-user file is read first, then
 // the installed bundle's, which is never written or removed; the per-user
 // file is backed up and removed once imported.
-class ImportPlaylistLegacy
+class LegacyPlaylistImport
 {
 public:
     static constexpr const char* kDonePreference = "LegacyPlaylistAlreadyLoaded";
@@ -464,7 +464,7 @@ public:
 
     // projects, when given, receives the project kProjectName that the
     // imported playlists are saved into.
-    ImportPlaylistLegacy(PlaylistController& playlists, std::string legacyFile, std::string bundleFile = {},
+    LegacyPlaylistImport(PlaylistController& playlists, std::string legacyFile, std::string bundleFile = {},
                          std::string presetRoot = {}, ProjectController* projects = nullptr)
         : mPlaylists(playlists), mLegacyFile(std::move(legacyFile)), mBundleFile(std::move(bundleFile)),
           mPresetRoot(std::move(presetRoot)), mProjects(projects)

@@ -150,9 +150,9 @@ bool PlaylistController::RenamePlaylist(int32_t index, const std::string& name, 
         mPlayingFile = newPrefix + mPlayingFile.substr(oldPrefix.size());
     // The rows keep their places: the current entry, whose file moved with
     // its folder, stays current (without being loaded again).
-    const int32_t current = mSelectedEntry;
+    const int32_t current = mCurrentRow;
     LoadFromDatabase();
-    if (current >= 0 && mSelectedEntry < 0)
+    if (current >= 0 && mCurrentRow < 0)
         ReselectCurrent(current);
     return true;
 }
@@ -208,8 +208,8 @@ bool PlaylistController::RenamePreset(int32_t playlistIndex, int32_t entryIndex,
     WaitForRenameTask();
 
     int32_t row = entryIndex;
-    for (size_t i = 0; i < mEntries.size(); ++i)
-        if (mEntries[i].mPlaceholder && mEntries[i].mPlaylistIndex == playlistIndex)
+    for (size_t i = 0; i < mRows.size(); ++i)
+        if (mRows[i].mPlaceholder && mRows[i].mPlaylistIndex == playlistIndex)
         {
             row = static_cast<int32_t>(i) + 1 + entryIndex;
             break;
@@ -218,22 +218,21 @@ bool PlaylistController::RenamePreset(int32_t playlistIndex, int32_t entryIndex,
     // The file about to be rewritten under the new name must carry the
     // edits the musician made to the entry playing (a save writes into the
     // playing entry's file whichever row is selected).
-    const bool playing = row >= 0 && row < static_cast<int32_t>(mEntries.size()) &&
-                         !mEntries[static_cast<size_t>(row)].mPlaceholder &&
-                         mEntries[static_cast<size_t>(row)].mFilePath == GetPlayingPresetPath();
-    if ((row == mSelectedEntry || playing) && mBrowser != nullptr &&
-        mBrowser->GetToolbarBrowser() != nullptr && mPresetManager != nullptr &&
-        mPresetManager->IsModified() && row < static_cast<int32_t>(mEntries.size()) &&
-        !mEntries[static_cast<size_t>(row)].mPlaceholder)
+    const bool playing = row >= 0 && row < static_cast<int32_t>(mRows.size()) &&
+                         !mRows[static_cast<size_t>(row)].mPlaceholder &&
+                         mRows[static_cast<size_t>(row)].mFilePath == GetPlayingPresetPath();
+    if ((row == mCurrentRow || playing) && mBrowser != nullptr && mBrowser->GetToolbarBrowser() != nullptr &&
+        mPresetManager != nullptr && mPresetManager->IsModified() &&
+        row < static_cast<int32_t>(mRows.size()) && !mRows[static_cast<size_t>(row)].mPlaceholder)
     {
         mBrowser->GetToolbarBrowser()->SavePreset(false, 0);
         MarkProjectModified(true);
     }
 
     const PlaylistInfo& playlist = mPlaylists[static_cast<size_t>(playlistIndex)];
-    const PlaylistCurrentPreset entry = entryIndex < static_cast<int32_t>(playlist.mEntries.size())
-                                            ? playlist.mEntries[static_cast<size_t>(entryIndex)]
-                                            : PlaylistCurrentPreset{0, {}, {}};
+    const PlaylistPresetEntry entry = entryIndex < static_cast<int32_t>(playlist.mEntries.size())
+                                          ? playlist.mEntries[static_cast<size_t>(entryIndex)]
+                                          : PlaylistPresetEntry{0, {}, {}};
     if (playlist.mName.empty() || entry.mFilePath.empty())
         return false;
     if (newName == entry.mName)
@@ -287,9 +286,9 @@ bool PlaylistController::RenamePreset(int32_t playlistIndex, int32_t entryIndex,
     // The preset playing under the old name plays on under the new one.
     if (playing)
         mPlayingFile = newPath;
-    const int32_t current = mSelectedEntry;
+    const int32_t current = mCurrentRow;
     LoadFromDatabase();
-    mSelectedEntry = -1;
+    mCurrentRow = -1;
     SelectPreset(current, false, false);
 
     if (!sameFile)

@@ -94,7 +94,7 @@ bool PlaylistController::SaveToFile()
                      " Cannot save playlist to file because playlist have not been initialized from file.");
         return false;
     }
-    if (mConcertFile.empty())
+    if (mPlaylistXmlFilePath.empty())
     {
         LogError(kConcertFileCategory,
                  ConcertFileLogPrefix(__LINE__, "SaveToFile") +
@@ -115,31 +115,31 @@ bool PlaylistController::SaveToFile()
         {
             xml_tools::Node* element = xml_tools::CreateAttribute(document.get(), "playlist", root, "name",
                                                                   playlist.mName, "notes", playlist.mNotes);
-            for (const PlaylistCurrentPreset& entry : playlist.mEntries)
+            for (const PlaylistPresetEntry& entry : playlist.mEntries)
                 if (!entry.mName.empty() && !entry.mFilePath.empty())
                     xml_tools::CreateAttribute(document.get(), "preset", element, "name", entry.mName, "path",
                                                WrittenEntryPath(entry.mFilePath));
         }
         // Written beside the file and renamed over it: a failed save leaves
         // the previous file whole.
-        if (xml_tools::SaveFile(mConcertFile, document))
+        if (xml_tools::SaveFile(mPlaylistXmlFilePath, document))
         {
             mInitializedFromFile = true;
             return true;
         }
         LogError(kConcertFileCategory, ConcertFileLogPrefix(__LINE__, "SaveToFile") +
-                                           " Failed to save playlist on file " + mConcertFile);
+                                           " Failed to save playlist on file " + mPlaylistXmlFilePath);
     }
     catch (const std::exception& error)
     {
         LogError(kConcertFileCategory, ConcertFileLogPrefix(__LINE__, "SaveToFile") +
-                                           "[XML] Error on write playlist file " + mConcertFile + " : " +
-                                           error.what());
+                                           "[XML] Error on write playlist file " + mPlaylistXmlFilePath +
+                                           " : " + error.what());
     }
     catch (...)
     {
         LogError(kConcertFileCategory, ConcertFileLogPrefix(__LINE__, "SaveToFile") +
-                                           "[XML] Error on write playlist file " + mConcertFile);
+                                           "[XML] Error on write playlist file " + mPlaylistXmlFilePath);
     }
     return false;
 }
@@ -191,7 +191,7 @@ bool PlaylistController::ParseFromFile(const std::string& path, std::vector<Play
                 const xml_tools::Attribute* file = item->first_attribute("path");
                 UIBuilderUtils::CheckRequiredAttribute(file, __FILE__, __LINE__, "path", "");
                 const xml_tools::Attribute* entryName = item->first_attribute("name");
-                PlaylistCurrentPreset entry;
+                PlaylistPresetEntry entry;
                 entry.mIndex = entryIndex++;
                 entry.mFilePath = xml_tools::ValueOf(*file);
                 if (entryName != nullptr)
@@ -250,6 +250,11 @@ std::string PlaylistController::BackupFile(const std::string& path)
                                            "[XML] Error on backup playlist file " + path + " to " + backup +
                                            " : " + failure.what());
     }
+    catch (...)
+    {
+        LogError(kConcertFileCategory, ConcertFileLogPrefix(__LINE__, "BackupFile") +
+                                           "[XML] Error on write playlist file " + path + " to " + backup);
+    }
     return {};
 }
 
@@ -257,9 +262,9 @@ void PlaylistController::InitFromFile()
 {
     mInitializedFromFile = true;
     std::error_code error;
-    if (mConcertFile.empty() || !fs::exists(mConcertFile, error))
+    if (mPlaylistXmlFilePath.empty() || !fs::exists(mPlaylistXmlFilePath, error))
     {
-        LogError("preset", "[Playlist] Playlist XML File " + mConcertFile +
+        LogError("preset", "[Playlist] Playlist XML File " + mPlaylistXmlFilePath +
                                " could not be found ! Presets might have been lost.");
         if (mBrowser != nullptr)
         {
@@ -272,7 +277,7 @@ void PlaylistController::InitFromFile()
         return;
     }
     std::vector<PlaylistInfo> parsed;
-    if (!ParseFromFile(mConcertFile, parsed))
+    if (!ParseFromFile(mPlaylistXmlFilePath, parsed))
     {
         LogError("init", "Failed to parse playlist file.");
         return;
@@ -281,7 +286,7 @@ void PlaylistController::InitFromFile()
     {
         // The database still holds what it held: reading it back keeps the
         // model and the file in step with it.
-        BackupFile(mConcertFile);
+        BackupFile(mPlaylistXmlFilePath);
         LoadFromDatabase();
         return;
     }
@@ -310,7 +315,7 @@ void PlaylistController::InitFromFile()
         failed = LoadFromFileIntoDB(parsed);
     }
     if (failed)
-        BackupFile(mConcertFile);
+        BackupFile(mPlaylistXmlFilePath);
     LoadFromDatabase();
     if (!wasModified)
         MarkProjectModified(false);
@@ -368,7 +373,7 @@ bool PlaylistController::LoadFromFileIntoDB(const std::vector<PlaylistInfo>& pla
         ++position;
         const int64_t playlistKey = std::strtoll(key.c_str(), nullptr, 10);
         int64_t entryIndex = 0;
-        for (const PlaylistCurrentPreset& entry : playlist.mEntries)
+        for (const PlaylistPresetEntry& entry : playlist.mEntries)
         {
             if (entryIndex >= GetMaxPresetsPerPlaylist() || !IsEntryPathInside(entry.mFilePath))
             {

@@ -164,7 +164,7 @@ bool PlaylistController::ImportPlaylist(const std::string& bundlePath)
 }
 
 bool PlaylistController::ReadImportedEntry(PlaylistImport& run, const PlaylistInfo& playlist,
-                                           const PlaylistCurrentPreset& entry, PresetData& preset, int state)
+                                           const PlaylistPresetEntry& entry, PresetData& preset, int state)
 {
     const fs::path& bundleFolder = run.bundleFolder;
     if (state == 0)
@@ -201,7 +201,7 @@ void PlaylistController::ImportBundlePlaylist(PlaylistImport& run, PlaylistInfo&
         return;
     }
     std::stable_sort(playlist.mEntries.begin(), playlist.mEntries.end(),
-                     [](const PlaylistCurrentPreset& a, const PlaylistCurrentPreset& b)
+                     [](const PlaylistPresetEntry& a, const PlaylistPresetEntry& b)
                      { return a.mIndex < b.mIndex; });
     EntryInsertion insertion;
     if (!FindEntryInsertion(index, -1, insertion))
@@ -238,7 +238,7 @@ void PlaylistController::ImportBundlePlaylist(PlaylistImport& run, PlaylistInfo&
     // by side, then added in the playlist's order in one transaction.
     // The views hear of it once, after the last playlist.
     const std::size_t window = ParallelWorkers(kParallelEntries);
-    const std::vector<PlaylistCurrentPreset>& entries = playlist.mEntries;
+    const std::vector<PlaylistPresetEntry>& entries = playlist.mEntries;
     // The staged files of the whole playlist wait, unsynced, to be
     // synced and renamed together: the disk flushes them at once.
     std::vector<std::unique_ptr<StagedEntry>> pending;
@@ -260,7 +260,7 @@ void PlaylistController::ImportBundlePlaylist(PlaylistImport& run, PlaylistInfo&
 int64_t PlaylistController::CountImportableEntries(const PlaylistImport& run, const PlaylistInfo& playlist)
 {
     int64_t importable = 0;
-    for (const PlaylistCurrentPreset& entry : playlist.mEntries)
+    for (const PlaylistPresetEntry& entry : playlist.mEntries)
     {
         const std::string path = PlaylistImportPathInside(run.bundleFolder / playlist.mName, entry.mFilePath);
         PresetData preset;
@@ -276,7 +276,7 @@ void PlaylistController::StageEntryWindow(PlaylistImport& run, const PlaylistInf
                                           std::vector<std::unique_ptr<StagedEntry>>& pending)
 {
     const fs::path& bundleFolder = run.bundleFolder;
-    const std::vector<PlaylistCurrentPreset>& entries = playlist.mEntries;
+    const std::vector<PlaylistPresetEntry>& entries = playlist.mEntries;
     const std::size_t count = std::min(window, entries.size() - first);
     std::vector<PresetData> presets(count);
     std::vector<std::unique_ptr<StagedEntry>> staged(count);

@@ -187,9 +187,9 @@ bool PlaylistController::RemoveStrictChild(const std::string& within, const std:
     const fs::path resolved = fs::weakly_canonical(path.parent_path(), error) / leaf;
     if (error || !PathIsWithin(root, resolved, true))
         return false;
-    if (!mConcertFile.empty())
+    if (!mPlaylistXmlFilePath.empty())
     {
-        const fs::path live = fs::weakly_canonical(mConcertFile, error);
+        const fs::path live = fs::weakly_canonical(mPlaylistXmlFilePath, error);
         if (error || PathIsWithin(resolved, live, false))
             return false;
     }
@@ -349,9 +349,9 @@ void PlaylistController::SetPlaylistNotes(int32_t index, const std::string& note
 
 bool PlaylistController::CleanMissingPresets(const std::vector<PlaylistInfo>& keep)
 {
-    mEntries.clear();
+    mRows.clear();
     mPlaylists.clear();
-    mSelectedEntry = -1;
+    mCurrentRow = -1;
     mHighlightedEntry = -1;
     mPlayingFile.clear();
     Database& database = *mDatabase;
@@ -363,7 +363,7 @@ bool PlaylistController::CleanMissingPresets(const std::vector<PlaylistInfo>& ke
         database.execute("CREATE TEMP TABLE IF NOT EXISTS PlaylistKeptPaths (path TEXT PRIMARY KEY)") == 0 &&
         database.execute("DELETE FROM temp.PlaylistKeptPaths") == 0;
     for (const PlaylistInfo& playlist : keep)
-        for (const PlaylistCurrentPreset& entry : playlist.mEntries)
+        for (const PlaylistPresetEntry& entry : playlist.mEntries)
             done = done && database.execute("INSERT OR IGNORE INTO temp.PlaylistKeptPaths (path) VALUES (?)",
                                             {(fs::path(mPlaylistFolder) / playlist.mName / entry.mFilePath)
                                                  .lexically_normal()

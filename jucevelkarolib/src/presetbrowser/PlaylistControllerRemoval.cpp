@@ -101,7 +101,7 @@ bool PlaylistController::RemovePresetFromPlaylists(const std::vector<std::string
                          "The entry folder " + entryFolder.string() + " was not removed: " + error.message());
         }
         if (GetCurrentPresetInfo().mFilePath == path)
-            mSelectedEntry = -1;
+            mCurrentRow = -1;
     }
     LoadFromDatabase();
     return true;

@@ -223,7 +223,7 @@ void PresetBrowserController::SetTextToSpeechManager(std::unique_ptr<ITextToSpee
     mSpeech.SetTextToSpeechManager(std::move(manager));
 }
 
-void PresetBrowserController::UpdateResults(bool rerunQuery, bool keepSelection)
+void PresetBrowserController::UpdateResults(bool runQuery, bool keepSelection)
 {
     if (mUpdatingResults)
         return;
@@ -233,7 +233,7 @@ void PresetBrowserController::UpdateResults(bool rerunQuery, bool keepSelection)
         explicit Mark(bool& flag) : mFlag(flag) { mFlag = true; }
         ~Mark() { mFlag = false; }
     } mark(mUpdatingResults);
-    if (rerunQuery)
+    if (runQuery)
     {
         const ResultOptions& o = mResultOptions;
         filterPresetList(o.mSearchText, o.mFavoritesOnly, o.mFavoritesFirst, o.mFeaturedOrder,

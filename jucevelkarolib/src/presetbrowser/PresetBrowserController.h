@@ -359,7 +359,7 @@ public:
     // tags (the bank list's too with refresh) and rebuilds the filter
     // views; refresh: the results are run again. The browse tree stays
     // where it stands.
-    virtual void ClearAllFilters(bool refresh);
+    virtual void ResetFilters(bool refresh);
     virtual void SetStartPage(int32_t) {}
     virtual std::string GetDisplayLabel(const HardwareDisplayName&) const { return "Preset"; }
     // Label, ":\n", "*" when the name is the loaded preset's (else a blank),
@@ -405,10 +405,10 @@ public:
     // The column worker still reads; once false its last reply is in the
     // message queue.
     bool IsColumnWorkerBusy() const { return mColumnReloads->IsWorkerBusy(); }
-    // Runs the result query again (rerunQuery) and has the attached window
+    // Runs the result query again (runQuery) and has the attached window
     // show the rows, selecting the loaded preset's row with keepSelection.
     // Nothing while a refresh runs.
-    void UpdateResults(bool rerunQuery, bool keepSelection);
+    void UpdateResults(bool runQuery, bool keepSelection);
     // A saved preset file enters the index or replaces its row (same file
     // or same name, instrument, pack and factory flag). The index keeps no
     // times, so time and transaction change nothing.
@@ -466,8 +466,9 @@ public:
     virtual std::vector<std::string> QueryTypesOfPack(int32_t mode, const std::string& pack,
                                                       int32_t factoryKind, uint32_t instrument) const;
     virtual std::vector<PresetDataId> QueryPresetsOfPack(int32_t mode, const std::string& pack,
-                                                         int32_t factoryKind, const std::string& type,
-                                                         uint32_t instrument) const;
+                                                         int32_t factorySelection,
+                                                         const std::string& typeName,
+                                                         uint32_t instrumentId) const;
     virtual std::vector<PresetDataId> GetPresetsOfInstrument(int32_t mode, uint32_t instrument) const;
     // QueryPresetsOfPack's presets, each with the file its row stands for:
     // two files may hold one identity, the file tells them apart.
@@ -749,7 +750,7 @@ public:
     // refreshed; the end of a pass also runs the legacy playlist import.
     void OnDatabaseTimer();
     // Timer 2, started by the end of every pass: the legacy playlist import.
-    void ImportLegacyPlaylists();
+    void ImportPlaylistLegacy();
     // Message thread: another instance's pass has released the update (its
     // counter read as `counter`): the columns, the results and the playlists
     // follow what it wrote.

@@ -255,7 +255,7 @@ bool PresetBrowserController::HandleKeyPress(const juce::KeyPress& key)
     if ((!up && key.getKeyCode() != juce::KeyPress::downKey) || !mPlaylistController)
         return false;
     const int32_t selected = mPlaylistController->GetSelectedEntry();
-    const std::vector<PlaylistPresetEntry>& entries = mPlaylistController->GetEntries();
+    const std::vector<PlaylistRow>& entries = mPlaylistController->GetEntries();
     if (selected < 0 || static_cast<std::size_t>(selected) >= entries.size())
         return false;
     // The arrows pass over the playlists' headers to the nearest preset
@@ -287,7 +287,7 @@ void PresetBrowserController::timerCallback(int timerId)
     }
     if (timerId == kLegacyImportTimer)
     {
-        ImportLegacyPlaylists();
+        ImportPlaylistLegacy();
         return;
     }
     if (timerId != kSelectionTimer)

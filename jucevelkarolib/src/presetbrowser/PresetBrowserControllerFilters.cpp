@@ -40,7 +40,7 @@ void PresetBrowserController::KeepHighlightInResults()
         mHighlightedPreset.reset();
 }
 
-void PresetBrowserController::ClearAllFilters(bool refresh)
+void PresetBrowserController::ResetFilters(bool refresh)
 {
     mSearchText.clear();
     mResultOptions.mSearchText.clear();
@@ -90,7 +90,7 @@ void PresetBrowserController::SelectCategory(int32_t current, int32_t requested)
 {
     // The lit button pressed again switches its category off.
     const int32_t category = current != 0 && current == requested ? 0 : requested;
-    ClearAllFilters(false);
+    ResetFilters(false);
     if (category >= 1 && category <= static_cast<int32_t>(std::size(kCategoryTypes)))
         GetFilterTypesController().SetSelectedItems({kCategoryTypes[category - 1]}, false);
     else if (category == kMultiCategory)
@@ -126,7 +126,7 @@ void PresetBrowserController::ShowUserPresets()
 
 void PresetBrowserController::ShowFavorites()
 {
-    ClearAllFilters(false);
+    ResetFilters(false);
     LeaveModes();
     mResultOptions.mFavoritesOnly = true;
     if (mBrowserWindow != nullptr)
@@ -136,7 +136,7 @@ void PresetBrowserController::ShowFavorites()
 
 void PresetBrowserController::ShowRecent()
 {
-    ClearAllFilters(false);
+    ResetFilters(false);
     LeaveModes();
     mResultOptions.mRecentlyOpenedOnly = true;
     if (mBrowserWindow != nullptr)

@@ -762,12 +762,12 @@ std::vector<std::string> PresetBrowserController::QueryTypesOfPack(int32_t mode,
 }
 
 std::vector<PresetDataId> PresetBrowserController::QueryPresetsOfPack(int32_t mode, const std::string& pack,
-                                                                      int32_t factoryKind,
-                                                                      const std::string& type,
-                                                                      uint32_t instrument) const
+                                                                      int32_t factorySelection,
+                                                                      const std::string& typeName,
+                                                                      uint32_t instrumentId) const
 {
     std::vector<PresetDataId> ids;
-    for (IndexedPreset& row : SelectRows(factoryKind, mode, instrument, pack, type, true))
+    for (IndexedPreset& row : SelectRows(factorySelection, mode, instrumentId, pack, typeName, true))
         ids.push_back(std::move(row.mId));
     return ids;
 }

@@ -15,7 +15,7 @@ namespace
 constexpr const char* kNoPresetLabel = "No preset";
 
 // The nearest placeholder at or before entry; -1 when none.
-int32_t HeadingPlaceholder(const std::vector<PlaylistPresetEntry>& entries, int32_t entry)
+int32_t HeadingPlaceholder(const std::vector<PlaylistRow>& entries, int32_t entry)
 {
     if (entry >= static_cast<int32_t>(entries.size()))
         return -1;
@@ -39,7 +39,7 @@ const PlaylistInfo* PlaylistOf(const PlaylistController& playlists, int32_t plac
 
 // The preset entry after `from` (steps > 0) or before it (steps < 0), the
 // playlists' headers passed over; -1 when there is none or steps is 0.
-int32_t NeighbourPresetEntry(const std::vector<PlaylistPresetEntry>& entries, int32_t from, int32_t steps)
+int32_t NeighbourPresetEntry(const std::vector<PlaylistRow>& entries, int32_t from, int32_t steps)
 {
     const auto count = static_cast<int32_t>(entries.size());
     const auto isPlaceholder = [&](int32_t i) { return entries[static_cast<std::size_t>(i)].mPlaceholder; };
@@ -73,12 +73,12 @@ std::pair<std::string, std::string> GetPlaylistSelectionNames(const PlaylistCont
         return {};
     if (selected < 0)
         return {{}, kNoPresetLabel};
-    const std::vector<PlaylistPresetEntry>& entries = playlists.GetEntries();
+    const std::vector<PlaylistRow>& entries = playlists.GetEntries();
     if (selected >= static_cast<int32_t>(entries.size()))
         return {{}, kNoPresetLabel};
     const PlaylistInfo* playlist = PlaylistOf(playlists, HeadingPlaceholder(entries, selected));
     const std::string name = playlist == nullptr ? std::string() : playlist->mName;
-    const PlaylistPresetEntry& entry = entries[static_cast<std::size_t>(selected)];
+    const PlaylistRow& entry = entries[static_cast<std::size_t>(selected)];
     // The entry's number counts from 1 within its playlist.
     const int32_t presetIndex = entry.mNumber - 1;
     if (entry.mPlaceholder || presetIndex < 0 || playlist == nullptr)
@@ -93,7 +93,7 @@ std::pair<std::string, std::string> GetPlaylistSelectionNames(const PlaylistCont
 HardwareDisplayName PresetBrowserController::StepPlaylistFilter(int32_t steps)
 {
     PlaylistController& playlists = GetPlaylistController();
-    const std::vector<PlaylistPresetEntry>& entries = playlists.GetEntries();
+    const std::vector<PlaylistRow>& entries = playlists.GetEntries();
     const auto count = static_cast<int32_t>(entries.size());
     const int32_t highlighted = playlists.GetHighlightedEntry();
     const auto isPlaceholder = [&](int32_t i) { return entries[static_cast<std::size_t>(i)].mPlaceholder; };
@@ -146,7 +146,7 @@ void PresetBrowserController::LoadHighlightedPlaylistEntry()
 {
     PlaylistController& playlists = GetPlaylistController();
     const int32_t highlighted = playlists.GetHighlightedEntry();
-    const std::vector<PlaylistPresetEntry>& entries = playlists.GetEntries();
+    const std::vector<PlaylistRow>& entries = playlists.GetEntries();
     if (highlighted >= 0 && highlighted < static_cast<int32_t>(entries.size()) &&
         !entries[static_cast<std::size_t>(highlighted)].mPlaceholder)
         playlists.SelectPreset(highlighted, false, false);
@@ -163,11 +163,11 @@ std::pair<HardwareDisplayName, bool> PresetBrowserController::StepPlaylistSelect
 std::string PresetBrowserController::GetPlaylistEntryLabel(bool numbered)
 {
     const PlaylistController& playlists = GetPlaylistController();
-    const std::vector<PlaylistPresetEntry>& entries = playlists.GetEntries();
+    const std::vector<PlaylistRow>& entries = playlists.GetEntries();
     const int32_t highlighted = playlists.GetHighlightedEntry();
     if (highlighted < 0 || highlighted >= static_cast<int32_t>(entries.size()))
         return {};
-    const PlaylistPresetEntry& entry = entries[static_cast<size_t>(highlighted)];
+    const PlaylistRow& entry = entries[static_cast<size_t>(highlighted)];
     if (entry.mPlaceholder)
         return {};
     return numbered ? std::to_string(entry.mNumber) + " " + entry.mName : entry.mName;
@@ -176,14 +176,14 @@ std::string PresetBrowserController::GetPlaylistEntryLabel(bool numbered)
 std::string PresetBrowserController::GetPlaylistEntrySection()
 {
     const PlaylistController& playlists = GetPlaylistController();
-    const std::vector<PlaylistPresetEntry>& entries = playlists.GetEntries();
+    const std::vector<PlaylistRow>& entries = playlists.GetEntries();
     const int32_t highlighted = playlists.GetHighlightedEntry();
     if (highlighted < 0 || highlighted >= static_cast<int32_t>(entries.size()))
         return {};
     // The nearest placeholder at or before the entry heads its playlist.
     for (int32_t i = highlighted; i >= 0; --i)
     {
-        const PlaylistPresetEntry& entry = entries[static_cast<size_t>(i)];
+        const PlaylistRow& entry = entries[static_cast<size_t>(i)];
         if (!entry.mPlaceholder)
             continue;
         const std::vector<PlaylistInfo>& lists = playlists.GetPlaylists();

@@ -168,7 +168,7 @@ void PresetBrowserController::ApplyNavigationSelection()
         return;
     SmartFilledController& provider = *mCurrentNode->mProvider;
     const std::string name = mCurrentNode->GetEntryName(mCurrentNode->mCurrentIndex);
-    ClearAllFilters(false);
+    ResetFilters(false);
     provider.SetSelectedItems({name}, true);
     RebuildFilterViews();
 }
@@ -259,7 +259,7 @@ void PresetBrowserController::EnterNavigationNode(int32_t mode, bool apply)
             ShowRecent();
         else if (child->mKind == NavigationNode::kUserPresets)
         {
-            ClearAllFilters(false);
+            ResetFilters(false);
             mResultOptions.mFavoritesOnly = false;
             mResultOptions.mRecentlyOpenedOnly = false;
             ShowUserPresets();
@@ -310,7 +310,7 @@ void PresetBrowserController::LeaveNavigationNode()
     mResultOptions.mRecentlyOpenedOnly = false;
     mResultOptions.mUserPresetsOnly = false;
     mResultOptions.mFavoritesOnly = false;
-    ClearAllFilters(true);
+    ResetFilters(true);
     mBrowseAccumulator = 0.0f;
     if (mCurrentNode != nullptr)
         mCurrentNode = mCurrentNode->mParent;

@@ -140,7 +140,7 @@ bool PresetBrowserController::StepPlaylist(bool forward)
 {
     if (!mPlaylistController || mPlaylistController->GetSelectedEntry() == -1)
         return false;
-    const std::vector<PlaylistPresetEntry>& entries = mPlaylistController->GetEntries();
+    const std::vector<PlaylistRow>& entries = mPlaylistController->GetEntries();
     const auto count = static_cast<int32_t>(entries.size());
     for (int32_t entry = mPlaylistController->GetSelectedEntry() + (forward ? 1 : -1);
          entry >= 0 && entry < count; entry += forward ? 1 : -1)

@@ -271,10 +271,10 @@ void PresetBrowserController::TakeSharedUpdateEnd(const std::string& counter)
     mWaitingForUpdate.store(false);
     mPopulating.store(false, std::memory_order_release);
     UpdateResults(true, true);
-    ImportLegacyPlaylists();
+    ImportPlaylistLegacy();
 }
 
-void PresetBrowserController::ImportLegacyPlaylists()
+void PresetBrowserController::ImportPlaylistLegacy()
 {
     stopTimer(kLegacyImportTimer);
     if (!mPlaylistController)
@@ -296,30 +296,30 @@ void PresetBrowserController::ImportLegacyPlaylists()
         };
         if (!mWaitingForUpdate.load())
         {
-            if (!has(ImportPlaylistLegacy::kDonePreference))
+            if (!has(LegacyPlaylistImport::kDonePreference))
             {
                 // The per-user copy first; the installed bundle's is read
                 // only when there is none, and never written.
                 const fs::path user = fs::path(projects.GetResourcesFolder()) / "User";
-                fs::path own = user / ImportPlaylistLegacy::kLegacyFileName;
+                fs::path own = user / LegacyPlaylistImport::kLegacyFileName;
                 std::error_code error;
                 if (!fs::exists(own, error))
-                    own = user / "User" / ImportPlaylistLegacy::kLegacyFileName;
+                    own = user / "User" / LegacyPlaylistImport::kLegacyFileName;
                 std::string bundle;
                 const std::string resources = Resources::GetInstance()->GetResourcesFolder();
                 if (!resources.empty())
                     bundle = (fs::path(GetParentFolder(resources)) / "User" /
-                              ImportPlaylistLegacy::kLegacyFileName)
+                              LegacyPlaylistImport::kLegacyFileName)
                                  .string();
                 const std::string root =
                     !mDatabasePath.empty()
                         ? GetParentFolder(mDatabasePath)
                         : (mPresetManager != nullptr ? mPresetManager->mPresetsRootFolder : "");
-                ImportPlaylistLegacy(playlists, own.string(), bundle, root, &projects).Run(false, false);
-                mark(ImportPlaylistLegacy::kDonePreference);
+                LegacyPlaylistImport(playlists, own.string(), bundle, root, &projects).Run(false, false);
+                mark(LegacyPlaylistImport::kDonePreference);
             }
             bool migrated = false;
-            if (!has(ImportPlaylistLegacy::kMigratedPreference))
+            if (!has(LegacyPlaylistImport::kMigratedPreference))
             {
                 // From many playlists per instrument to one per project:
                 // each playlist becomes a project of its own.
@@ -327,7 +327,7 @@ void PresetBrowserController::ImportLegacyPlaylists()
                 {
                     migrated = true;
                     playlists.InitFromFile();
-                    projects.Init();
+                    projects.RefreshProjects();
                     const std::vector<PlaylistInfo> copied = playlists.GetPlaylists();
                     for (const PlaylistInfo& playlist : copied)
                         projects.SaveProjectAs(playlist.mName);
@@ -344,13 +344,13 @@ void PresetBrowserController::ImportLegacyPlaylists()
                     }
                     playlists.SetSinglePlaylistMode(true);
                 }
-                mark(ImportPlaylistLegacy::kMigratedPreference);
+                mark(LegacyPlaylistImport::kMigratedPreference);
             }
             if (!migrated)
             {
                 playlists.SetSinglePlaylistMode(true);
                 playlists.InitFromFile();
-                projects.Init();
+                projects.RefreshProjects();
             }
             mPlaylistsRead = true;
         }
@@ -403,7 +403,7 @@ bool PresetBrowserController::ReadPlaylistsNow(std::chrono::milliseconds timeout
         TakeSharedUpdateEnd(counter);
         return mPlaylistsRead;
     }
-    ImportLegacyPlaylists();
+    ImportPlaylistLegacy();
     mPlaylistsReadAhead = mPlaylistsRead;
     return mPlaylistsRead;
 }

@@ -111,7 +111,7 @@ std::string ProjectController::GetUserDataFolder()
     return programData + "Velkaro/" + GetInstrumentName(InstrumentIds::kThisProduct) + "/";
 }
 
-void ProjectController::Init()
+void ProjectController::RefreshProjects()
 {
     std::error_code error;
     fs::create_directories(GetProjectsFolder(), error);

@@ -55,7 +55,7 @@ public:
 
     // Creates the projects folder when missing, reads the information file
     // and tells a registered list that the projects are ready.
-    void Init();
+    void RefreshProjects();
     // A view that goes away registers null (only when it is the one held).
     void SetProjectComponent(ProjectComponent* menu) { mProjectComponent = menu; }
     ProjectComponent* GetProjectComponent() const { return mProjectComponent; }
@@ -117,7 +117,7 @@ public:
     std::string GetCurrentProjectDate() const;
     std::string GetStoredCurrentProjectName() const;
     // The modified mark the information file holds for the current project
-    // (what Init takes); false without a file or a current project.
+    // (what RefreshProjects takes); false without a file or a current project.
     bool IsStoredProjectModified() const;
     // The demo project (the user's data folder's "reserved" one, else the
     // one shipped in the resources) replaces the current project; a project

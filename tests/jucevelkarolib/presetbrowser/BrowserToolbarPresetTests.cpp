@@ -145,11 +145,28 @@ TEST_F(BrowserToolbarPresetTest, ABurstOfNextClicksShowsEveryNameAndLoadsOnlyWhe
     // any other row would answer "not found".
     std::ofstream(rows[3].mPath) << "not a preset";
 
-    std::vector<std::string> shown;
-    for (int click = 0; click < 4; ++click)
+    // Each click and each selection it made are logged in their own words.
+    const auto logged = [](const Velkaro::Testing::LogCapture& log, const std::string& text)
     {
-        Click(*toolbar->GetNextButton());
-        shown.push_back(toolbar->GetPresetNameButton()->GetText());
+        int count = 0;
+        for (const std::string& line : log.GetLines())
+            if (line.find(" | preset ") != std::string::npos &&
+                line.find(" | notice | " + text + "\n") != std::string::npos)
+                ++count;
+        return count;
+    };
+    std::vector<std::string> shown;
+    {
+        Velkaro::Testing::LogCapture log(mDataRoot.GetPath(), "LogInRelease 1\npreset notice\n");
+        for (int click = 0; click < 4; ++click)
+        {
+            Click(*toolbar->GetNextButton());
+            shown.push_back(toolbar->GetPresetNameButton()->GetText());
+        }
+        EXPECT_EQ(logged(log, "Load Next Preset - val:1"), 4) << ::testing::PrintToString(log.GetLines());
+        EXPECT_EQ(logged(log, "PreviousNextReloadTimer Selected : " + rows[3].mId.mPackName + "," +
+                                  rows[3].mId.mName),
+                  1);
     }
     EXPECT_EQ(shown, (std::vector<std::string>{rows[0].mId.mName, rows[1].mId.mName, rows[2].mId.mName,
                                                rows[3].mId.mName}));
@@ -167,9 +184,11 @@ TEST_F(BrowserToolbarPresetTest, ABurstOfNextClicksShowsEveryNameAndLoadsOnlyWhe
     mController->UpdateResults(true, true);
     Click(*toolbar->GetPreviousButton());
     ASSERT_TRUE(PumpUntil([&] { return !toolbar->isTimerRunning(BrowserToolbarPreset::kReloadTimer); }));
+    Velkaro::Testing::LogCapture log(mDataRoot.GetPath(), "LogInRelease 1\npreset notice\n");
     Click(*toolbar->GetPreviousButton());
     EXPECT_FALSE(toolbar->isTimerRunning(BrowserToolbarPreset::kReloadTimer))
         << "no step above the first row";
+    EXPECT_EQ(logged(log, "Load Previous Preset - val:1"), 1) << ::testing::PrintToString(log.GetLines());
 }
 
 // While the save popup is open a step click does nothing: the selection,
@@ -921,6 +940,33 @@ TEST_F(BrowserToolbarPresetTest, TheReducedToolbarsMenuNumbersAndTicksItsFilters
 // among the results and leaves the filters alone; one of "All Types" clears
 // them all; one of a type's submenu shows with only that type selected.
 // Each becomes the browser's current preset and is loaded after the timer.
+// The results are queried again only when asked, and never from inside a
+// running update: a listener the update tells that calls it again finds it
+// doing nothing.
+TEST_F(BrowserToolbarPresetTest, UpdatingTheResultsQueriesOnlyWhenAskedAndNeverReenters)
+{
+    mController->UpdateResults(true, true);
+    const auto names = [&]
+    {
+        std::vector<std::string> shown;
+        for (const auto& row : mController->GetResultRows())
+            shown.push_back(row.mId.mName);
+        return shown;
+    };
+    const std::vector<std::string> all = names();
+    ASSERT_GE(all.size(), 2u);
+    mController->SetSearchText(all[1]);
+    mController->SetRefreshingResults(true);
+    mController->UpdateResults(true, true);
+    EXPECT_EQ(names(), all) << "an update inside a running one does nothing";
+    mController->SetRefreshingResults(false);
+    mController->UpdateResults(false, true);
+    EXPECT_EQ(names(), all) << "without the query the results stay";
+    mController->UpdateResults(true, true);
+    EXPECT_EQ(names(), std::vector<std::string>{all[1]});
+    EXPECT_FALSE(mController->IsRefreshingResults()) << "the mark is cleared after the update";
+}
+
 TEST_F(BrowserToolbarPresetTest, ThePresetListClearsOrNarrowsTheFiltersByTheSectionChosenFrom)
 {
     BrowserToolbarPreset* toolbar = BuildToolbar();

@@ -318,7 +318,7 @@ TEST_F(FilterColumnTest, SelectionsNarrowTheResultsAsTheReferenceStatementDoes)
     };
     for (const Case& c : cases)
     {
-        mBrowser.ClearAllFilters(false);
+        mBrowser.ResetFilters(false);
         mBrowser.GetPacksController().SetSelectedItems(c.mPacks, false);
         mBrowser.GetFilterTypesController().SetSelectedItems(c.mTypes, false);
         mBrowser.GetFilterSubtypesController().SetSelectedItems(c.mSubtypes, false);

@@ -257,7 +257,7 @@ TEST_F(NavigationTreeTest, TheFilterControlsWalkTheTreeAndSelectInTheColumns)
     {
         SCOPED_TRACE(c.what);
         mBrowser.ActivateFilterPreset();
-        mBrowser.ClearAllFilters(true);
+        mBrowser.ResetFilters(true);
         std::size_t at = 0;
         for (const Step& s : c.steps)
         {
@@ -283,7 +283,7 @@ TEST_F(NavigationTreeTest, AStepOntoTheTypesBeforeTheColumnsAreReadStandsOnAType
     {
         SCOPED_TRACE(first.key == K::kTurn ? "the first turn" : "the category button");
         mBrowser.ActivateFilterPreset();
-        mBrowser.ClearAllFilters(true);
+        mBrowser.ResetFilters(true);
         mBrowser.GetFilterTypesController().LoadNames({});
         EXPECT_EQ(PressKey(mBrowser, first), (HardwareDisplayName{"Types", "Bass"}));
         PressKey(mBrowser, {K::kValidate});

@@ -435,7 +435,7 @@ TEST(ProjectController, NamesAreCheckedAndProjectsListedFromTheFolder)
 {
     Velkaro::Testing::TempRoot root("tavorin-projects");
     ProjectController projects("Playlist", root.GetPath().string());
-    projects.Init();
+    projects.RefreshProjects();
     EXPECT_TRUE(projects.IsInitialized());
     ASSERT_TRUE(fs::is_directory(projects.GetProjectsFolder()));
     std::ofstream(projects.GetProjectFilePath("Live Set")) << "zip";

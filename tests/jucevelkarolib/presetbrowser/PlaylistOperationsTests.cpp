@@ -148,7 +148,7 @@ public:
             rows += 1 + expected[i].mEntries.size();
             for (size_t e = 0; e < expected[i].mEntries.size(); ++e)
             {
-                const PlaylistCurrentPreset& entry = model[i].mEntries[e];
+                const PlaylistPresetEntry& entry = model[i].mEntries[e];
                 EXPECT_EQ(entry.mName, expected[i].mEntries[e]);
                 EXPECT_EQ(entry.mIndex, static_cast<int32_t>(e));
                 const fs::path file(entry.mFilePath);
@@ -656,7 +656,7 @@ TEST_F(PlaylistOperations, AFileListingMoreEntriesThanAPlaylistHoldsKeepsTheFirs
     const PlaylistInfo keep = Playlists().GetPlaylists()[0];
     ASSERT_EQ(keep.mEntries.size(), names.size());
     std::string entries;
-    for (const PlaylistCurrentPreset& entry : keep.mEntries)
+    for (const PlaylistPresetEntry& entry : keep.mEntries)
         entries += "<preset path=\"" +
                    fs::path(entry.mFilePath).lexically_relative(Folder() / "Keep").string() + "\"/>";
     // One more: the first entry listed again.
@@ -752,6 +752,142 @@ TEST(PlaylistFileLog, ReadingFailuresAreLoggedInTheirOwnWords)
         }
         EXPECT_TRUE(found) << ::testing::PrintToString(log.GetLines());
     }
+}
+
+// The reader takes playlists and entries by their exact element and
+// attribute names, numbers them by their place among their own kind, and
+// names an entry without a name after the last component of its path.
+TEST(PlaylistFileReading, ElementsAreTakenByExactNameAndNumberedInDocumentOrder)
+{
+    Velkaro::Testing::TempRoot root("tavorin-concert-read");
+    const auto entry = [](int32_t index, const std::string& name, const std::string& path) {
+        return PlaylistPresetEntry{index, name, path};
+    };
+    const auto playlist = [](int32_t index, const std::string& name, const std::string& notes,
+                             std::vector<PlaylistPresetEntry> entries)
+    {
+        PlaylistInfo info{index, name, notes, {}, std::move(entries)};
+        for (const PlaylistPresetEntry& e : info.mEntries)
+            info.mFilePaths.push_back(e.mFilePath);
+        return info;
+    };
+    struct Case
+    {
+        const char* mWhat;
+        std::string mText;
+        std::vector<PlaylistInfo> mExpected;
+    };
+    const Case cases[] = {
+        {"a rootnode without playlists", "<rootnode/>", {}},
+        {"no notes and no entries",
+         "<rootnode><playlist name=\"Empty\"/></rootnode>",
+         {playlist(0, "Empty", "", {})}},
+        {"an entry without a name is named after its path's last component",
+         "<rootnode><playlist name=\"P\" notes=\"n\"><preset path=\"ab12cd34ef/User/Pack/Bright Pad\"/>"
+         "<preset path=\"Single\"/><preset name=\"Own\" path=\"a/b\"/></playlist></rootnode>",
+         {playlist(0, "P", "n",
+                   {entry(0, "Bright Pad", "ab12cd34ef/User/Pack/Bright Pad"), entry(1, "Single", "Single"),
+                    entry(2, "Own", "a/b")})}},
+        {"other elements are passed over and not counted",
+         "<rootnode><other/><playlist name=\"A\"><item path=\"x/y\"/><preset path=\"p/q\"/></playlist>"
+         "<list name=\"L\"/><playlist name=\"B\"><preset path=\"r/s\"/></playlist></rootnode>",
+         {playlist(0, "A", "", {entry(0, "q", "p/q")}), playlist(1, "B", "", {entry(0, "s", "r/s")})}},
+        {"names differing in case are not recognised",
+         "<rootnode><Playlist name=\"Upper\"/><playlist name=\"A\" Notes=\"x\"><Preset path=\"u/v\"/>"
+         "<preset Name=\"N\" path=\"p/q\"/></playlist></rootnode>",
+         {playlist(0, "A", "", {entry(0, "q", "p/q")})}},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        const std::string path = root.File("concert" + std::to_string(++n) + ".xml");
+        std::ofstream(path) << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" << c.mText;
+        std::vector<PlaylistInfo> playlists{playlist(7, "stale", "", {})};
+        EXPECT_TRUE(PlaylistController::ParseFromFile(path, playlists));
+        EXPECT_EQ(playlists, c.mExpected);
+    }
+}
+
+// The writer refuses to replace a file it has never read with nothing, and
+// writes each entry's path relative to its playlist's folder: the last four
+// components of a stored full path, a relative one as it is. An entry
+// without a name or a file is left out.
+TEST_F(PlaylistOperations, TheWriterKeepsAnUnreadFileAndWritesEntriesRelativeToTheirPlaylist)
+{
+    ASSERT_TRUE(Playlists().CreatePlaylist("P", 0, false));
+    Playlists().AddPresetsToPlaylist(
+        {MakePlaylistSource("A"), MakePlaylistSource("B"), MakePlaylistSource("C"), MakePlaylistSource("D")},
+        0, -1);
+    const std::vector<PlaylistPresetEntry> entries = Playlists().GetPlaylists()[0].mEntries;
+    ASSERT_EQ(entries.size(), 4u);
+    Shell("UPDATE Preset_Id SET name = '' WHERE name = 'B'; UPDATE Preset_Id SET file_path = "
+          "'q/r/s/t/u/C' WHERE name = 'C'; UPDATE Preset_Id SET file_path = '' WHERE name = 'D';");
+    Playlists().LoadFromDatabase();
+    EXPECT_EQ(Xpath("count(/rootnode/playlist/preset)"), "2");
+    EXPECT_EQ(Xpath("string(/rootnode/playlist/preset[1]/@path)"),
+              fs::path(entries[0].mFilePath).lexically_relative(Folder() / "P").string());
+    EXPECT_EQ(Xpath("string(/rootnode/playlist/preset[2]/@name)"), "C");
+    EXPECT_EQ(Xpath("string(/rootnode/playlist/preset[2]/@path)"), "q/r/s/t/u/C");
+
+    const std::string kept = ReadBytes(ConcertFile());
+    Velkaro::Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\ngui debug\n");
+    PlaylistController unread(&mManager, mBrowser.get(), Folder().string(), ConcertFile().string(), "53");
+    EXPECT_FALSE(unread.SaveToFile());
+    EXPECT_EQ(ReadBytes(ConcertFile()), kept);
+    PlaylistController nowhere(&mManager, mBrowser.get(), Folder().string(), "", "53");
+    nowhere.InitFromFile();
+    EXPECT_FALSE(nowhere.SaveToFile());
+    EXPECT_EQ(ReadBytes(ConcertFile()), kept);
+    // A path that cannot be written (a folder stands there) is refused and
+    // left as it is.
+    const fs::path folder = Folder() / "P";
+    PlaylistController blocked(&mManager, mBrowser.get(), Folder().string(), folder.string(), "53");
+    blocked.InitFromFile();
+    EXPECT_FALSE(blocked.SaveToFile());
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_TRUE(fs::is_regular_file(entries[0].mFilePath));
+    const auto logged = [&](const std::string& text)
+    {
+        for (const std::string& line : log.GetLines())
+            if (line.find(" | gui ") != std::string::npos && line.find(" | error ") != std::string::npos &&
+                line.find(" [ SaveToFile ]  " + text) != std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(logged("Cannot save playlist to file because playlist have not been initialized from file."))
+        << ::testing::PrintToString(log.GetLines());
+    EXPECT_TRUE(logged("Cannot save playlist to file because mPlaylistXmlFilePath is empty"));
+    EXPECT_TRUE(logged("Failed to save playlist on file " + folder.string()));
+
+    // Read once, no playlists leave a file of an empty rootnode.
+    Playlists().DeleteAllPlaylists();
+    EXPECT_EQ(Xpath("count(/rootnode/*)"), "0");
+    EXPECT_EQ(RunCommand("xmllint --noout " + ShellQuote(ConcertFile().string()) + " 2>&1"), "");
+}
+
+// A backup lies beside its file under the file's name, ".bck_" and the
+// local time to the second; a failed copy is logged with both paths.
+TEST_F(PlaylistOperations, ABackupIsNamedAfterItsFileAndTheTimeAndAFailedOneIsLogged)
+{
+    const std::string path = ConcertFile().string();
+    const std::string backup = PlaylistController::BackupFile(path);
+    EXPECT_TRUE(std::regex_match(
+        backup, std::regex(std::regex_replace(path, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
+                           R"(\.bck_20\d\d_(0[1-9]|1[0-2])_[0-3]\d-[0-2]\dh[0-5]\d_[0-6]\d)")))
+        << backup;
+    EXPECT_EQ(ReadBytes(backup), ReadBytes(path));
+
+    Velkaro::Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\ngui debug\n");
+    const std::string missing = (Folder() / "missing.xml").string();
+    EXPECT_EQ(PlaylistController::BackupFile(missing), "");
+    bool found = false;
+    for (const std::string& line : log.GetLines())
+        found = found ||
+                (line.find(" | gui ") != std::string::npos && line.find(" | error ") != std::string::npos &&
+                 line.find(" [ BackupFile ] [XML] Error on backup playlist file " + missing + " to " +
+                           missing + ".bck_") != std::string::npos);
+    EXPECT_TRUE(found) << ::testing::PrintToString(log.GetLines());
 }
 
 TEST_F(PlaylistOperations, InSinglePlaylistModeTheFilesPlaylistsMergeIntoTheFirst)
@@ -1305,7 +1441,7 @@ TEST_F(PlaylistBundles, ABundlePlaylistTakesAllItsImportableEntriesOrNone)
         ASSERT_TRUE(fs::is_regular_file(placed));
         std::ifstream in(placed, std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), std::string("RIFF\0data", 9));
-        for (const PlaylistCurrentPreset& entry : made.mEntries)
+        for (const PlaylistPresetEntry& entry : made.mEntries)
         {
             PresetData preset;
             ASSERT_TRUE(IPresetManager::ReadPresetFile(entry.mFilePath, preset, false)) << entry.mFilePath;
@@ -1390,7 +1526,7 @@ TEST_F(PlaylistBundles, ImportedEntriesKeepTheirOrderAndACopyComesInAsItIs)
     ASSERT_EQ(made.mEntries.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)
     {
-        const PlaylistCurrentPreset& entry = made.mEntries[i];
+        const PlaylistPresetEntry& entry = made.mEntries[i];
         PresetData read;
         ASSERT_TRUE(IPresetManager::ReadPresetFile(entry.mFilePath, read, false)) << entry.mFilePath;
         EXPECT_EQ(read.mId.mName, expected[i]);
@@ -1448,7 +1584,7 @@ TEST_F(PlaylistOperations, TheLegacyFileIsImportedOnceBackedUpAndRemoved)
         "<item idx=\"0\" path=\"" +
         relativeB + "\"/></playlist></rootnode>";
     std::ofstream(legacy) << text;
-    ImportPlaylistLegacy importer(Playlists(), legacy.string(), "", mPresets.string());
+    LegacyPlaylistImport importer(Playlists(), legacy.string(), "", mPresets.string());
     EXPECT_FALSE(importer.Run(true, false)) << "not while an update is awaited";
     EXPECT_FALSE(importer.Run(false, true)) << "not once done";
     EXPECT_TRUE(fs::exists(legacy));
@@ -1472,7 +1608,7 @@ TEST_F(PlaylistOperations, TheLegacyFileIsImportedOnceBackedUpAndRemoved)
     const fs::path bundle = mRoot.GetPath() / "bundle" / "plugin.playlist.xml";
     fs::create_directories(bundle.parent_path());
     std::ofstream(bundle) << text;
-    ASSERT_TRUE(ImportPlaylistLegacy(Playlists(), legacy.string(), bundle.string(), mPresets.string())
+    ASSERT_TRUE(LegacyPlaylistImport(Playlists(), legacy.string(), bundle.string(), mPresets.string())
                     .Run(false, false));
     EXPECT_TRUE(fs::is_regular_file(bundle));
     ExpectEverywhere({{"Old", {"Legacy A", "Legacy B"}}, {"Old (1)", {"Legacy B"}}});
@@ -1498,8 +1634,16 @@ TEST_F(PlaylistOperations, LegacyEntriesGoToTheirOwnPlaylistAndStayInsideTheRoot
                "\"/><item idx=\"1\" path=\"/../Outside\"/></playlist>"
                "<playlist idx=\"0\" name=\"First\"><item idx=\"0\" path=\"" +
                relativeB + "\"/></playlist></rootnode>";
-    ASSERT_TRUE(ImportPlaylistLegacy(Playlists(), legacy.string(), "", mPresets.string()).Run(false, false));
-    ExpectEverywhere({{"First", {"Legacy B"}}, {"Later", {"Legacy A"}}});
+    ProjectController& projects = mBrowser->GetProjectController();
+    ASSERT_TRUE(LegacyPlaylistImport(Playlists(), legacy.string(), "", mPresets.string(), &projects)
+                    .Run(false, false));
+    // The project made for them comes with its own empty playlist.
+    ExpectEverywhere({{"First", {"Legacy B"}}, {"Untitled Song", {}}, {"Later", {"Legacy A"}}});
+    // The imported playlists are saved into a project of their own.
+    const std::vector<std::string> names = projects.GetProjectList();
+    EXPECT_NE(std::find(names.begin(), names.end(), "Brimsel 3 Playlists"), names.end())
+        << ::testing::PrintToString(names);
+    EXPECT_EQ(projects.GetCurrentProjectName(), "Brimsel 3 Playlists");
 }
 
 TEST(PlaylistStartUp, TheLegacyStepsRunOnceAndThePlaylistsComeFromTheFile)
@@ -1511,8 +1655,8 @@ TEST(PlaylistStartUp, TheLegacyStepsRunOnceAndThePlaylistsComeFromTheFile)
     PlaylistController& playlists = browser.GetPlaylistController();
     browser.timerCallback(PresetBrowserController::kLegacyImportTimer);
     EXPECT_EQ(manager.mPreferences,
-              (std::map<std::string, float>{{ImportPlaylistLegacy::kDonePreference, 1.0f},
-                                            {ImportPlaylistLegacy::kMigratedPreference, 1.0f}}));
+              (std::map<std::string, float>{{"LegacyPlaylistAlreadyLoaded", 1.0f},
+                                            {"LegacyPlaylistGen7AlreadyLoaded", 1.0f}}));
     EXPECT_TRUE(playlists.IsSinglePlaylistMode());
     EXPECT_TRUE(playlists.IsInitializedFromFile());
     EXPECT_TRUE(browser.GetNavigationRoot().mChildren.empty() ||
@@ -1555,9 +1699,11 @@ TEST(PlaylistStartUp, TheProjectsNodeIsAddedUnlessTheRootsLastEntryIsIt)
         ASSERT_EQ(navigation.mChildren.size(), before + (c.added ? 1u : 0u));
         if (c.added)
         {
-            EXPECT_EQ(navigation.mChildren.back()->mName, PresetBrowserController::kMyPlaylistNode);
+            EXPECT_EQ(navigation.mChildren.back()->mName, "My Playlist");
+            EXPECT_EQ(navigation.mChildren.back()->mKind, 9);
             ASSERT_EQ(navigation.mChildren.back()->mChildren.size(), 1u);
             EXPECT_EQ(navigation.mChildren.back()->mChildren.front()->mName, "Gig");
+            EXPECT_EQ(navigation.mChildren.back()->mChildren.front()->mKind, 10);
         }
         navigation.mProvider = nullptr;
         navigation.mListDriven = false;
@@ -2072,7 +2218,7 @@ TEST(PlaylistStartUp, TheDemoPlaylistProjectLoadsOnlyWhenTheStoreHoldsItByName)
         SCOPED_TRACE(c.what);
         Velkaro::Testing::TempRoot root("tavorin-demo-playlist");
         LegacyManager manager;
-        manager.mPreferences[ImportPlaylistLegacy::kDonePreference] = 1.0f;
+        manager.mPreferences[LegacyPlaylistImport::kDonePreference] = 1.0f;
         PresetBrowserController browser((root.GetPath() / "db.db3").string(), &manager, {"Tavorin"});
         browser.CreatePlaylistController();
         ProjectController& projects = browser.GetProjectController();
@@ -2094,7 +2240,7 @@ TEST(PlaylistStartUp, WithoutProjectsEachPlaylistBecomesAProjectOfItsOwn)
 {
     Velkaro::Testing::TempRoot root("tavorin-playlist-migration");
     LegacyManager manager;
-    manager.mPreferences[ImportPlaylistLegacy::kDonePreference] = 1.0f;
+    manager.mPreferences[LegacyPlaylistImport::kDonePreference] = 1.0f;
     PresetBrowserController browser((root.GetPath() / "db.db3").string(), &manager, {"Tavorin"});
     browser.CreatePlaylistController();
     PlaylistController& playlists = browser.GetPlaylistController();
@@ -2111,7 +2257,7 @@ TEST(PlaylistStartUp, WithoutProjectsEachPlaylistBecomesAProjectOfItsOwn)
     ASSERT_TRUE(projects.GetProjectList().empty());
 
     browser.timerCallback(PresetBrowserController::kLegacyImportTimer);
-    EXPECT_EQ(manager.mPreferences.count(ImportPlaylistLegacy::kMigratedPreference), 1u);
+    EXPECT_EQ(manager.mPreferences.count(LegacyPlaylistImport::kMigratedPreference), 1u);
     EXPECT_TRUE(playlists.IsSinglePlaylistMode());
     std::vector<std::string> listed = projects.GetProjectList();
     std::sort(listed.begin(), listed.end());

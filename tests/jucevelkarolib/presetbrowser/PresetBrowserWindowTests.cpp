@@ -250,7 +250,7 @@ TEST_F(PresetBrowserWindowTest, AWindowGoingAwayDetachesItself)
     EXPECT_FALSE(mController->AreViewsAttached());
     EXPECT_EQ(mController->GetBrowserWindow(), nullptr);
     // The controller reaches no view any more.
-    mController->ClearAllFilters(true);
+    mController->ResetFilters(true);
     mController->UpdateResults(true, true);
 }
 

@@ -181,7 +181,7 @@ TEST_F(PresetBrowsingTree, TheWalkedPresetsFollowTheRecentListAndTheVariationsCo
         if (c.mRecent)
             mBrowser->ShowRecent();
         else
-            mBrowser->ClearAllFilters(false);
+            mBrowser->ResetFilters(false);
         mBrowser->GetFilterVariationsController().SetSelectedItems(c.mVariations, false);
         EXPECT_EQ(names(), c.mWalked) << c.mWhat;
     }
@@ -385,7 +385,7 @@ HardwareDisplayName PressFilterKey(PresetBrowserController& browser, const Filte
     case FilterKey::kPresets:
         return browser.ActivateFilterPreset();
     case FilterKey::kClear:
-        browser.ClearAllFilters(true);
+        browser.ResetFilters(true);
         return browser.GetHighlightedDisplayName();
     }
     return {};
@@ -568,7 +568,7 @@ TEST_F(PresetBrowsingTree, TheFilterNarrowsWhatPresetStepsAndLoadsWalk)
 
     mBrowser->ActivateFilterPreset();
     EXPECT_EQ(ResultNames(*mBrowser), (std::vector<std::string>{"Alpha", "Delta"})) << "the filter stays";
-    mBrowser->ClearAllFilters(true);
+    mBrowser->ResetFilters(true);
     EXPECT_EQ(ResultNames(*mBrowser).size(), 4u);
     EXPECT_TRUE(mBrowser->GetSelectedTypes().empty());
     EXPECT_FALSE(mBrowser->mFilterBrowsing);

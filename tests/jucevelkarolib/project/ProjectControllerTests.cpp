@@ -73,7 +73,7 @@ public:
                                                              std::vector<std::string>{"Tavorin"});
         mBrowser->CreatePlaylistController();
         Playlists().InitFromFile();
-        Projects().Init();
+        Projects().RefreshProjects();
     }
 
     void TearDown() override
@@ -96,7 +96,7 @@ public:
         for (const PlaylistInfo& playlist : Playlists().GetPlaylists())
         {
             std::string line = playlist.mName + ":";
-            for (const PlaylistCurrentPreset& entry : playlist.mEntries)
+            for (const PlaylistPresetEntry& entry : playlist.mEntries)
                 line += " " + entry.mName;
             shown.push_back(line);
         }
@@ -236,7 +236,7 @@ TEST_F(ProjectStore, AReloadSelectsTheEntryThatWasCurrentAgainByItsFile)
             second = row;
     ASSERT_GE(second, 0);
     ASSERT_TRUE(Playlists().SelectPreset(second, true, true));
-    const PlaylistCurrentPreset before = Playlists().GetCurrentPresetInfo();
+    const PlaylistPresetEntry before = Playlists().GetCurrentPresetInfo();
     ASSERT_EQ(before.mName, "Bell");
 
     ASSERT_TRUE(Projects().RevertProject());
@@ -259,7 +259,7 @@ TEST_F(ProjectStore, TheModifiedMarkAndTheCurrentProjectSurviveARestart)
     EXPECT_EQ(Info("string(/rootnode/current/@set-as-changed)"), "1");
 
     ProjectController again("Playlist", Projects().GetResourcesFolder());
-    again.Init();
+    again.RefreshProjects();
     EXPECT_EQ(again.GetCurrentProjectName(), "Evening Set");
     EXPECT_TRUE(again.IsProjectModified());
     EXPECT_FALSE(again.GetCurrentProjectDate().empty());
@@ -268,7 +268,7 @@ TEST_F(ProjectStore, TheModifiedMarkAndTheCurrentProjectSurviveARestart)
     std::ofstream(Projects().GetProjectInfoPath(), std::ios::trunc)
         << "<rootnode><current name=\"Evening Set\"/></rootnode>";
     ProjectController unmarked("Playlist", Projects().GetResourcesFolder());
-    unmarked.Init();
+    unmarked.RefreshProjects();
     EXPECT_EQ(unmarked.GetCurrentProjectName(), "Evening Set");
     EXPECT_TRUE(unmarked.IsProjectModified());
 
@@ -734,7 +734,7 @@ TEST_F(ProjectStore, EachOperationLogsItsOutcomeInItsOwnWords)
          {
              std::ofstream(Projects().GetProjectInfoPath(), std::ios::trunc) << "<rootnode><current name=";
              ProjectController again("Playlist", Projects().GetResourcesFolder());
-             again.Init();
+             again.RefreshProjects();
              return std::string("Cannot parse project_info.xml file. File is corrupted.");
          }},
         {"an unreadable information file, when the mark changes", "error",

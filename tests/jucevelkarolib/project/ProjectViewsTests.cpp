@@ -141,7 +141,7 @@ TEST_F(ProjectViews, TheThreeElementsBuildAndFindEachOther)
     ASSERT_NE(List(), nullptr);
     EXPECT_EQ(Projects().GetProjectComponent(), Panel());
     EXPECT_FALSE(List()->isVisible()) << "hidden until the store has read its projects";
-    Projects().Init();
+    Projects().RefreshProjects();
     EXPECT_TRUE(List()->isVisible());
     EXPECT_EQ(NameShown(), "New Concert (unsaved)") << "no project stored as current";
 }
@@ -362,7 +362,7 @@ TEST_F(ProjectViews, TheNameDisplayCutsLongNamesOnCharacterBoundaries)
 TEST_F(ProjectViews, ThePanelShowsTheCurrentProjectAndOffersItsMenu)
 {
     ASSERT_TRUE(BuildProjects()) << mBuilder->GetLastError();
-    Projects().Init();
+    Projects().RefreshProjects();
     Saved("Summer Festival Setlist 2021", {"Live"});
     EXPECT_EQ(NameShown(), "Summer Festival Set...");
     EXPECT_FALSE(Component("Save Current Project Container")->isVisible());
@@ -406,7 +406,7 @@ TEST_F(ProjectViews, ThePanelShowsTheCurrentProjectAndOffersItsMenu)
 TEST_F(ProjectViews, AnImportedProjectIsSelectedInTheList)
 {
     ASSERT_TRUE(BuildProjects()) << mBuilder->GetLastError();
-    Projects().Init();
+    Projects().RefreshProjects();
     Saved("Evening", {"Live"});
     const std::string archive = (mDataRoot.GetPath() / "Morning.vplst").string();
     ASSERT_TRUE(Projects().ExportProject("Evening", archive, true));
@@ -419,7 +419,7 @@ TEST_F(ProjectViews, AnImportedProjectIsSelectedInTheList)
 TEST_F(ProjectViews, LeavingAModifiedProjectAlwaysAsksFirst)
 {
     ASSERT_TRUE(BuildProjects()) << mBuilder->GetLastError();
-    Projects().Init();
+    Projects().RefreshProjects();
     Saved("Evening", {"Live"});
     // With only one other project stored, and for the demo too.
     const struct
@@ -475,7 +475,7 @@ TEST_F(ProjectViews, LeavingAModifiedProjectAlwaysAsksFirst)
 TEST_F(ProjectViews, RenamingSavesUnderTheNewNameThenDeletesTheOldOne)
 {
     ASSERT_TRUE(BuildProjects()) << mBuilder->GetLastError();
-    Projects().Init();
+    Projects().RefreshProjects();
     Saved("Evening", {"Live"});
     Saved("Morning", {"Warmup"});
     const struct
@@ -523,7 +523,7 @@ TEST_F(ProjectViews, RenamingSavesUnderTheNewNameThenDeletesTheOldOne)
 TEST_F(ProjectViews, TheListShowsOneRowPerProjectAndOpensDeletesAndMarks)
 {
     ASSERT_TRUE(BuildProjects()) << mBuilder->GetLastError();
-    Projects().Init();
+    Projects().RefreshProjects();
     Saved("Alpha", {"A"});
     Saved("Beta", {"B"});
     Saved("Gamma", {"G"});
@@ -577,7 +577,7 @@ TEST_F(ProjectViews, TheListShowsOneRowPerProjectAndOpensDeletesAndMarks)
 TEST_F(ProjectViews, DroppedPresetsReachOnlyTheProjectTheyWereDroppedOn)
 {
     ASSERT_TRUE(BuildProjects()) << mBuilder->GetLastError();
-    Projects().Init();
+    Projects().RefreshProjects();
     Saved("Alpha", {"A"});
     Saved("Beta", {"B"});
     ProjectList& list = *List();
@@ -642,7 +642,7 @@ TEST_F(ProjectViews, WithAProjectOpenTheKeyboardBrowsesItsPlaylist)
     const HardwareDisplayName tree = mController->ActivateFilterCategory();
     EXPECT_FALSE(mController->IsPlaylistModeActive()) << "no list, no project";
     ASSERT_TRUE(BuildProjects()) << mBuilder->GetLastError();
-    Projects().Init();
+    Projects().RefreshProjects();
     Saved("Alpha", {"Set 1"});
     Playlists().AddPresetsToPlaylist({Source("Bell"), Source("Pad")}, 0, -1);
     ASSERT_TRUE(Playlists().SelectPreset(2, true, false));
@@ -658,7 +658,7 @@ TEST_F(ProjectViews, WithAProjectOpenTheKeyboardBrowsesItsPlaylist)
 TEST_F(ProjectViews, OpeningARowRefreshesTheBrowserSelection)
 {
     ASSERT_TRUE(BuildProjects()) << mBuilder->GetLastError();
-    Projects().Init();
+    Projects().RefreshProjects();
     Saved("Alpha", {"A"});
     Saved("Beta", {"B"});
     CountingBrowserWindow window;
@@ -682,7 +682,7 @@ TEST_F(ProjectViews, OpeningARowRefreshesTheBrowserSelection)
 TEST_F(ProjectViews, AControlClickOpensTheRowMenuNotTheProject)
 {
     ASSERT_TRUE(BuildProjects()) << mBuilder->GetLastError();
-    Projects().Init();
+    Projects().RefreshProjects();
     Saved("Alpha", {"A"});
     Saved("Beta", {"B"});
     ProjectList& list = *List();
@@ -704,7 +704,7 @@ TEST_F(ProjectViews, AControlClickOpensTheRowMenuNotTheProject)
 TEST_F(ProjectViews, ARescaledListRestacksItsRowsAndTakesTheirHeight)
 {
     ASSERT_TRUE(BuildProjects()) << mBuilder->GetLastError();
-    Projects().Init();
+    Projects().RefreshProjects();
     Saved("Alpha", {"A"});
     Saved("Beta", {"B"});
     Saved("Gamma", {"G"});
@@ -733,7 +733,7 @@ TEST_F(ProjectViews, RowsTakeTheListsFontInsetAndJustificationAndCutLongNames)
                 R"(<project-list title="Project List" x="400" y="0" w="200" h="100" fontsize="22" )"
                 R"(text-x="12" text-justify="l"/>)");
     ASSERT_TRUE(BuildBody(gui)) << mBuilder->GetLastError();
-    Projects().Init();
+    Projects().RefreshProjects();
     Saved("A project whose name is far longer than any row of the list can show", {"A"});
     ProjectList& list = *List();
     ASSERT_EQ(list.GetItemCount(), 1u);

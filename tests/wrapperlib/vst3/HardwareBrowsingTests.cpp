@@ -195,7 +195,7 @@ public:
         mSnapshots.emplace_back(filterIndex, snapshot);
         return true;
     }
-    void ClearAllFilters(bool) override { ++mCleared; }
+    void ResetFilters(bool) override { ++mCleared; }
 
     std::vector<int32_t> mSteps;
     int mNext = 0;

@@ -314,7 +314,7 @@ TEST_F(ZamMacroTest, WhatTheMusicianNamesOrTypesSurvivesAHostRestart)
         for (const JuceVelkaroLib::PlaylistInfo& playlist : playlists().GetPlaylists())
         {
             text += " [" + playlist.mName;
-            for (const JuceVelkaroLib::PlaylistCurrentPreset& entry : playlist.mEntries)
+            for (const JuceVelkaroLib::PlaylistPresetEntry& entry : playlist.mEntries)
                 text += " / " + entry.mName;
             text += "]";
         }

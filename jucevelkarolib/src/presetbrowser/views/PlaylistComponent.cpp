@@ -137,7 +137,7 @@ bool PlaylistDetailComponent::OnTextValidated(const std::string& text)
 }
 
 PresetsDetailComponent::PresetsDetailComponent(const std::string& name, PlaylistComponent* owner,
-                                               int32_t playlistIndex, PlaylistCurrentPreset entry)
+                                               int32_t playlistIndex, PlaylistPresetEntry entry)
     : PlaylistComponentEditableButton(name, owner), mPlaylistIndex(playlistIndex), mEntry(std::move(entry))
 {
 }
@@ -339,8 +339,8 @@ std::unique_ptr<EditableButton> PlaylistComponent::MakeHeaderRow(const PlaylistI
     return header;
 }
 
-std::unique_ptr<EditableButton>
-PlaylistComponent::MakeEntryRow(const PlaylistInfo& playlist, const PlaylistCurrentPreset& entry, size_t row)
+std::unique_ptr<EditableButton> PlaylistComponent::MakeEntryRow(const PlaylistInfo& playlist,
+                                                                const PlaylistPresetEntry& entry, size_t row)
 {
     auto item = std::make_unique<PresetsDetailComponent>(RowName(row), this, playlist.mIndex, entry);
     item->SetText(PlaylistEntryLabel(entry.mIndex, entry.mName));
@@ -358,7 +358,7 @@ void PlaylistComponent::OnPlaylistsReloaded()
     for (const PlaylistInfo& playlist : mPlaylistController.GetPlaylists())
     {
         AddItem(MakeHeaderRow(playlist, GetItemCount()), true);
-        for (const PlaylistCurrentPreset& entry : playlist.mEntries)
+        for (const PlaylistPresetEntry& entry : playlist.mEntries)
             AddItem(MakeEntryRow(playlist, entry, GetItemCount()), false);
     }
     FinishRowsUpdate();

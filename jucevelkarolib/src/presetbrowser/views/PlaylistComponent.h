@@ -68,14 +68,14 @@ class PresetsDetailComponent : public PlaylistComponentEditableButton
 {
 public:
     PresetsDetailComponent(const std::string& name, PlaylistComponent* owner, int32_t playlistIndex,
-                           PlaylistCurrentPreset entry);
+                           PlaylistPresetEntry entry);
     bool OnTextValidated(const std::string& text) override;
     int32_t GetPlaylistIndex() const noexcept { return mPlaylistIndex; }
-    const PlaylistCurrentPreset& GetEntry() const noexcept { return mEntry; }
+    const PlaylistPresetEntry& GetEntry() const noexcept { return mEntry; }
 
 private:
     int32_t mPlaylistIndex;
-    PlaylistCurrentPreset mEntry;
+    PlaylistPresetEntry mEntry;
 };
 
 // The playlist editor of the preset browser: every playlist as a header
@@ -208,7 +208,7 @@ private:
     void AnnounceSelection();
     std::unique_ptr<EditableButton> MakeHeaderRow(const PlaylistInfo& playlist, size_t row);
     std::unique_ptr<EditableButton> MakeEntryRow(const PlaylistInfo& playlist,
-                                                 const PlaylistCurrentPreset& entry, size_t row);
+                                                 const PlaylistPresetEntry& entry, size_t row);
     std::string RowName(size_t row) const;
     // After the rows were built: the current row, the colours, the filter.
     void FinishRowsUpdate();

@@ -111,7 +111,7 @@ void PlaylistComponent::MoveItems(int targetRow, const std::set<int>& rows, bool
     {
         if (row < 0 || row >= static_cast<int>(entries.size()))
             continue;
-        const PlaylistPresetEntry& entry = entries[static_cast<size_t>(row)];
+        const PlaylistRow& entry = entries[static_cast<size_t>(row)];
         if (entry.mPlaceholder)
             names.push_back(entry.mPlaylistName);
         else

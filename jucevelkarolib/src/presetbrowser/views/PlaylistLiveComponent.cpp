@@ -88,7 +88,7 @@ void PlaylistLiveComponent::InitAfterAllGUILoaded(juce::Component* rootView)
 }
 
 void PlaylistLiveComponent::SetSong(const std::string& songName, int32_t songIndex,
-                                    const std::vector<PlaylistCurrentPreset>& entries)
+                                    const std::vector<PlaylistPresetEntry>& entries)
 {
     mSongName = songName;
     if (&entries != &mEntries)
@@ -99,7 +99,7 @@ void PlaylistLiveComponent::SetSong(const std::string& songName, int32_t songInd
     const int height = ScaledItemHeight(scale);
     const juce::Font font = GetFont().withHeight(ItemFontHeight(height));
     int top = 0;
-    for (const PlaylistCurrentPreset& entry : mEntries)
+    for (const PlaylistPresetEntry& entry : mEntries)
     {
         // An entry without its preset takes no place.
         if (entry.mName.empty() || entry.mFilePath.empty())

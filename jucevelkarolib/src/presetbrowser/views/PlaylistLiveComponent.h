@@ -67,7 +67,7 @@ public:
     void InitAfterAllGUILoaded(juce::Component* rootView) override;
     // Replaces the content; entries without a name or a file get no button.
     void SetSong(const std::string& songName, int32_t songIndex,
-                 const std::vector<PlaylistCurrentPreset>& entries);
+                 const std::vector<PlaylistPresetEntry>& entries);
     void UpdateChildBounds() override;
 
     const std::string& GetSongName() const noexcept { return mSongName; }
@@ -78,7 +78,7 @@ private:
     void FitToButtons();
 
     std::string mSongName;
-    std::vector<PlaylistCurrentPreset> mEntries;
+    std::vector<PlaylistPresetEntry> mEntries;
     std::vector<std::unique_ptr<PresetLiveComponent>> mButtons;
     ZoomableComponent* mViewport = nullptr;
 };

@@ -139,7 +139,7 @@ void PresetBrowser::RegisterSignalsAndSlots()
              [this]
              {
                  LeaveSpecialBrowsing();
-                 mController->ClearAllFilters(true);
+                 mController->ResetFilters(true);
                  ScrollResultsToTop();
              });
     voidSlot(Names::kUpdateSearchBar, [this] { UpdateSearchBar(); });
@@ -542,7 +542,7 @@ void PresetBrowser::SelectPackInBrowser(const std::string& pack)
     if (packs.GetView() == nullptr)
         return;
     mController->LeaveModes();
-    mController->ClearAllFilters(false);
+    mController->ResetFilters(false);
     CloseSidePanels();
     // No bank is no filter: selecting the empty name would match nothing.
     if (!pack.empty())
@@ -574,7 +574,7 @@ void PresetBrowser::EmitBankNameAndImage(const std::string& pack)
 void PresetBrowser::SetUserPresetsMode()
 {
     CloseSidePanels();
-    mController->ClearAllFilters(false);
+    mController->ResetFilters(false);
     mController->SetFavoritesOnly(false);
     mController->SetRecentlyOpenedOnly(false);
     mController->ShowUserPresets();
@@ -584,7 +584,7 @@ void PresetBrowser::SetHomeMode()
 {
     CloseSidePanels();
     mController->LeaveModes();
-    mController->ClearAllFilters(true);
+    mController->ResetFilters(true);
 }
 
 void PresetBrowser::SetExploreMode()
@@ -596,7 +596,7 @@ void PresetBrowser::SetExploreMode()
     mController->LeaveModes();
     if (myBanks)
     {
-        mController->ClearAllFilters(true);
+        mController->ResetFilters(true);
         return;
     }
     ScrollResultsToTop();

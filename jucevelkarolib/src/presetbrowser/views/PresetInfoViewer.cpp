@@ -563,9 +563,9 @@ void PresetInfoViewer::FillCurrentPreset()
 
     // Without playlists no preset plays from one: the panel still shows the
     // loaded preset rather than failing.
-    const PlaylistCurrentPreset entry = mController->HasPlaylistController()
-                                            ? mController->GetPlaylistController().GetCurrentPresetInfo()
-                                            : PlaylistCurrentPreset();
+    const PlaylistPresetEntry entry = mController->HasPlaylistController()
+                                          ? mController->GetPlaylistController().GetCurrentPresetInfo()
+                                          : PlaylistPresetEntry();
     if (!entry.mFilePath.empty() && entry.mName == current.mName)
     {
         record.mFilePath = entry.mFilePath;

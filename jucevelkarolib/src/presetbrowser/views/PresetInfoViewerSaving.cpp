@@ -60,7 +60,7 @@ int InfoViewerPendingState(const std::vector<std::pair<std::string, int>>& pendi
 // header); both -1 for a row outside the list.
 std::pair<int32_t, int32_t> PlaylistPositionOfRow(const PlaylistController& playlists, int32_t row)
 {
-    const std::vector<PlaylistPresetEntry>& entries = playlists.GetEntries();
+    const std::vector<PlaylistRow>& entries = playlists.GetEntries();
     if (row < 0 || static_cast<std::size_t>(row) >= entries.size())
         return {-1, -1};
     for (int32_t header = row; header >= 0; --header)
@@ -171,7 +171,7 @@ bool PresetInfoViewer::SaveChanges()
     // from the results.
     if (edit.mPack != PresetInfoFields::kMultipleSelection && edit.mPack != shown.mPack &&
         controller.GetPacksController().IsSelected(shown.mPack))
-        controller.ClearAllFilters(false);
+        controller.ResetFilters(false);
     bool pendingCharacteristics = false;
     for (const auto& [type, set] : mCharacteristicSets)
         pendingCharacteristics = pendingCharacteristics || !set->GetPendingNames().empty();
@@ -525,9 +525,9 @@ void PresetInfoViewer::DeletePresets(int value)
 bool PresetInfoViewer::ConfirmDeletePresets(const std::vector<std::pair<int64_t, std::string>>& presets)
 {
     PresetBrowserController& controller = RequireController();
-    const PlaylistCurrentPreset entry = controller.HasPlaylistController()
-                                            ? controller.GetPlaylistController().GetCurrentPresetInfo()
-                                            : PlaylistCurrentPreset();
+    const PlaylistPresetEntry entry = controller.HasPlaylistController()
+                                          ? controller.GetPlaylistController().GetCurrentPresetInfo()
+                                          : PlaylistPresetEntry();
     // A current playlist entry always has its file; none has an empty one.
     if (!entry.mFilePath.empty())
     {

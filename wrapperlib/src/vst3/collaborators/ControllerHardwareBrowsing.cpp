@@ -378,7 +378,7 @@ ControllerHardwareBrowsing::ReactToHardwareControl(std::uint32_t id, float value
         if (value >= 0.5f && presets != nullptr)
         {
             presets->IncrementUsageStatistic("HW", "Clear Filter");
-            RequireBrowser(*presets).ClearAllFilters(true);
+            RequireBrowser(*presets).ResetFilters(true);
         }
         return HardwareReaction::kHandled;
     default:
