@@ -288,14 +288,23 @@ TEST(PresetArchiveVersions, ExplicitTagsOfVersionEightReplaceTheMetadataTags)
 
 TEST(PresetArchiveVersions, VersionZeroModeBelowTwoIsKept)
 {
-    ArchiveTextBuilder b;
-    b.ClassInfo(0).Number(0).Number(0).Number(0).Number(-3).Number(0);
-    b.ClassInfo(0).Text("n").Text("").Text("t").Number(0);
-    b.EmptyCollection(true, 0).EmptyCollection(true).EmptyCollection(true);
-    PresetData read;
-    ReadPresetDataFromString(read, b.Str());
-    EXPECT_EQ(read.mId.mMode, -3);
-    EXPECT_EQ(read.mId.mPackName, "User");
+    struct Case
+    {
+        int32_t stored;
+        int32_t read;
+    };
+    for (const Case c : {Case{-3, -3}, Case{0, 0}, Case{1, 1}, Case{2, 1}})
+    {
+        ArchiveTextBuilder b;
+        b.ClassInfo(0).Number(0).Number(0).Number(0).Number(c.stored).Number(0);
+        b.ClassInfo(0).Text("n").Text("").Text("t").Number(0);
+        b.EmptyCollection(true, 0).EmptyCollection(true).EmptyCollection(true);
+        PresetData read;
+        ReadPresetDataFromString(read, b.Str());
+        EXPECT_EQ(read.mId.mMode, c.read) << c.stored;
+        EXPECT_EQ(read.mId.mPackName, "User");
+        EXPECT_EQ(ReadWithBoost<PresetData>(b.Str()).mId.mMode, c.read) << c.stored;
+    }
 }
 
 } // namespace
