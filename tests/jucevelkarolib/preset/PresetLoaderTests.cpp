@@ -49,24 +49,34 @@ class MenuBrowser : public PresetBrowserController
 public:
     explicit MenuBrowser(IPresetManager* manager) : PresetBrowserController("", manager, {"Tavorin"}) {}
     ~MenuBrowser() override { StopBackgroundWork(); }
-    std::vector<std::string> QueryPackNames(int32_t factoryKind, int32_t, uint32_t) const override
+    std::vector<std::string> QueryPackNames(int32_t factoryKind, int32_t mode,
+                                            uint32_t instrument) const override
     {
-        return factoryKind == 0 ? std::vector<std::string>{"Factory"} : std::vector<std::string>{"Mine"};
+        Asked(mode, instrument);
+        mPackKindsAsked.push_back(factoryKind);
+        return factoryKind == 0 ? std::vector<std::string>{"Factory"} : mUserPacks;
     }
-    std::vector<std::string> QueryTypesOfPack(int32_t, const std::string&, int32_t, uint32_t) const override
+    std::vector<std::string> QueryTypesOfPack(int32_t mode, const std::string&, int32_t,
+                                              uint32_t instrument) const override
     {
+        Asked(mode, instrument);
         return {"Keys"};
     }
-    std::vector<PresetDataId> QueryPresetsOfPack(int32_t, const std::string& pack, int32_t,
-                                                 const std::string&, uint32_t) const override
+    std::vector<PresetDataId> QueryPresetsOfPack(int32_t mode, const std::string& pack, int32_t,
+                                                 const std::string&, uint32_t instrument) const override
     {
+        Asked(mode, instrument);
         std::vector<PresetDataId> out;
         for (const PresetDataId& id : mPresets)
             if (pack.empty() || id.mPackName == pack)
                 out.push_back(id);
         return out;
     }
-    std::vector<PresetDataId> GetPresetsOfInstrument(int32_t, uint32_t) const override { return mPresets; }
+    std::vector<PresetDataId> GetPresetsOfInstrument(int32_t mode, uint32_t instrument) const override
+    {
+        Asked(mode, instrument);
+        return mPresets;
+    }
     // The rows the browser lists, as its last query left them.
     void ShowResults(const std::vector<PresetDataId>& ids)
     {
@@ -77,6 +87,14 @@ public:
     }
 
     std::vector<PresetDataId> mPresets;
+    std::vector<std::string> mUserPacks{"Mine"};
+    // Every (preset mode, instrument) the database was asked for, and the
+    // pack kinds of the pack-name questions.
+    mutable std::vector<std::pair<int32_t, uint32_t>> mQueries;
+    mutable std::vector<int32_t> mPackKindsAsked;
+
+private:
+    void Asked(int32_t mode, uint32_t instrument) const { mQueries.emplace_back(mode, instrument); }
 };
 
 class MenuPresetManager : public IPresetManager
@@ -205,6 +223,72 @@ TEST_F(PresetMenuTest, PresetsOfAPlaylistTakeNoEntry)
     for (const std::string& name : EntryNames(menu))
         EXPECT_EQ(name, "Bell#0");
     EXPECT_FALSE(menu.GetEntries().empty());
+}
+
+TEST_F(PresetMenuTest, TheDatabaseIsAskedForTheEditedInstrumentAndItsPresetMode)
+{
+    struct Case
+    {
+        uint32_t edited;
+        int32_t mode;
+        uint32_t instrument;
+    };
+    // No instrument asks for any instrument; instrument 26 lists multi presets only.
+    for (const Case c : {Case{53, 2, 53}, Case{0, 2, 67}, Case{26, 1, 26}, Case{13, 2, 13}})
+    {
+        mManager.SetInstrument(c.edited);
+        MenuBrowser& browser = mManager.Attach();
+        browser.mPresets = {MenuPreset("Bell", "Factory")};
+        PresetPopupMenu menu(mManager, PresetPopupMenu::kAll, true);
+        EXPECT_EQ(menu.ShowPopupMenu(PresetPopupMenu::kByPack, false), -1);
+        EXPECT_EQ(browser.mPackKindsAsked, (std::vector<int32_t>{0, 1})) << "factory packs, then user packs";
+        ASSERT_FALSE(browser.mQueries.empty());
+        for (const auto& [mode, instrument] : browser.mQueries)
+        {
+            EXPECT_EQ(mode, c.mode) << c.edited;
+            EXPECT_EQ(instrument, c.instrument) << c.edited;
+        }
+        EXPECT_EQ(menu.GetQueryInstrument(), static_cast<int32_t>(c.instrument));
+    }
+}
+
+TEST_F(PresetMenuTest, ThePackOfTheCurrentPresetIsTickedUnderItsKind)
+{
+    MenuBrowser& browser = mManager.Attach();
+    browser.mPresets = {MenuPreset("Bell", "Factory"), MenuPreset("Pad", "Mine", false)};
+    browser.mUserPacks = {"Factory", "Mine"}; // a user pack named like the factory one
+    struct Case
+    {
+        const char* pack;
+        bool factory;
+        std::vector<std::string> ticked; // the ticked top-level submenus, in menu order
+    };
+    const Case cases[] = {
+        {"Factory", true, {"Factory"}},
+        {"Factory", false, {"", "Factory"}},
+        {"Mine", false, {"", "", "Mine"}},
+        {"Elsewhere", true, {}},
+    };
+    for (const Case& c : cases)
+    {
+        PresetPopupMenu menu(mManager, PresetPopupMenu::kAll, true);
+        menu.SetShowFilterMenu(false);
+        menu.SetCurrentId(MenuPreset("Bell", c.pack, c.factory));
+        juce::PopupMenu built;
+        ASSERT_TRUE(menu.BuildMenu(PresetPopupMenu::kByPack, built));
+        std::vector<std::string> packs;
+        std::vector<std::string> ticked;
+        for (juce::PopupMenu::MenuItemIterator it(built, false); it.next();)
+            if (it.getItem().subMenu != nullptr && it.getItem().text != "All Packs")
+            {
+                packs.push_back(it.getItem().text.toStdString());
+                ticked.push_back(it.getItem().isTicked ? packs.back() : "");
+            }
+        EXPECT_EQ(packs, (std::vector<std::string>{"Factory", "Factory", "Mine"}));
+        while (!ticked.empty() && ticked.back().empty())
+            ticked.pop_back();
+        EXPECT_EQ(ticked, c.ticked) << c.pack << " " << c.factory;
+    }
 }
 
 TEST_F(PresetMenuTest, AChoiceMakesItsEntryCurrentAndAnUnknownIdIsIgnored)
