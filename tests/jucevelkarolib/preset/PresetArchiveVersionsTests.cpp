@@ -286,6 +286,40 @@ TEST(PresetArchiveVersions, ExplicitTagsOfVersionEightReplaceTheMetadataTags)
     EXPECT_EQ(read.mId.mMetadata.at("Tags"), "m|n");
 }
 
+// Archive libraries up to version 3 wrote collections without the item
+// version; from 4 on it follows the count.
+TEST(PresetArchiveVersions, CollectionsCarryTheirItemVersionFromLibraryVersionFourOn)
+{
+    for (const unsigned library : {3u, 4u, 10u})
+    {
+        const auto collection = [library](ArchiveTextBuilder& b, int64_t count) -> ArchiveTextBuilder&
+        {
+            b.ClassInfo(0).Number(count);
+            return library > 3 ? b.Number(0) : b;
+        };
+        ArchiveTextBuilder b(library);
+        b.ClassInfo(2).ClassInfo(1).Text("Lead").Text("Pack").Number(53).Text("Ann").Text("Brass");
+        collection(b, 1).Text("warm");
+        b.Number(0).Number(1).Text("").Number(0).Text("");
+        collection(b, 0);                                                 // part slots
+        collection(b, 1).ClassInfo(0).Text("Cutoff").Raw("0.25");         // values
+        collection(b, 1).ClassInfo(0).Text("Path").Text("Samples/a.wav"); // texts
+        for (const bool boost : {false, true})
+        {
+            SCOPED_TRACE("library version " + std::to_string(library) + (boost ? ", archive library" : ""));
+            PresetData read;
+            if (boost)
+                read = ReadWithBoost<PresetData>(b.Str());
+            else
+                ASSERT_NO_THROW(ReadPresetDataFromString(read, b.Str())) << b.Str();
+            EXPECT_EQ(read.mId.mLegacyCharacteristics, (std::vector<std::string>{"warm"}));
+            EXPECT_TRUE(read.mId.mIsFavorite);
+            EXPECT_EQ(read.mParameterValues, (std::map<std::string, float>{{"Cutoff", 0.25f}}));
+            EXPECT_EQ(read.mStringValues, (std::map<std::string, std::string>{{"Path", "Samples/a.wav"}}));
+        }
+    }
+}
+
 TEST(PresetArchiveVersions, VersionZeroModeBelowTwoIsKept)
 {
     struct Case
