@@ -258,6 +258,32 @@ TEST(PresetArchiveVersions, MetadataEntriesBecomeFields)
     }
 }
 
+TEST(PresetArchiveVersions, AVersionSixSampleDurationIsKeptInTheMetadataUnlessZero)
+{
+    struct Case
+    {
+        uint64_t duration;
+        std::map<std::string, std::string> metadata;
+    };
+    const Case cases[] = {
+        {0, {}},
+        {1500, {{"SampleDuration", "1500"}}},
+        {18446744073709551615u, {{"SampleDuration", "18446744073709551615"}}},
+    };
+    for (const Case& c : cases)
+    {
+        ArchiveTextBuilder b;
+        b.ClassInfo(6).Text("n").Text("p").Number(0).Text("").Text("t").EmptyCollection(true);
+        b.Number(0).Number(0).Text("").Number(0).Text("").Number(0).Number(0).Number(0).Number(0).Number(-1);
+        b.Number(0).Number(0).Text("").Raw(std::to_string(c.duration));
+        std::istringstream in(b.Str());
+        PresetDataId ours;
+        PresetTextIArchive::Read(in, ours);
+        EXPECT_EQ(ours.mMetadata, c.metadata) << c.duration;
+        EXPECT_EQ(ReadWithBoost<PresetDataId>(b.Str()).mMetadata, c.metadata) << c.duration;
+    }
+}
+
 TEST(PresetArchiveVersions, MetadataIntegersThatDoNotConvertFailTheWholeRead)
 {
     for (const char* bad : {"abc", "", "99999999999"})
