@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -294,6 +295,57 @@ TEST(PresetNormalisation, CharacteristicsAreFiledByTypeOnlyWhenNoneAreFiledYet)
     AppendToStringListMap("b", "k", lists);
     AppendToStringListMap("c", "other", lists);
     EXPECT_EQ(lists, (std::map<std::string, Strings>{{"k", {"a", "b"}}, {"other", {"c"}}}));
+}
+
+// Effects of the family classify by their own types and characteristic
+// types, and take nothing from the instruments' legacy-type fill.
+TEST(PresetNormalisation, EffectsUseTheirOwnTaxonomyAndCharacteristicTypes)
+{
+    struct Case
+    {
+        uint32_t instrument;
+        std::string type;
+        std::string legacyType;
+        Strings legacy;
+        std::string expectedType;
+        std::string expectedSubtype;
+        std::map<std::string, Strings> expectedCharacteristics;
+    };
+    const Case cases[] = {
+        {24, "", "Lead", {"Quiet"}, "Synth Lead", "", {{"Characteristics", {"Quiet"}}}},
+        {53, "", "Lead", {"Quiet"}, "Synth Lead", "Soft Lead", {{"Characteristics", {"Quiet"}}}},
+        {24, "Delay", "Unknown", {}, "Delay", "", {}},
+        {53, "Delay", "Unknown", {}, "Custom", "Delay", {}},
+        {24, "Pad", "Unknown", {}, "Custom", "Pad", {}},
+        {24,
+         "Delay",
+         "Unknown",
+         {"Rhythmic", "Analog"},
+         "Delay",
+         "",
+         {{"Styles", {"Rhythmic"}}, {"Characteristics", {"Analog"}}}},
+        {53,
+         "Pad",
+         "Unknown",
+         {"Rhythmic", "Analog"},
+         "Pad",
+         "",
+         {{"Characteristics", {"Rhythmic"}}, {"Styles", {"Analog"}}}},
+    };
+    for (const Case& c : cases)
+    {
+        PresetDataId id;
+        id.mName = "Stored";
+        id.mInstrumentId = c.instrument;
+        id.mType = c.type;
+        id.mLegacyType = c.legacyType;
+        id.mLegacyCharacteristics = c.legacy;
+        id.NormalisePresetTypes();
+        const std::string what = std::to_string(c.instrument) + " " + c.type + "/" + c.legacyType;
+        EXPECT_EQ(id.mType, c.expectedType) << what;
+        EXPECT_EQ(id.mSubtype, c.expectedSubtype) << what;
+        EXPECT_EQ(id.mCharacteristics, c.expectedCharacteristics) << what;
+    }
 }
 
 TEST(PresetMigration, VersionsCompareNumberByNumber)
