@@ -415,7 +415,23 @@ TEST(PresetMigration, ThisProductsPresetsPassUnchangedAndAMissingPartIsRefused)
         EXPECT_EQ(multi.mStringValues, before.mStringValues) << version;
     }
     EXPECT_THROW(multi.MigratePreset(3), std::out_of_range);
+
+    // The whole preset normalises its own identity and every part's.
+    multi.mId.mLegacyType = "Lead";
+    multi.mId.mLegacyCharacteristics = {"Quiet"};
+    for (PresetDataId& part : multi.mSlots)
+    {
+        part.mLegacyType = "Pad";
+        part.mLegacyCharacteristics = {"Bizarre"};
+    }
     EXPECT_TRUE(multi.NormaliseAndMigrate());
+    EXPECT_EQ(multi.mId.mType, "Synth Lead");
+    EXPECT_EQ(multi.mId.mSubtype, "Soft Lead");
+    for (const PresetDataId& part : multi.mSlots)
+    {
+        EXPECT_EQ(part.mType, "Pad");
+        EXPECT_EQ(part.mSubtype, "Evolving Pad");
+    }
 }
 
 std::string MappedId(uint32_t id)
