@@ -354,6 +354,48 @@ TEST_F(PresetLoaderTest, ASetPresetShowsItsNameAndAnnouncesItOnlyWhenAsked)
     EXPECT_EQ(hidden->GetShownText(), "");
 }
 
+TEST_F(PresetLoaderTest, AttributesChooseHowMultiPresetsAreListed)
+{
+    mManager.SetInstrument(60);
+    MenuBrowser& browser = mManager.Attach();
+    browser.mPresets = {MenuPreset("Split", "Factory", true, 1)};
+    struct Case
+    {
+        const char* attributes;
+        int32_t listMode;
+        std::vector<std::string> entries;
+    };
+    const Case cases[] = {
+        {"", PresetPopupMenu::kAll, {"Split#0"}},
+        {"mode=\"all\"", PresetPopupMenu::kAll, {"Split#0"}},
+        {"mode=\"multi\"", PresetPopupMenu::kMulti, {"Split#0"}},
+        {"mode=\"Single\"", PresetPopupMenu::kAll, {"Split#0"}}, // any other text lists all
+        {"mode=\"single\"", PresetPopupMenu::kSingle, {"Split#0", "Split#1"}},
+        {"mode=\"single\" display-multi-child=\"1\"", PresetPopupMenu::kSingle, {"Split#0", "Split#1"}},
+        {"mode=\"single\" display-multi-child=\"0\"", PresetPopupMenu::kSingle, {}},
+    };
+    for (const Case& c : cases)
+    {
+        auto loader = MakeLoader(c.attributes);
+        PresetPopupMenu& menu = loader->GetPopupMenu();
+        EXPECT_EQ(menu.GetListMode(), c.listMode) << c.attributes;
+        juce::PopupMenu built;
+        menu.BuildPresetItems(std::string(), 2, std::string(), built);
+        EXPECT_EQ(EntryNames(menu), c.entries) << c.attributes;
+    }
+}
+
+TEST_F(PresetLoaderTest, HoveringAnnouncesTheShownPresetAndLeavingAnEmptyText)
+{
+    auto loader = MakeLoader("");
+    ASSERT_TRUE(smartcomponent_test::Record(*loader, mSlots, "CurrentPresetNameHovered"));
+    loader->SetPreset(MenuPreset("Bell", "Factory"), false);
+    loader->mouseEnter(smartcomponent_test::MakeMouseEvent(*loader, {1.0f, 1.0f}));
+    loader->mouseExit(smartcomponent_test::MakeMouseEvent(*loader, {1.0f, 1.0f}));
+    EXPECT_EQ(mJournal, (smartcomponent_test::Journal{"slot:TextCurrentPresetNameHovered=Bell",
+                                                      "slot:TextCurrentPresetNameHovered="}));
+}
+
 TEST_F(PresetLoaderTest, TheModifiedMarkIsAppendedOnceAndTheHoverNamesThePart)
 {
     auto loader = MakeLoader("");
