@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -86,8 +87,11 @@ public:
         SetResultRows(std::move(rows));
     }
 
+    std::set<std::string> GetSelectedTypes() const override { return mSelectedTypes; }
+
     std::vector<PresetDataId> mPresets;
     std::vector<std::string> mUserPacks{"Mine"};
+    std::set<std::string> mSelectedTypes;
     // Every (preset mode, instrument) the database was asked for, and the
     // pack kinds of the pack-name questions.
     mutable std::vector<std::pair<int32_t, uint32_t>> mQueries;
@@ -288,6 +292,50 @@ TEST_F(PresetMenuTest, ThePackOfTheCurrentPresetIsTickedUnderItsKind)
         while (!ticked.empty() && ticked.back().empty())
             ticked.pop_back();
         EXPECT_EQ(ticked, c.ticked) << c.pack << " " << c.factory;
+    }
+}
+
+// What a pack submenu ticks: its "All Types" while the browser selects no
+// type, else the current preset's type; in "Filter", the current preset.
+TEST_F(PresetMenuTest, APackMenuTicksTheSelectedTypesAndTheCurrentPreset)
+{
+    MenuBrowser& browser = mManager.Attach();
+    browser.mPresets = {MenuPreset("Bell", "Factory")};
+    browser.ShowResults({MenuPreset("Bell", "Factory"), MenuPreset("Organ", "Factory")});
+    struct Case
+    {
+        std::set<std::string> selected;
+        std::string currentType;
+        std::vector<std::string> ticked; // "submenu" or "submenu/item"
+    };
+    const Case cases[] = {
+        {{}, "Keys", {"Filter/Bell", "All Types", "All Types/Bell", "Keys/Bell"}},
+        {{"Keys"}, "Keys", {"Filter/Bell", "All Types/Bell", "Keys", "Keys/Bell"}},
+        {{"Pad"}, "Keys", {"Filter/Bell", "All Types/Bell", "Keys", "Keys/Bell"}},
+        {{"Keys"}, "Pad", {}},
+    };
+    for (const Case& c : cases)
+    {
+        browser.mSelectedTypes = c.selected;
+        PresetPopupMenu menu(mManager, PresetPopupMenu::kAll, true);
+        PresetDataId current = MenuPreset("Bell", "Factory");
+        current.mType = c.currentType;
+        menu.SetCurrentId(current);
+        juce::PopupMenu built;
+        menu.BuildPackMenu("Factory", 0, built);
+        std::vector<std::string> ticked;
+        for (juce::PopupMenu::MenuItemIterator it(built, false); it.next();)
+        {
+            const juce::PopupMenu::Item& sub = it.getItem();
+            if (sub.subMenu == nullptr)
+                continue;
+            if (sub.isTicked)
+                ticked.push_back(sub.text.toStdString());
+            for (juce::PopupMenu::MenuItemIterator inner(*sub.subMenu, false); inner.next();)
+                if (inner.getItem().isTicked)
+                    ticked.push_back(sub.text.toStdString() + "/" + inner.getItem().text.toStdString());
+        }
+        EXPECT_EQ(ticked, c.ticked) << c.currentType << " with " << c.selected.size() << " selected";
     }
 }
 
