@@ -361,6 +361,17 @@ TEST_F(PresetFiles, ReadingDerivesVariationAndRefreshesPartInstruments)
     EXPECT_EQ(read.mId.mInstrumentPart1, 53u);
     EXPECT_EQ(read.mId.mInstrumentPart2, 53u);
     EXPECT_EQ(read.mId.mInstrumentPart2VariationIdx, 2);
+
+    // Part instruments the file already names are kept as stored.
+    multi.mId.mInstrumentPart1 = 7;
+    multi.mId.mInstrumentPart1VariationIdx = 1;
+    const fs::path named = mFolder / "Brimsel" / "User" / "Keys" / "N";
+    multi.mId.mName = "N";
+    ASSERT_TRUE(IPresetManager::WritePresetFile(named.string(), multi));
+    ASSERT_TRUE(IPresetManager::ReadPresetFile(named.string(), read, true));
+    EXPECT_EQ(read.mId.mInstrumentPart1, 7u);
+    EXPECT_EQ(read.mId.mInstrumentPart1VariationIdx, 1);
+    EXPECT_EQ(read.mId.mInstrumentPart2, 0u);
 }
 
 TEST(PresetReadBack, ValuesAgreeWithinTheToleranceAndEverythingElseExactly)
