@@ -137,6 +137,38 @@ TEST(PresetArchiveHostile, ReadStreamToStringReadsTheWholeStreamFromItsStart)
     std::istringstream in(big);
     in.seekg(100);
     EXPECT_EQ(ReadStreamToString(in), big);
+
+    // A stream whose end lies past what it delivers: a file cut short while
+    // it is read.
+    struct ShortBuffer : std::stringbuf
+    {
+        ShortBuffer() : std::stringbuf("only ten b") {}
+        pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode which) override
+        {
+            if (dir == std::ios_base::end || (dir == std::ios_base::cur && mAtEnd))
+            {
+                mAtEnd = true;
+                return pos_type(100 + off);
+            }
+            return std::stringbuf::seekoff(off, dir, which);
+        }
+        pos_type seekpos(pos_type pos, std::ios_base::openmode which) override
+        {
+            mAtEnd = false;
+            return std::stringbuf::seekpos(pos, which);
+        }
+        bool mAtEnd = false;
+    } shortBuffer;
+    std::istream cut(&shortBuffer);
+    try
+    {
+        ReadStreamToString(cut);
+        ADD_FAILURE() << "a short read was accepted";
+    }
+    catch (const std::runtime_error& e)
+    {
+        EXPECT_STREQ(e.what(), "Failed to read file.");
+    }
 }
 
 } // namespace

@@ -258,6 +258,32 @@ TEST(PresetArchiveVersions, MetadataEntriesBecomeFields)
     }
 }
 
+TEST(PresetArchiveVersions, AVersionSixSampleDurationIsKeptInTheMetadataUnlessZero)
+{
+    struct Case
+    {
+        uint64_t duration;
+        std::map<std::string, std::string> metadata;
+    };
+    const Case cases[] = {
+        {0, {}},
+        {1500, {{"SampleDuration", "1500"}}},
+        {18446744073709551615u, {{"SampleDuration", "18446744073709551615"}}},
+    };
+    for (const Case& c : cases)
+    {
+        ArchiveTextBuilder b;
+        b.ClassInfo(6).Text("n").Text("p").Number(0).Text("").Text("t").EmptyCollection(true);
+        b.Number(0).Number(0).Text("").Number(0).Text("").Number(0).Number(0).Number(0).Number(0).Number(-1);
+        b.Number(0).Number(0).Text("").Raw(std::to_string(c.duration));
+        std::istringstream in(b.Str());
+        PresetDataId ours;
+        PresetTextIArchive::Read(in, ours);
+        EXPECT_EQ(ours.mMetadata, c.metadata) << c.duration;
+        EXPECT_EQ(ReadWithBoost<PresetDataId>(b.Str()).mMetadata, c.metadata) << c.duration;
+    }
+}
+
 TEST(PresetArchiveVersions, MetadataIntegersThatDoNotConvertFailTheWholeRead)
 {
     for (const char* bad : {"abc", "", "99999999999"})
@@ -286,16 +312,59 @@ TEST(PresetArchiveVersions, ExplicitTagsOfVersionEightReplaceTheMetadataTags)
     EXPECT_EQ(read.mId.mMetadata.at("Tags"), "m|n");
 }
 
+// Archive libraries up to version 3 wrote collections without the item
+// version; from 4 on it follows the count.
+TEST(PresetArchiveVersions, CollectionsCarryTheirItemVersionFromLibraryVersionFourOn)
+{
+    for (const unsigned library : {3u, 4u, 10u})
+    {
+        const auto collection = [library](ArchiveTextBuilder& b, int64_t count) -> ArchiveTextBuilder&
+        {
+            b.ClassInfo(0).Number(count);
+            return library > 3 ? b.Number(0) : b;
+        };
+        ArchiveTextBuilder b(library);
+        b.ClassInfo(2).ClassInfo(1).Text("Lead").Text("Pack").Number(53).Text("Ann").Text("Brass");
+        collection(b, 1).Text("warm");
+        b.Number(0).Number(1).Text("").Number(0).Text("");
+        collection(b, 0);                                                 // part slots
+        collection(b, 1).ClassInfo(0).Text("Cutoff").Raw("0.25");         // values
+        collection(b, 1).ClassInfo(0).Text("Path").Text("Samples/a.wav"); // texts
+        for (const bool boost : {false, true})
+        {
+            SCOPED_TRACE("library version " + std::to_string(library) + (boost ? ", archive library" : ""));
+            PresetData read;
+            if (boost)
+                read = ReadWithBoost<PresetData>(b.Str());
+            else
+                ASSERT_NO_THROW(ReadPresetDataFromString(read, b.Str())) << b.Str();
+            EXPECT_EQ(read.mId.mLegacyCharacteristics, (std::vector<std::string>{"warm"}));
+            EXPECT_TRUE(read.mId.mIsFavorite);
+            EXPECT_EQ(read.mParameterValues, (std::map<std::string, float>{{"Cutoff", 0.25f}}));
+            EXPECT_EQ(read.mStringValues, (std::map<std::string, std::string>{{"Path", "Samples/a.wav"}}));
+        }
+    }
+}
+
 TEST(PresetArchiveVersions, VersionZeroModeBelowTwoIsKept)
 {
-    ArchiveTextBuilder b;
-    b.ClassInfo(0).Number(0).Number(0).Number(0).Number(-3).Number(0);
-    b.ClassInfo(0).Text("n").Text("").Text("t").Number(0);
-    b.EmptyCollection(true, 0).EmptyCollection(true).EmptyCollection(true);
-    PresetData read;
-    ReadPresetDataFromString(read, b.Str());
-    EXPECT_EQ(read.mId.mMode, -3);
-    EXPECT_EQ(read.mId.mPackName, "User");
+    struct Case
+    {
+        int32_t stored;
+        int32_t read;
+    };
+    for (const Case c : {Case{-3, -3}, Case{0, 0}, Case{1, 1}, Case{2, 1}})
+    {
+        ArchiveTextBuilder b;
+        b.ClassInfo(0).Number(0).Number(0).Number(0).Number(c.stored).Number(0);
+        b.ClassInfo(0).Text("n").Text("").Text("t").Number(0);
+        b.EmptyCollection(true, 0).EmptyCollection(true).EmptyCollection(true);
+        PresetData read;
+        ReadPresetDataFromString(read, b.Str());
+        EXPECT_EQ(read.mId.mMode, c.read) << c.stored;
+        EXPECT_EQ(read.mId.mPackName, "User");
+        EXPECT_EQ(ReadWithBoost<PresetData>(b.Str()).mId.mMode, c.read) << c.stored;
+    }
 }
 
 } // namespace

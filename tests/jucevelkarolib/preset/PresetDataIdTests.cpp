@@ -97,6 +97,18 @@ TEST(PresetDataId, EqualityComparesTheStoredIdentityOnly)
          },
          false},
         {"subtype", [](PresetDataId& id) { id.mSubtype = "s"; }, false},
+        {"sound designer", [](PresetDataId& id) { id.mSoundDesigner = "Bo"; }, false},
+        {"pack", [](PresetDataId& id) { id.mPackName = "Other"; }, false},
+        {"type", [](PresetDataId& id) { id.mType = "Pad"; }, false},
+        {"instrument", [](PresetDataId& id) { id.mInstrumentId = 60; }, false},
+        {"comment", [](PresetDataId& id) { id.mComment = "c"; }, false},
+        {"factory flag", [](PresetDataId& id) { id.mIsFactory = true; }, false},
+        {"instrument version", [](PresetDataId& id) { id.mInstrumentVersion = "1.1"; }, false},
+        {"first flag", [](PresetDataId& id) { id.mAuxFlag1 = 1; }, false},
+        {"second flag", [](PresetDataId& id) { id.mAuxFlag2 = 1; }, false},
+        {"mode", [](PresetDataId& id) { id.mMode = 1; }, false},
+        {"legacy type", [](PresetDataId& id) { id.mLegacyType = "Brass"; }, true},
+        {"product ids", [](PresetDataId& id) { id.mProductIds = {7}; }, true},
     };
     PresetDataId base("Pack", "Name", "Keys", "Ann", 0);
     base.mTags = {"a", "b"};
@@ -195,6 +207,30 @@ TEST(PresetDataId, MetadataHeldFieldsSurviveTheArchive)
              EXPECT_EQ(id.mType, "Pad");
              EXPECT_EQ(id.mBSVersionLast, "");
          }},
+        {"the other texts and the second part",
+         [](PresetDataId& id)
+         {
+             id.mBSVersionLast = "2.0";
+             id.mOriginalPackName = "Factory Keys";
+             id.mSubtype = "Soft";
+             id.mInstrumentPart2 = 7;
+             id.mInstrumentPart1VariationIdx = 3;
+         },
+         {{"BSVersionLast", "2.0"},
+          {"OriginalPackName", "Factory Keys"},
+          {"Subtype", "Soft"},
+          {"InstrumentPart2", "7"},
+          {"InstrumentPart1VariationIdx", "3"}},
+         [](const PresetDataId& id)
+         {
+             EXPECT_EQ(id.mBSVersionLast, "2.0");
+             EXPECT_EQ(id.mOriginalPackName, "Factory Keys");
+             EXPECT_EQ(id.mSubtype, "Soft");
+             EXPECT_EQ(id.mInstrumentPart2, 7u);
+             EXPECT_EQ(id.mInstrumentPart1VariationIdx, 3);
+             EXPECT_EQ(id.mInstrumentPart1, 0u);
+             EXPECT_EQ(id.mBSVersionFirst, "");
+         }},
     };
     for (const Case& c : cases)
     {
@@ -260,6 +296,24 @@ TEST(PresetData, PartSlotInstrumentsOfMultiPresets)
     EXPECT_EQ(multi.GetInstrumentOfSlot(0), 60u);
     EXPECT_EQ(multi.GetInstrumentOfSlot(1), 53u);
     EXPECT_EQ(multi.GetInstrumentOfSlot(2), 0u);
+
+    // Every multi host refreshes both parts; a part's variation is kept from
+    // 0 on.
+    for (const uint32_t host : {1u, 50u, 60u})
+    {
+        PresetData both;
+        both.mId.mInstrumentId = host;
+        PresetDataId second;
+        second.mInstrumentId = 7;
+        second.mVariationIndex = 2;
+        both.mSlots = {part, second};
+        both.RefreshPartInstruments();
+        EXPECT_EQ(both.mId.mInstrumentPart1, 53u) << host;
+        EXPECT_EQ(both.mId.mInstrumentPart2, 7u) << host;
+        EXPECT_EQ(both.mId.mInstrumentPart2VariationIdx, 2) << host;
+        EXPECT_EQ(both.GetInstrumentOfSlot(2), 7u) << host;
+        EXPECT_EQ(both.GetInstrumentOfSlot(3), 0u) << host;
+    }
 
     PresetData single;
     single.mId.mInstrumentId = 53;

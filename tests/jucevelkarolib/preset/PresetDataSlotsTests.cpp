@@ -279,9 +279,18 @@ PresetData MacroPreset(const std::string& prefix)
         preset.mStringValues[macro + "_Mapped2"] = PresetData::WriteHardwareMappedNumber(-1);
         preset.mStringValues[macro + "_Mapped3"] = std::string("\x11\x00", 2);
         preset.mParameterValues[macro + "_Amount3"] = 0.3f;
+        // The last mapping slot, every value of it, without a target.
+        for (const char* value : {"_Amount36", "_MinValue36", "_MaxValue36", "_BaseValue36", "_TotalValue36",
+                                  "_Env36_LastActivePointIndex", "_Env36_PointX1", "_Env36_PointY32"})
+            preset.mParameterValues[macro + value] = 0.3f;
     }
     preset.mStringValues[prefix + "__HW_Mapped__0"] = PresetData::WriteHardwareMappedNumber(2);
+    preset.mStringValues[prefix + "__HW_Mapped__19"] = PresetData::WriteHardwareMappedNumber(2);
     preset.mStringValues[prefix + "__Mapped__19"] = PresetData::WriteHardwareMappedNumber(2);
+    // Past the last slot, point and table entry: never a macro's.
+    preset.mParameterValues[prefix + "Macro1_Amount37"] = 0.3f;
+    preset.mParameterValues[prefix + "Macro1_Env1_PointY33"] = 0.3f;
+    preset.mStringValues[prefix + "__Mapped__20"] = PresetData::WriteHardwareMappedNumber(2);
     preset.mParameterValues["Cutoff"] = 0.4f;
     return preset;
 }
@@ -293,8 +302,11 @@ TEST(PresetDataMacros, RemovalCoversTheChosenMacrosAndKeepsMappedSlotsOnRequest)
 
     PresetData all = MacroPreset("");
     EXPECT_TRUE(all.RemoveMacrosParameters(0, false, 0, false));
-    EXPECT_EQ(all.mParameterValues, (std::map<std::string, float>{{"Cutoff", 0.4f}}));
-    EXPECT_TRUE(all.mStringValues.empty());
+    EXPECT_EQ(all.mParameterValues,
+              (std::map<std::string, float>{
+                  {"Cutoff", 0.4f}, {"Macro1_Amount37", 0.3f}, {"Macro1_Env1_PointY33", 0.3f}}));
+    EXPECT_EQ(all.mStringValues.size(), 1u);
+    EXPECT_EQ(all.mStringValues.count("__Mapped__20"), 1u);
 
     PresetData one = MacroPreset("");
     EXPECT_TRUE(one.RemoveMacrosParameters(0, false, 3, true));
@@ -318,6 +330,7 @@ TEST(PresetDataMacros, RemovalCoversTheChosenMacrosAndKeepsMappedSlotsOnRequest)
     EXPECT_EQ(kept.mParameterValues.count("Macro1_Env1_PointX32"), 1u);
     EXPECT_EQ(kept.mParameterValues.count("Macro1_Amount2"), 0u) << "slot 2 maps nothing";
     EXPECT_EQ(kept.mParameterValues.count("Macro1_Amount3"), 0u) << "a 2-byte target maps nothing";
+    EXPECT_EQ(kept.mParameterValues.count("Macro4_Env36_PointY32"), 0u) << "no target maps nothing";
     EXPECT_EQ(kept.mParameterValues.count("__Macro1"), 1u);
     EXPECT_EQ(kept.mStringValues.count("__Mapped__19"), 1u);
 }

@@ -95,8 +95,10 @@ TEST_F(PresetFiles, WriteAndReadRoundTripIntoNewPrivateFolders)
         EXPECT_EQ(PresetFileMode(folder), 0700u) << folder;
     EXPECT_EQ(CountPresetFolderEntries(path.parent_path()), 1u) << "no temporary file left";
 
+    Velkaro::Testing::LogCapture log(mFolder, "LogInRelease 1\npreset debug\n");
     PresetData read;
     ASSERT_TRUE(IPresetManager::ReadPresetFile(path.string(), read, true));
+    EXPECT_TRUE(log.Contains("preset", "info", "+ preset Lead in bank Keys from file " + path.string()));
     EXPECT_TRUE(PresetDataId::IsEqual(read.mId, preset.mId));
     EXPECT_EQ(read.mParameterValues, preset.mParameterValues);
     EXPECT_EQ(read.mStringValues, preset.mStringValues);
@@ -155,7 +157,13 @@ TEST_F(PresetFiles, WritesThatCannotHappenReportFalseOrThrowAndLeaveNoTrace)
     const fs::path folderInTheWay = PresetPath("Keys", "Folder");
     fs::create_directories(folderInTheWay / "inside");
     PresetData preset = MakeFilePreset("Folder", "Keys");
-    EXPECT_FALSE(IPresetManager::WritePresetFile(folderInTheWay.string(), preset));
+    {
+        Velkaro::Testing::LogCapture log(mFolder, "LogInRelease 1\npreset debug\n");
+        EXPECT_FALSE(IPresetManager::WritePresetFile(folderInTheWay.string(), preset));
+        EXPECT_TRUE(log.Contains("preset", "error",
+                                 "[ WritePresetFile ] Failed to write data to \"" + folderInTheWay.string() +
+                                     "\" with error : "));
+    }
     EXPECT_TRUE(fs::is_directory(folderInTheWay / "inside"));
     EXPECT_EQ(CountPresetFolderEntries(folderInTheWay.parent_path()), 1u);
 
@@ -353,6 +361,17 @@ TEST_F(PresetFiles, ReadingDerivesVariationAndRefreshesPartInstruments)
     EXPECT_EQ(read.mId.mInstrumentPart1, 53u);
     EXPECT_EQ(read.mId.mInstrumentPart2, 53u);
     EXPECT_EQ(read.mId.mInstrumentPart2VariationIdx, 2);
+
+    // Part instruments the file already names are kept as stored.
+    multi.mId.mInstrumentPart1 = 7;
+    multi.mId.mInstrumentPart1VariationIdx = 1;
+    const fs::path named = mFolder / "Brimsel" / "User" / "Keys" / "N";
+    multi.mId.mName = "N";
+    ASSERT_TRUE(IPresetManager::WritePresetFile(named.string(), multi));
+    ASSERT_TRUE(IPresetManager::ReadPresetFile(named.string(), read, true));
+    EXPECT_EQ(read.mId.mInstrumentPart1, 7u);
+    EXPECT_EQ(read.mId.mInstrumentPart1VariationIdx, 1);
+    EXPECT_EQ(read.mId.mInstrumentPart2, 0u);
 }
 
 TEST(PresetReadBack, ValuesAgreeWithinTheToleranceAndEverythingElseExactly)
@@ -382,6 +401,18 @@ TEST(PresetReadBack, ValuesAgreeWithinTheToleranceAndEverythingElseExactly)
         {"slot list length", [](PresetData& p) { p.mSlotPresetLists[0].clear(); }, false},
         {"slot list entry", [](PresetData& p) { p.mSlotPresetLists[0][0].mPackName = "x"; }, false},
     };
+    {
+        // The first pair that differs is logged, the read one first.
+        PresetData written;
+        written.mParameterValues = {{"a", 1.0f}, {"b", 0.5f}};
+        PresetData read = written;
+        read.mParameterValues["b"] = 0.25f;
+        const fs::path folder = Velkaro::Testing::ProgramTempRoot("tavorin-jucevelkarolib") / "read-back-log";
+        fs::create_directories(folder);
+        Velkaro::Testing::LogCapture log(folder, "LogInRelease 1\npreset debug\n");
+        EXPECT_FALSE(IPresetManager::AreReadBackEqual(read, written));
+        EXPECT_TRUE(log.Contains("preset", "info", "Preset are different b : 0.25 =/= b : 0.5"));
+    }
     PresetData written;
     written.mParameterValues = {{"a", 1.0f}, {"b", 0.5f}};
     written.mStringValues = {{"s", "text"}};
@@ -424,8 +455,14 @@ TEST_F(PresetFiles, ThePresetsFolderIsTheMakersOrThatOfThePerUserRoot)
 
     // The maker's folder once it exists; it is never created by this call.
     fs::create_directories(programData / "Velkaro" / "Presets");
-    EXPECT_EQ(IPresetManager::GetPresetsFolder(programData.string(), resources.string() + "/"),
-              (programData / "Velkaro" / "Presets").string());
+    {
+        Velkaro::Testing::LogCapture log(mFolder, "LogInRelease 1\ndescription debug\n");
+        EXPECT_EQ(IPresetManager::GetPresetsFolder(programData.string(), resources.string() + "/"),
+                  (programData / "Velkaro" / "Presets").string());
+        EXPECT_TRUE(
+            log.Contains("description", "info",
+                         "[CONF] Presets located on " + (programData / "Velkaro" / "Presets").string()));
+    }
 
     // Without a resources folder the maker's folder is made (never "/preset").
     const fs::path otherData = mFolder.parent_path() / "other";

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,24 +50,34 @@ class MenuBrowser : public PresetBrowserController
 public:
     explicit MenuBrowser(IPresetManager* manager) : PresetBrowserController("", manager, {"Tavorin"}) {}
     ~MenuBrowser() override { StopBackgroundWork(); }
-    std::vector<std::string> QueryPackNames(int32_t factoryKind, int32_t, uint32_t) const override
+    std::vector<std::string> QueryPackNames(int32_t factoryKind, int32_t mode,
+                                            uint32_t instrument) const override
     {
-        return factoryKind == 0 ? std::vector<std::string>{"Factory"} : std::vector<std::string>{"Mine"};
+        Asked(mode, instrument);
+        mPackKindsAsked.push_back(factoryKind);
+        return factoryKind == 0 ? std::vector<std::string>{"Factory"} : mUserPacks;
     }
-    std::vector<std::string> QueryTypesOfPack(int32_t, const std::string&, int32_t, uint32_t) const override
+    std::vector<std::string> QueryTypesOfPack(int32_t mode, const std::string&, int32_t,
+                                              uint32_t instrument) const override
     {
+        Asked(mode, instrument);
         return {"Keys"};
     }
-    std::vector<PresetDataId> QueryPresetsOfPack(int32_t, const std::string& pack, int32_t,
-                                                 const std::string&, uint32_t) const override
+    std::vector<PresetDataId> QueryPresetsOfPack(int32_t mode, const std::string& pack, int32_t,
+                                                 const std::string&, uint32_t instrument) const override
     {
+        Asked(mode, instrument);
         std::vector<PresetDataId> out;
         for (const PresetDataId& id : mPresets)
             if (pack.empty() || id.mPackName == pack)
                 out.push_back(id);
         return out;
     }
-    std::vector<PresetDataId> GetPresetsOfInstrument(int32_t, uint32_t) const override { return mPresets; }
+    std::vector<PresetDataId> GetPresetsOfInstrument(int32_t mode, uint32_t instrument) const override
+    {
+        Asked(mode, instrument);
+        return mPresets;
+    }
     // The rows the browser lists, as its last query left them.
     void ShowResults(const std::vector<PresetDataId>& ids)
     {
@@ -76,7 +87,18 @@ public:
         SetResultRows(std::move(rows));
     }
 
+    std::set<std::string> GetSelectedTypes() const override { return mSelectedTypes; }
+
     std::vector<PresetDataId> mPresets;
+    std::vector<std::string> mUserPacks{"Mine"};
+    std::set<std::string> mSelectedTypes;
+    // Every (preset mode, instrument) the database was asked for, and the
+    // pack kinds of the pack-name questions.
+    mutable std::vector<std::pair<int32_t, uint32_t>> mQueries;
+    mutable std::vector<int32_t> mPackKindsAsked;
+
+private:
+    void Asked(int32_t mode, uint32_t instrument) const { mQueries.emplace_back(mode, instrument); }
 };
 
 class MenuPresetManager : public IPresetManager
@@ -207,6 +229,116 @@ TEST_F(PresetMenuTest, PresetsOfAPlaylistTakeNoEntry)
     EXPECT_FALSE(menu.GetEntries().empty());
 }
 
+TEST_F(PresetMenuTest, TheDatabaseIsAskedForTheEditedInstrumentAndItsPresetMode)
+{
+    struct Case
+    {
+        uint32_t edited;
+        int32_t mode;
+        uint32_t instrument;
+    };
+    // No instrument asks for any instrument; instrument 26 lists multi presets only.
+    for (const Case c : {Case{53, 2, 53}, Case{0, 2, 67}, Case{26, 1, 26}, Case{13, 2, 13}})
+    {
+        mManager.SetInstrument(c.edited);
+        MenuBrowser& browser = mManager.Attach();
+        browser.mPresets = {MenuPreset("Bell", "Factory")};
+        PresetPopupMenu menu(mManager, PresetPopupMenu::kAll, true);
+        EXPECT_EQ(menu.ShowPopupMenu(PresetPopupMenu::kByPack, false), -1);
+        EXPECT_EQ(browser.mPackKindsAsked, (std::vector<int32_t>{0, 1})) << "factory packs, then user packs";
+        ASSERT_FALSE(browser.mQueries.empty());
+        for (const auto& [mode, instrument] : browser.mQueries)
+        {
+            EXPECT_EQ(mode, c.mode) << c.edited;
+            EXPECT_EQ(instrument, c.instrument) << c.edited;
+        }
+        EXPECT_EQ(menu.GetQueryInstrument(), static_cast<int32_t>(c.instrument));
+    }
+}
+
+TEST_F(PresetMenuTest, ThePackOfTheCurrentPresetIsTickedUnderItsKind)
+{
+    MenuBrowser& browser = mManager.Attach();
+    browser.mPresets = {MenuPreset("Bell", "Factory"), MenuPreset("Pad", "Mine", false)};
+    browser.mUserPacks = {"Factory", "Mine"}; // a user pack named like the factory one
+    struct Case
+    {
+        const char* pack;
+        bool factory;
+        std::vector<std::string> ticked; // the ticked top-level submenus, in menu order
+    };
+    const Case cases[] = {
+        {"Factory", true, {"Factory"}},
+        {"Factory", false, {"", "Factory"}},
+        {"Mine", false, {"", "", "Mine"}},
+        {"Elsewhere", true, {}},
+    };
+    for (const Case& c : cases)
+    {
+        PresetPopupMenu menu(mManager, PresetPopupMenu::kAll, true);
+        menu.SetShowFilterMenu(false);
+        menu.SetCurrentId(MenuPreset("Bell", c.pack, c.factory));
+        juce::PopupMenu built;
+        ASSERT_TRUE(menu.BuildMenu(PresetPopupMenu::kByPack, built));
+        std::vector<std::string> packs;
+        std::vector<std::string> ticked;
+        for (juce::PopupMenu::MenuItemIterator it(built, false); it.next();)
+            if (it.getItem().subMenu != nullptr && it.getItem().text != "All Packs")
+            {
+                packs.push_back(it.getItem().text.toStdString());
+                ticked.push_back(it.getItem().isTicked ? packs.back() : "");
+            }
+        EXPECT_EQ(packs, (std::vector<std::string>{"Factory", "Factory", "Mine"}));
+        while (!ticked.empty() && ticked.back().empty())
+            ticked.pop_back();
+        EXPECT_EQ(ticked, c.ticked) << c.pack << " " << c.factory;
+    }
+}
+
+// What a pack submenu ticks: its "All Types" while the browser selects no
+// type, else the current preset's type; in "Filter", the current preset.
+TEST_F(PresetMenuTest, APackMenuTicksTheSelectedTypesAndTheCurrentPreset)
+{
+    MenuBrowser& browser = mManager.Attach();
+    browser.mPresets = {MenuPreset("Bell", "Factory")};
+    browser.ShowResults({MenuPreset("Bell", "Factory"), MenuPreset("Organ", "Factory")});
+    struct Case
+    {
+        std::set<std::string> selected;
+        std::string currentType;
+        std::vector<std::string> ticked; // "submenu" or "submenu/item"
+    };
+    const Case cases[] = {
+        {{}, "Keys", {"Filter/Bell", "All Types", "All Types/Bell", "Keys/Bell"}},
+        {{"Keys"}, "Keys", {"Filter/Bell", "All Types/Bell", "Keys", "Keys/Bell"}},
+        {{"Pad"}, "Keys", {"Filter/Bell", "All Types/Bell", "Keys", "Keys/Bell"}},
+        {{"Keys"}, "Pad", {}},
+    };
+    for (const Case& c : cases)
+    {
+        browser.mSelectedTypes = c.selected;
+        PresetPopupMenu menu(mManager, PresetPopupMenu::kAll, true);
+        PresetDataId current = MenuPreset("Bell", "Factory");
+        current.mType = c.currentType;
+        menu.SetCurrentId(current);
+        juce::PopupMenu built;
+        menu.BuildPackMenu("Factory", 0, built);
+        std::vector<std::string> ticked;
+        for (juce::PopupMenu::MenuItemIterator it(built, false); it.next();)
+        {
+            const juce::PopupMenu::Item& sub = it.getItem();
+            if (sub.subMenu == nullptr)
+                continue;
+            if (sub.isTicked)
+                ticked.push_back(sub.text.toStdString());
+            for (juce::PopupMenu::MenuItemIterator inner(*sub.subMenu, false); inner.next();)
+                if (inner.getItem().isTicked)
+                    ticked.push_back(sub.text.toStdString() + "/" + inner.getItem().text.toStdString());
+        }
+        EXPECT_EQ(ticked, c.ticked) << c.currentType << " with " << c.selected.size() << " selected";
+    }
+}
+
 TEST_F(PresetMenuTest, AChoiceMakesItsEntryCurrentAndAnUnknownIdIsIgnored)
 {
     mManager.SetInstrument(60);
@@ -268,6 +400,48 @@ TEST_F(PresetLoaderTest, ASetPresetShowsItsNameAndAnnouncesItOnlyWhenAsked)
     auto hidden = MakeLoader("display-preset-name=\"0\" mode=\"single\"");
     hidden->SetPreset(MenuPreset("Bell", "Factory"), false);
     EXPECT_EQ(hidden->GetShownText(), "");
+}
+
+TEST_F(PresetLoaderTest, AttributesChooseHowMultiPresetsAreListed)
+{
+    mManager.SetInstrument(60);
+    MenuBrowser& browser = mManager.Attach();
+    browser.mPresets = {MenuPreset("Split", "Factory", true, 1)};
+    struct Case
+    {
+        const char* attributes;
+        int32_t listMode;
+        std::vector<std::string> entries;
+    };
+    const Case cases[] = {
+        {"", PresetPopupMenu::kAll, {"Split#0"}},
+        {"mode=\"all\"", PresetPopupMenu::kAll, {"Split#0"}},
+        {"mode=\"multi\"", PresetPopupMenu::kMulti, {"Split#0"}},
+        {"mode=\"Single\"", PresetPopupMenu::kAll, {"Split#0"}}, // any other text lists all
+        {"mode=\"single\"", PresetPopupMenu::kSingle, {"Split#0", "Split#1"}},
+        {"mode=\"single\" display-multi-child=\"1\"", PresetPopupMenu::kSingle, {"Split#0", "Split#1"}},
+        {"mode=\"single\" display-multi-child=\"0\"", PresetPopupMenu::kSingle, {}},
+    };
+    for (const Case& c : cases)
+    {
+        auto loader = MakeLoader(c.attributes);
+        PresetPopupMenu& menu = loader->GetPopupMenu();
+        EXPECT_EQ(menu.GetListMode(), c.listMode) << c.attributes;
+        juce::PopupMenu built;
+        menu.BuildPresetItems(std::string(), 2, std::string(), built);
+        EXPECT_EQ(EntryNames(menu), c.entries) << c.attributes;
+    }
+}
+
+TEST_F(PresetLoaderTest, HoveringAnnouncesTheShownPresetAndLeavingAnEmptyText)
+{
+    auto loader = MakeLoader("");
+    ASSERT_TRUE(smartcomponent_test::Record(*loader, mSlots, "CurrentPresetNameHovered"));
+    loader->SetPreset(MenuPreset("Bell", "Factory"), false);
+    loader->mouseEnter(smartcomponent_test::MakeMouseEvent(*loader, {1.0f, 1.0f}));
+    loader->mouseExit(smartcomponent_test::MakeMouseEvent(*loader, {1.0f, 1.0f}));
+    EXPECT_EQ(mJournal, (smartcomponent_test::Journal{"slot:TextCurrentPresetNameHovered=Bell",
+                                                      "slot:TextCurrentPresetNameHovered="}));
 }
 
 TEST_F(PresetLoaderTest, TheModifiedMarkIsAppendedOnceAndTheHoverNamesThePart)

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -296,6 +297,57 @@ TEST(PresetNormalisation, CharacteristicsAreFiledByTypeOnlyWhenNoneAreFiledYet)
     EXPECT_EQ(lists, (std::map<std::string, Strings>{{"k", {"a", "b"}}, {"other", {"c"}}}));
 }
 
+// Effects of the family classify by their own types and characteristic
+// types, and take nothing from the instruments' legacy-type fill.
+TEST(PresetNormalisation, EffectsUseTheirOwnTaxonomyAndCharacteristicTypes)
+{
+    struct Case
+    {
+        uint32_t instrument;
+        std::string type;
+        std::string legacyType;
+        Strings legacy;
+        std::string expectedType;
+        std::string expectedSubtype;
+        std::map<std::string, Strings> expectedCharacteristics;
+    };
+    const Case cases[] = {
+        {24, "", "Lead", {"Quiet"}, "Synth Lead", "", {{"Characteristics", {"Quiet"}}}},
+        {53, "", "Lead", {"Quiet"}, "Synth Lead", "Soft Lead", {{"Characteristics", {"Quiet"}}}},
+        {24, "Delay", "Unknown", {}, "Delay", "", {}},
+        {53, "Delay", "Unknown", {}, "Custom", "Delay", {}},
+        {24, "Pad", "Unknown", {}, "Custom", "Pad", {}},
+        {24,
+         "Delay",
+         "Unknown",
+         {"Rhythmic", "Analog"},
+         "Delay",
+         "",
+         {{"Styles", {"Rhythmic"}}, {"Characteristics", {"Analog"}}}},
+        {53,
+         "Pad",
+         "Unknown",
+         {"Rhythmic", "Analog"},
+         "Pad",
+         "",
+         {{"Characteristics", {"Rhythmic"}}, {"Styles", {"Analog"}}}},
+    };
+    for (const Case& c : cases)
+    {
+        PresetDataId id;
+        id.mName = "Stored";
+        id.mInstrumentId = c.instrument;
+        id.mType = c.type;
+        id.mLegacyType = c.legacyType;
+        id.mLegacyCharacteristics = c.legacy;
+        id.NormalisePresetTypes();
+        const std::string what = std::to_string(c.instrument) + " " + c.type + "/" + c.legacyType;
+        EXPECT_EQ(id.mType, c.expectedType) << what;
+        EXPECT_EQ(id.mSubtype, c.expectedSubtype) << what;
+        EXPECT_EQ(id.mCharacteristics, c.expectedCharacteristics) << what;
+    }
+}
+
 TEST(PresetMigration, VersionsCompareNumberByNumber)
 {
     const struct
@@ -363,7 +415,23 @@ TEST(PresetMigration, ThisProductsPresetsPassUnchangedAndAMissingPartIsRefused)
         EXPECT_EQ(multi.mStringValues, before.mStringValues) << version;
     }
     EXPECT_THROW(multi.MigratePreset(3), std::out_of_range);
+
+    // The whole preset normalises its own identity and every part's.
+    multi.mId.mLegacyType = "Lead";
+    multi.mId.mLegacyCharacteristics = {"Quiet"};
+    for (PresetDataId& part : multi.mSlots)
+    {
+        part.mLegacyType = "Pad";
+        part.mLegacyCharacteristics = {"Bizarre"};
+    }
     EXPECT_TRUE(multi.NormaliseAndMigrate());
+    EXPECT_EQ(multi.mId.mType, "Synth Lead");
+    EXPECT_EQ(multi.mId.mSubtype, "Soft Lead");
+    for (const PresetDataId& part : multi.mSlots)
+    {
+        EXPECT_EQ(part.mType, "Pad");
+        EXPECT_EQ(part.mSubtype, "Evolving Pad");
+    }
 }
 
 std::string MappedId(uint32_t id)

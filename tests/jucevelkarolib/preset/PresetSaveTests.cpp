@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -299,6 +300,39 @@ TEST_F(PresetSave, TemporaryFilesGoToTheDatabaseFoldersTmpFolderUnderTheirPreset
     std::string untouched = "before";
     EXPECT_FALSE(mManager.SaveFileSlotToTmp(untouched, 1, (mFolder / "missing").string()));
     EXPECT_EQ(untouched, "before");
+}
+
+// What the save popup asks before it offers to overwrite: something at the
+// identity's place below the database folder and its instrument's folder.
+TEST_F(PresetSave, APresetFileExistsAtItsPlaceBelowTheDatabaseFolderAndItsInstrument)
+{
+    mManager.AttachBrowser(mFolder / "Database");
+    const fs::path place = mFolder / "Database" / "Tavorin" / "User" / "Keys" / "Bell";
+    struct Case
+    {
+        const char* what;
+        std::function<void(PresetDataId&)> change;
+        bool exists;
+    };
+    const Case cases[] = {
+        {"the preset", [](PresetDataId&) {}, true},
+        {"another instrument", [](PresetDataId& id) { id.mInstrumentId = 60; }, false},
+        {"a factory preset", [](PresetDataId& id) { id.mIsFactory = true; }, false},
+        {"another pack", [](PresetDataId& id) { id.mPackName = "Pads"; }, false},
+    };
+    const PresetDataId bell = SavingPresetManager::MakeId("Bell", "Keys", 53);
+    EXPECT_FALSE(mManager.PresetFileExists(bell)) << "nothing there yet";
+    fs::create_directories(place.parent_path());
+    std::ofstream(place, std::ios::binary) << "x";
+    for (const Case& c : cases)
+    {
+        PresetDataId id = bell;
+        c.change(id);
+        EXPECT_EQ(mManager.PresetFileExists(id), c.exists) << c.what;
+    }
+    fs::remove(place);
+    fs::create_directories(place);
+    EXPECT_TRUE(mManager.PresetFileExists(bell)) << "a folder of that name counts";
 }
 
 TEST_F(PresetSave, ATemporaryFileNeverLeavesTheTmpFolder)
