@@ -615,7 +615,7 @@ bool ProcessDataManager::SetUpHeldSlot(Steinberg::Vst::ProcessData& host, Velkar
 void ProcessDataManager::BindAudioBuses(const Steinberg::Vst::ProcessData& host,
                                         VelkaroProcessData& record) noexcept
 {
-    const bool sideChainOnly = record.mSideChainInputChannelCount > 0 && record.mInputChannelCount == 0;
+    const bool auxOnly = record.mSideChainInputChannelCount > 0 && record.mInputChannelCount == 0;
     record.mFrameCount = host.numSamples > 0 ? static_cast<uint32_t>(host.numSamples) : 0;
     const bool hasOutputs = host.numOutputs > 0 && host.outputs != nullptr;
     const bool hasInputs = host.numInputs > 0 && host.inputs != nullptr;
@@ -625,7 +625,7 @@ void ProcessDataManager::BindAudioBuses(const Steinberg::Vst::ProcessData& host,
     const Steinberg::Vst::AudioBusBuffers* sideChainBus = nullptr;
     if (hasInputs)
     {
-        if (sideChainOnly)
+        if (auxOnly)
         {
             sideChains = static_cast<uint32_t>(std::max(0, host.inputs[0].numChannels));
             sideChainBus = &host.inputs[0];
