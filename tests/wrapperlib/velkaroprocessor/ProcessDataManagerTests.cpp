@@ -424,6 +424,66 @@ TEST(ProcessDataManager, PartSlotOctavesMoveNotesWithinTheKeyboard)
     }
 }
 
+// Each part slot reads its own five settings of slot 0 (key range, channel,
+// semitones, octaves), never the other part's.
+TEST(ProcessDataManager, EachPartSlotPlaysByItsOwnSettings)
+{
+    Queues q;
+    q.params.mHasInstrument[1] = true;
+    q.params.mHasInstrument[2] = true;
+    struct Settings
+    {
+        uint32_t slot;
+        uint32_t firstReserved;
+        uint32_t low;
+        uint32_t high;
+        uint32_t channelItem; // 0: every channel
+        uint32_t semitoneItem;
+        uint32_t octaveItem;
+    };
+    const Settings settings[] = {
+        {1, 29, 48, 60, 0, 14, 4}, // +2 semitones
+        {2, 34, 36, 40, 3, 7, 5},  // channel 3, -5 semitones, +1 octave
+    };
+    for (const Settings& s : settings)
+    {
+        AddReservedSetting(q, s.firstReserved, 128, s.low);
+        AddReservedSetting(q, s.firstReserved + 1, 128, s.high);
+        AddReservedSetting(q, s.firstReserved + 2, 17, s.channelItem);
+        AddReservedSetting(q, s.firstReserved + 3, 25, s.semitoneItem);
+        AddReservedSetting(q, s.firstReserved + 4, 9, s.octaveItem);
+    }
+    struct Case
+    {
+        uint32_t slot;
+        uint8_t status;
+        uint8_t key;
+        int played; // -1: nothing reaches the engine
+    };
+    const Case cases[] = {
+        {1, 0x90, 48, 50}, {1, 0x92, 60, 62}, {1, 0x90, 40, -1}, {1, 0x90, 61, -1}, {2, 0x92, 36, 43},
+        {2, 0x92, 40, 47}, {2, 0x92, 48, -1}, {2, 0x92, 35, -1}, {2, 0x90, 38, -1},
+    };
+    std::vector<VelkaroMIDIPacket> list(4);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("slot " + std::to_string(c.slot) + ", status " + std::to_string(c.status) + ", key " +
+                     std::to_string(c.key));
+        VelkaroProcessData record{};
+        record.mEvents = list.data();
+        q.processData.ProcessMidiEventInSlots(
+            c.slot, record, Velkaro::Processor::MakeMidiPacket(c.status, c.key, 100), false);
+        ASSERT_EQ(record.mEventCount, c.played < 0 ? 0u : 1u);
+        if (c.played >= 0)
+            EXPECT_EQ(list[0].mData[1], c.played);
+        record.mEventCount = 0;
+        q.processData.ProcessMidiEventInSlots(
+            c.slot, record,
+            Velkaro::Processor::MakeMidiPacket(static_cast<uint8_t>(0x80 | (c.status & 0x0F)), c.key, 0),
+            false);
+    }
+}
+
 TEST(ProcessDataManager, HostEventsAreCheckedBeforeTheyBecomeMidi)
 {
     struct Case

@@ -147,8 +147,8 @@ bool SteinbergToVelkaroMIDIPacket(const Steinberg::Vst::Event& event, int32_t& c
     }
     if (channel < 0 || channel > 15 || pitch < 0 || pitch > 127)
         return false;
-    packet = Processor::MakeMidiPacket(static_cast<uint8_t>(status | channel), static_cast<uint8_t>(pitch), data2,
-                                       event.sampleOffset);
+    packet = Processor::MakeMidiPacket(static_cast<uint8_t>(status | channel), static_cast<uint8_t>(pitch),
+                                       data2, event.sampleOffset);
     return true;
 }
 
@@ -172,7 +172,8 @@ bool IsHostNoteOff(Steinberg::Vst::IEventList& events, int32_t index) noexcept
 {
     int32_t channel = 0;
     VelkaroMIDIPacket packet{};
-    return HostEventAsPacket(events, index, channel, packet) && Midi::IsNoteOff(packet.mData[0], packet.mData[2]);
+    return HostEventAsPacket(events, index, channel, packet) &&
+           Midi::IsNoteOff(packet.mData[0], packet.mData[2]);
 }
 
 } // namespace
