@@ -872,6 +872,73 @@ struct MacroTargets : ParamMappingMgr
     std::vector<uint32_t> mTargets;
 };
 
+// A macro source whose single line names a target of its own: the target's
+// mirrored value follows the source's.
+struct SingleLineMacro : MacroTargets
+{
+    using MacroTargets::MacroTargets;
+    bool FindMappingTarget(uint32_t paramId, uint32_t& targetId,
+                           uint32_t mappingIndex) const noexcept override
+    {
+        if (paramId != mSource || mappingIndex != 0 || mTargets.empty())
+            return false;
+        targetId = mTargets.front();
+        return true;
+    }
+};
+
+// The part slots' mirror follows what a macro of slot 0 moves there, so a
+// relative controller or a takeover on the target starts from it: every
+// target of a macro of several lines, the one target of a single-line
+// control (the main slot's, a part slot's), and nothing of a macro whose
+// target is no mappable of several lines.
+TEST(ProcessDataManager, MacrosMoveTheMirrorOfTheirTargets)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t sourceLines;
+        bool targetMappable;
+        int32_t targetLines;
+        uint32_t targetSlot;
+        bool mirrored;
+    };
+    const Case cases[] = {
+        {"a macro of two lines, target in slot 1", 2, true, 2, 1, true},
+        {"a macro of two lines, target in slot 2", 2, true, 2, 2, true},
+        {"a macro of two lines, target of one line", 2, true, 1, 1, false},
+        {"a macro of two lines, target not mappable", 2, false, 2, 2, false},
+        {"a single line to slot 2", 1, false, 0, 2, true},
+        {"a single line to slot 0", 1, false, 0, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Queues q;
+        HostingParamInfo macro;
+        macro.processorIndex = -1;
+        macro.mappable = true;
+        macro.mappingCount = c.sourceLines;
+        const uint32_t source = q.params.Add(0, false, "Macro", "", macro);
+        HostingParamInfo shown;
+        shown.processorIndex = -1;
+        shown.mappable = c.targetMappable;
+        shown.mappingCount = c.targetLines;
+        const uint32_t target = q.params.Add(c.targetSlot, false, "Target", "", shown);
+        q.store.mValues[target] = 0.0f;
+        q.processData.InitSlotParameterCache(c.targetSlot);
+        ASSERT_EQ(q.processData.GetCachedParamValue(target), 0.0f);
+        SingleLineMacro mapping(source, {target});
+        q.store.mMappingMgr = &mapping;
+        HostAudio audio(64);
+        HostParameterChanges changes;
+        changes.Add(source, {{0, 0.2}, {10, 0.7}});
+        audio.data.inputParameterChanges = &changes;
+        q.Block(audio);
+        EXPECT_FLOAT_EQ(q.processData.GetCachedParamValue(target), c.mirrored ? 0.7f : 0.0f);
+    }
+}
+
 // A macro reaches its targets at each of the host's points, each target's
 // points adjacent and in time order; a target the engine does not know
 // moves its reversed master instead, with the value turned over.
