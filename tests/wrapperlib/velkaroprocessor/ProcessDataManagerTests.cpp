@@ -700,6 +700,222 @@ TEST(ProcessDataManager, HostEventsAndPointsThatCannotBeReadAreSkippedAndLogged)
     }
 }
 
+// What a host block brings that the instrument does not play (MIDI other
+// than notes, controllers included, which reach it as parameters; buses
+// with more channels than it takes) leaves the audio thread without a word,
+// and the timer writes a line for it.
+TEST(ProcessDataManager, WhatTheHostSendsThatIsNotPlayedIsLoggedByTheTimer)
+{
+    const auto data = [](std::vector<Steinberg::uint8>& bytes, Steinberg::uint32 type)
+    {
+        Steinberg::Vst::Event e{};
+        e.type = Steinberg::Vst::Event::kDataEvent;
+        e.data.size = static_cast<Steinberg::uint32>(bytes.size());
+        e.data.type = type;
+        e.data.bytes = bytes.empty() ? nullptr : bytes.data();
+        return e;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Steinberg::uint8> bytes; // a data event's bytes
+        Steinberg::uint32 dataType;
+        int32_t eventType; // -1: a data event
+        int32_t outputs;
+        int32_t inputs;
+        int32_t sideChains;
+        const char* category;
+        const char* level;
+        const char* line;
+    };
+    constexpr Steinberg::uint32 kOther = 1;
+    constexpr int32_t kData = -1;
+    std::vector<Case> cases = {
+        {"pressure",
+         {0xA1, 60, 30},
+         kOther,
+         kData,
+         2,
+         0,
+         0,
+         "midi",
+         "notice",
+         "Receive Polyphonic aftertouch event : ignored (1)"},
+        {"a controller",
+         {0xB0, 7, 100},
+         kOther,
+         kData,
+         2,
+         0,
+         0,
+         "midi",
+         "notice",
+         "Receive CC event : ignored (1)"},
+        {"a program change",
+         {0xCF, 3},
+         kOther,
+         kData,
+         2,
+         0,
+         0,
+         "midi",
+         "notice",
+         "Receive Program change event : already processed in processor (1)"},
+        {"channel pressure",
+         {0xD0, 40},
+         kOther,
+         kData,
+         2,
+         0,
+         0,
+         "midi",
+         "notice",
+         "Receive Channel Aftertouch event : ignored (1)"},
+        {"a pitch bend",
+         {0xE0, 0, 64},
+         kOther,
+         kData,
+         2,
+         0,
+         0,
+         "midi",
+         "notice",
+         "Receive Pitchbend event : ignored (1)"},
+        {"a controller in a system exclusive block",
+         {0xB0, 7, 100},
+         Steinberg::Vst::DataEvent::kMidiSysEx,
+         kData,
+         2,
+         0,
+         0,
+         "midi",
+         "notice",
+         "Receive CC event : ignored (1)"},
+        {"system bytes",
+         {0xF8},
+         kOther,
+         kData,
+         2,
+         0,
+         0,
+         "midi",
+         "notice",
+         "Receive Sysex Data : ignored (1)"},
+        {"an empty system exclusive block",
+         {},
+         Steinberg::Vst::DataEvent::kMidiSysEx,
+         kData,
+         2,
+         0,
+         0,
+         "midi",
+         "notice",
+         "Receive Sysex Data : ignored (1)"},
+        {"other data",
+         {0x90, 60, 100},
+         kOther,
+         kData,
+         2,
+         0,
+         0,
+         "midi",
+         "notice",
+         "send data event not implemented (1)"},
+        {"a note expression",
+         {},
+         kOther,
+         Steinberg::Vst::Event::kNoteExpressionValueEvent,
+         2,
+         0,
+         0,
+         "midi",
+         "info",
+         "This case is not handled here, steinberg event type is 4 (1)"},
+        {"six outputs",
+         {},
+         kOther,
+         Steinberg::Vst::Event::kNoteOnEvent,
+         6,
+         0,
+         0,
+         "process",
+         "info",
+         "nb of channels not supported: 6 (1)"},
+        {"three inputs",
+         {},
+         kOther,
+         Steinberg::Vst::Event::kNoteOnEvent,
+         2,
+         3,
+         0,
+         "process",
+         "info",
+         "nb of channels not supported: 3 (1)"},
+        {"a side chain of four",
+         {},
+         kOther,
+         Steinberg::Vst::Event::kNoteOnEvent,
+         2,
+         2,
+         4,
+         "process",
+         "info",
+         "nb of aux channels not supported: 4 (1)"},
+        {"no output bus",
+         {},
+         kOther,
+         Steinberg::Vst::Event::kNoteOnEvent,
+         0,
+         0,
+         0,
+         "process",
+         "info",
+         "no output bus ... (1)"},
+    };
+    for (Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Velkaro::Testing::TempRoot root("tavorin-ignored-host-input");
+        Velkaro::Testing::LogCapture log(root.GetPath(), "LogInRelease 1\nprocess debug\nmidi debug\n");
+        Queues q;
+        HostAudio audio(64);
+        if (c.eventType == kData)
+        {
+            audio.events.mEvents.push_back(data(c.bytes, c.dataType));
+        }
+        else if (c.eventType != Steinberg::Vst::Event::kNoteOnEvent)
+        {
+            Steinberg::Vst::Event e{};
+            e.type = static_cast<Steinberg::uint16>(c.eventType);
+            audio.events.mEvents.push_back(e);
+        }
+        std::vector<float> samples(64 * 6, 0.0f);
+        std::vector<float*> channels(6);
+        for (std::size_t ch = 0; ch < channels.size(); ++ch)
+            channels[ch] = samples.data() + 64 * ch;
+        Steinberg::Vst::AudioBusBuffers inputs[2]{};
+        inputs[0].numChannels = c.inputs;
+        inputs[0].channelBuffers32 = channels.data();
+        inputs[1].numChannels = c.sideChains;
+        inputs[1].channelBuffers32 = channels.data();
+        if (c.inputs > 0 || c.sideChains > 0)
+        {
+            audio.data.numInputs = c.sideChains > 0 ? 2 : 1;
+            audio.data.inputs = inputs;
+        }
+        audio.bus.numChannels = c.outputs;
+        audio.bus.channelBuffers32 = channels.data();
+        audio.data.numOutputs = c.outputs > 0 ? 1 : 0;
+        log.Clear();
+        q.Block(audio);
+        EXPECT_EQ(q.record.mEventCount, 0u);
+        EXPECT_TRUE(log.GetLines().empty()) << "the audio thread wrote " << log.GetLines().front();
+        q.processData.timerCallback();
+        EXPECT_TRUE(log.Contains(c.category, c.level, c.line)) << c.line;
+        EXPECT_EQ(log.GetLines().size(), 1u);
+    }
+}
+
 TEST(ProcessDataManager, MidiChannelSelectionFiltersHostNotes)
 {
     struct Case

@@ -642,6 +642,15 @@ void ProcessDataManager::BindAudioBuses(const Steinberg::Vst::ProcessData& host,
     }
     if (hasOutputs)
     {
+        if (inputs > 2)
+            Overflows::NoteCount(mOverflows.mUnsupportedChannels, mOverflows.mLastUnsupportedChannels,
+                                 inputs);
+        if (outputs == 0 || outputs > 2)
+            Overflows::NoteCount(mOverflows.mUnsupportedChannels, mOverflows.mLastUnsupportedChannels,
+                                 outputs);
+        if (sideChains > 2)
+            Overflows::NoteCount(mOverflows.mUnsupportedAuxChannels, mOverflows.mLastUnsupportedAuxChannels,
+                                 sideChains);
         if (inputs > 0 && inputs <= 2 && host.inputs[0].channelBuffers32 != nullptr &&
             host.inputs[0].channelBuffers32[0] != nullptr && record.mInputs != nullptr)
         {
@@ -669,6 +678,7 @@ void ProcessDataManager::BindAudioBuses(const Steinberg::Vst::ProcessData& host,
     }
     else
     {
+        mOverflows.mNoOutputBus.fetch_add(1, std::memory_order_relaxed);
         inputs = 0;
         sideChains = 0;
     }

@@ -152,10 +152,56 @@ bool SteinbergToVelkaroMIDIPacket(const Steinberg::Vst::Event& event, int32_t& c
     return true;
 }
 
+// What a host event the instrument does not play carries; Count for a note
+// (a note that is not valid is dropped without a word).
+IgnoredHostEvent IgnoredKindOf(const Steinberg::Vst::Event& event) noexcept
+{
+    switch (event.type)
+    {
+    case Steinberg::Vst::Event::kNoteOnEvent:
+    case Steinberg::Vst::Event::kNoteOffEvent:
+    case Steinberg::Vst::Event::kPolyPressureEvent:
+        return IgnoredHostEvent::Count;
+    case Steinberg::Vst::Event::kDataEvent:
+        break;
+    default:
+        return IgnoredHostEvent::OtherType;
+    }
+    const Steinberg::Vst::DataEvent& data = event.data;
+    const int first = data.size > 0 && data.bytes != nullptr ? data.bytes[0] : -1;
+    switch (first >= 0 ? first & 0xF0 : -1)
+    {
+    case 0xA0:
+        return IgnoredHostEvent::PolyPressureData;
+    case 0xB0:
+        return IgnoredHostEvent::Controller;
+    case 0xC0:
+        return IgnoredHostEvent::ProgramChange;
+    case 0xD0:
+        return IgnoredHostEvent::ChannelPressure;
+    case 0xE0:
+        return IgnoredHostEvent::PitchBend;
+    case 0xF0:
+        return IgnoredHostEvent::SystemExclusive;
+    default:
+        return data.type == Steinberg::Vst::DataEvent::kMidiSysEx ? IgnoredHostEvent::SystemExclusive
+                                                                  : IgnoredHostEvent::OtherData;
+    }
+}
+
+// A host event left out, and its type.
+struct IgnoredEvent
+{
+    IgnoredHostEvent mKind = IgnoredHostEvent::Count;
+    int32_t mType = 0;
+};
+
 // Event index of the host's list as a MIDI packet; `unreadable` set when
-// the host did not give the event.
+// the host did not give the event, `ignored` what it carries when it is
+// not a note.
 bool HostEventAsPacket(Steinberg::Vst::IEventList& events, int32_t index, int32_t& channel,
-                       VelkaroMIDIPacket& packet, bool* unreadable = nullptr) noexcept
+                       VelkaroMIDIPacket& packet, bool* unreadable = nullptr,
+                       IgnoredEvent* ignored = nullptr) noexcept
 {
     Steinberg::Vst::Event event{};
     if (events.getEvent(index, event) != Steinberg::kResultOk)
@@ -164,7 +210,11 @@ bool HostEventAsPacket(Steinberg::Vst::IEventList& events, int32_t index, int32_
             *unreadable = true;
         return false;
     }
-    return SteinbergToVelkaroMIDIPacket(event, channel, packet);
+    if (SteinbergToVelkaroMIDIPacket(event, channel, packet))
+        return true;
+    if (ignored != nullptr)
+        *ignored = IgnoredEvent{IgnoredKindOf(event), static_cast<int32_t>(event.type)};
+    return false;
 }
 
 // A key's release: a note-off, or a note-on at velocity 0.
@@ -233,10 +283,13 @@ void ProcessDataManager::TakeHostEvents(Steinberg::Vst::IEventList& events, Velk
         int32_t channel = 0;
         VelkaroMIDIPacket packet{};
         bool unreadable = false;
-        if (!HostEventAsPacket(events, i, channel, packet, &unreadable))
+        IgnoredEvent ignored;
+        if (!HostEventAsPacket(events, i, channel, packet, &unreadable, &ignored))
         {
             if (unreadable)
                 mOverflows.mUnreadableHostInput.fetch_add(1, std::memory_order_relaxed);
+            else if (ignored.mKind != IgnoredHostEvent::Count)
+                mOverflows.NoteIgnoredHostEvent(ignored.mKind, ignored.mType);
             continue;
         }
         packet.mSampleOffset = std::clamp<int32_t>(packet.mSampleOffset, 0, lastFrame);
