@@ -1733,9 +1733,9 @@ TEST(ProcessDataManager, FeedbackStreamsFillTheirRingsAsFarAsTheyHaveRoom)
     Queues q;
     // 200 values each at 1000 values per second.
     q.processData.SetFeedbackStreamCount(0, 2, 1000.0f);
-    ASSERT_NE(q.processData.GetFeedbackStreamBuffer(0, 1), nullptr);
-    EXPECT_EQ(q.processData.GetFeedbackStreamBuffer(0, 2), nullptr);
-    EXPECT_EQ(q.processData.GetFeedbackStreamBuffer(3, 0), nullptr);
+    ASSERT_NE(q.processData.GetFeedbackStream(0, 1), nullptr);
+    EXPECT_EQ(q.processData.GetFeedbackStream(0, 2), nullptr);
+    EXPECT_EQ(q.processData.GetFeedbackStream(3, 0), nullptr);
     std::vector<float> first(150, 0.25f);
     std::vector<float> second(150, 0.5f);
     float* streams[3] = {first.data(), second.data(), first.data()};
@@ -1750,13 +1750,13 @@ TEST(ProcessDataManager, FeedbackStreamsFillTheirRingsAsFarAsTheyHaveRoom)
     };
     ASSERT_TRUE(block(2));
     ASSERT_TRUE(block(2));
-    FeedbackStreamBuffer& ring = *q.processData.GetFeedbackStreamBuffer(0, 1);
+    FeedbackStreamBuffer& ring = *q.processData.GetFeedbackStream(0, 1);
     ASSERT_EQ(ring.GetMaxValues(), 200u);
     std::vector<float> out(400, 0.0f);
     EXPECT_EQ(ring.Pop(out.data(), out.size()), 200u);
     EXPECT_EQ(out[0], 0.5f);
     EXPECT_EQ(out[199], 0.5f);
-    EXPECT_EQ(q.processData.GetFeedbackStreamBuffer(0, 0)->GetReadyCount(), 200u);
+    EXPECT_EQ(q.processData.GetFeedbackStream(0, 0)->GetReadyCount(), 200u);
 
     ASSERT_TRUE(block(3));
     EXPECT_EQ(q.processData.GetOverflows().mFeedbackStreams.load(), 1u);

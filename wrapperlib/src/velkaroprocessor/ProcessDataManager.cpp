@@ -108,8 +108,7 @@ void ProcessDataManager::SetFeedbackStreamsSampleRate(float sampleRate)
             buffer->SetSampleRate(sampleRate);
 }
 
-FeedbackStreamBuffer* ProcessDataManager::GetFeedbackStreamBuffer(uint32_t slot,
-                                                                  uint32_t stream) const noexcept
+FeedbackStreamBuffer* ProcessDataManager::GetFeedbackStream(uint32_t slot, uint32_t stream) const noexcept
 {
     if (slot >= kStorageSlotCount || stream >= mFeedbackBuffers[slot].size())
         return nullptr;
