@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include <functional>
 #include <regex>
@@ -262,20 +263,24 @@ TEST(ProcessDataManager, OnScreenKeyboardPlaysThroughTheMidiQueues)
 {
     struct Case
     {
+        uint8_t key;
         float value;
         uint8_t status;
         uint8_t velocity;
     };
-    for (const Case& c : {Case{1.0f, 0x90, 127}, Case{0.5f, 0x90, 63}, Case{0.0f, 0x80, 0}})
+    for (const Case& c :
+         {Case{60, 1.0f, 0x90, 127}, Case{60, 0.5f, 0x90, 63}, Case{60, 0.0f, 0x80, 0},
+          Case{60, 1.5f / 127.0f, 0x90, 1}, Case{127, 1.0f, 0x90, 127}, Case{0, 0.0f, 0x80, 0}})
     {
+        SCOPED_TRACE("key " + std::to_string(c.key) + " at " + std::to_string(c.value));
         Queues q;
-        const uint32_t key60 = static_cast<uint32_t>(q.params.mReserved[{0, 0}]) + 60;
-        ASSERT_TRUE(q.processData.PushParamDataFromProcessorNotify(key60, &c.value, 4, q.slots));
+        const uint32_t keyId = static_cast<uint32_t>(q.params.mReserved[{0, 0}]) + c.key;
+        ASSERT_TRUE(q.processData.PushParamDataFromProcessorNotify(keyId, &c.value, 4, q.slots));
         HostAudio audio(64);
         q.Block(audio);
         ASSERT_EQ(q.record.mEventCount, 1u);
         EXPECT_EQ(q.record.mEvents[0].mData[0], c.status);
-        EXPECT_EQ(q.record.mEvents[0].mData[1], 60);
+        EXPECT_EQ(q.record.mEvents[0].mData[1], c.key);
         EXPECT_EQ(q.record.mEvents[0].mData[2], c.velocity);
         // The part slots play slot 0's keyboard too.
         q.params.mHasInstrument[1] = true;
@@ -284,7 +289,59 @@ TEST(ProcessDataManager, OnScreenKeyboardPlaysThroughTheMidiQueues)
                                               HeldSlot{1, q.slots.GetHandler(0), 0, &q.slots});
         ASSERT_EQ(part.mEventCount, 1u);
         EXPECT_EQ(part.mEvents[0].mData[0], c.status);
-        EXPECT_EQ(part.mEvents[0].mData[1], 60);
+        EXPECT_EQ(part.mEvents[0].mData[1], c.key);
+    }
+}
+
+// A reserved setting of slot 0 read as an item of its list: the value's
+// share of the items, clamped to the list; a centred setting counts from
+// its middle item. Data that is not one float reads as below the list; an
+// index past the reserved table leaves the item as it was.
+TEST(ProcessDataManager, ReservedSettingsReadAsItemsOfTheirLists)
+{
+    struct Case
+    {
+        const char* what;
+        uint32_t reserved;
+        bool internal;
+        uint32_t items;
+        float value;
+        uint32_t dataSize; // internal settings only
+        bool centred;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"centred, in the middle", 32, false, 25, 0.5f, 4, true, 0},
+        {"centred, at the top", 32, false, 25, 1.0f, 4, true, 12},
+        {"at the top, clamped", 30, false, 25, 1.0f, 4, false, 24},
+        {"centred, an even count", 33, false, 4, 0.9f, 4, true, 2},
+        {"the last reserved setting", 46, false, 10, 0.35f, 4, false, 3},
+        {"past the reserved settings", 47, false, 10, 0.35f, 4, false, 77},
+        {"an empty list", 31, false, 0, 0.7f, 4, false, 0},
+        {"an internal float", 29, true, 5, 0.5f, 4, false, 2},
+        {"internal data of another size", 29, true, 5, 0.9f, 8, false, 0},
+        {"internal data of another size, centred", 29, true, 5, 0.9f, 8, true, -2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Queues q;
+        const uint32_t id = q.params.Add(0, c.internal, "Setting", "");
+        q.params.List(0, c.internal).back().processorValues.assign(c.items, 0);
+        q.params.mReserved[{0, c.reserved}] = id;
+        if (c.internal)
+        {
+            std::vector<uint8_t> bytes(c.dataSize, 0);
+            std::memcpy(bytes.data(), &c.value, sizeof(c.value));
+            q.store.mData[id] = bytes;
+        }
+        else
+        {
+            q.store.mValues[id] = c.value;
+        }
+        int32_t item = 77;
+        q.processData.GetReservedParamItem(item, c.reserved, c.centred);
+        EXPECT_EQ(item, c.expected);
     }
 }
 
