@@ -539,6 +539,13 @@ TEST(ProcessDataManager, EachPartSlotPlaysByItsOwnSettings)
             Velkaro::Processor::MakeMidiPacket(static_cast<uint8_t>(0x80 | (c.status & 0x0F)), c.key, 0),
             false);
     }
+    // A part slot without an instrument plays nothing.
+    q.params.mHasInstrument[2] = false;
+    VelkaroProcessData record{};
+    record.mEvents = list.data();
+    q.processData.ProcessMidiEventInSlots(2, record, Velkaro::Processor::MakeMidiPacket(0x92, 36, 100),
+                                          false);
+    EXPECT_EQ(record.mEventCount, 0u);
 }
 
 TEST(ProcessDataManager, HostEventsAreCheckedBeforeTheyBecomeMidi)
@@ -778,7 +785,7 @@ TEST(ProcessDataManager, WhatTheHostSendsThatIsNotPlayedIsLoggedByTheTimer)
         std::vector<Steinberg::uint8> bytes; // a data event's bytes
         Steinberg::uint32 dataType;
         int32_t eventType; // -1: a data event
-        int32_t outputs;
+        int32_t outputs;   // -1: no output bus
         int32_t inputs;
         int32_t sideChains;
         const char* category;
@@ -908,21 +915,31 @@ TEST(ProcessDataManager, WhatTheHostSendsThatIsNotPlayedIsLoggedByTheTimer)
          "process",
          "info",
          "nb of channels not supported: 3 (1)"},
-        {"a side chain of four",
+        {"a side chain of three",
          {},
          kOther,
          Steinberg::Vst::Event::kNoteOnEvent,
          2,
          2,
-         4,
+         3,
          "process",
          "info",
-         "nb of aux channels not supported: 4 (1)"},
-        {"no output bus",
+         "nb of aux channels not supported: 3 (1)"},
+        {"an output bus without channels",
          {},
          kOther,
          Steinberg::Vst::Event::kNoteOnEvent,
          0,
+         0,
+         0,
+         "process",
+         "info",
+         "nb of channels not supported: 0 (1)"},
+        {"no output bus",
+         {},
+         kOther,
+         Steinberg::Vst::Event::kNoteOnEvent,
+         -1,
          0,
          0,
          "process",
@@ -960,9 +977,9 @@ TEST(ProcessDataManager, WhatTheHostSendsThatIsNotPlayedIsLoggedByTheTimer)
             audio.data.numInputs = c.sideChains > 0 ? 2 : 1;
             audio.data.inputs = inputs;
         }
-        audio.bus.numChannels = c.outputs;
+        audio.bus.numChannels = std::max(0, c.outputs);
         audio.bus.channelBuffers32 = channels.data();
-        audio.data.numOutputs = c.outputs > 0 ? 1 : 0;
+        audio.data.numOutputs = c.outputs >= 0 ? 1 : 0;
         log.Clear();
         q.Block(audio);
         EXPECT_EQ(q.record.mEventCount, 0u);
