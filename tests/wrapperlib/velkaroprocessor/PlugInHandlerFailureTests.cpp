@@ -264,4 +264,27 @@ TEST(PlugInHandler, SetUpTakesEngineBlocksThatFitTheChannelBuffers)
     }
 }
 
+// What the engine writes to its handler's log lands in the "external"
+// category at the level its type names.
+TEST(PlugInHandler, EngineMessagesAreLoggedAtTheLevelTheirTypeNames)
+{
+    struct Case
+    {
+        int type;
+        const char* level;
+    };
+    const Case cases[] = {{2, "error"}, {1, "warning"}, {0, "notice"}, {3, "notice"}};
+    Velkaro::Testing::TempRoot root("tavorin-handler-messages");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        Velkaro::Testing::LogCapture log(root.GetPath(), "LogInRelease 1\nexternal debug\n");
+        PlugInHandler handler("messages", nullptr);
+        const std::string text = "engine says " + std::to_string(c.type);
+        handler.LogMessage(text.c_str(), c.type);
+        EXPECT_TRUE(log.Contains("external", c.level, text));
+        EXPECT_EQ(log.GetLines().size(), 1u);
+    }
+}
+
 } // namespace

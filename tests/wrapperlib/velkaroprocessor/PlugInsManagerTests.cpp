@@ -337,6 +337,9 @@ TEST(PlugInHandler, ListValuesConvertBetweenItemsAndEngineSteps)
     const PlugInHandler& handler = *slots.manager.GetHandler(0);
     static const int32_t kFourSteps[] = {0, 1, 2, 3};
     static const int32_t kOutOfRange[] = {0, 7};
+    // The engine's list (key 1) has four values: 3 is its last, 4 is past it.
+    static const int32_t kLastValue[] = {0, 3};
+    static const int32_t kPastTheValues[] = {0, 4};
     static const int32_t kSingle[] = {0};
     const auto listOf = [](uint32_t key, const int32_t* values, uint32_t count)
     {
@@ -366,6 +369,8 @@ TEST(PlugInHandler, ListValuesConvertBetweenItemsAndEngineSteps)
         {listOf(1, kFourSteps, 4), 0.5f, PlugInHandler::PacketStatus::Ok, 2.0f / 3.0f},
         {listOf(1, kFourSteps, 4), 1.0f, PlugInHandler::PacketStatus::Ok, 1.0f},
         {listOf(1, kOutOfRange, 2), 1.0f, PlugInHandler::PacketStatus::UnmappableValue, -5.0f},
+        {listOf(1, kLastValue, 2), 1.0f, PlugInHandler::PacketStatus::Ok, 1.0f},
+        {listOf(1, kPastTheValues, 2), 1.0f, PlugInHandler::PacketStatus::UnmappableValue, -5.0f},
         {listOf(0, kSingle, 1), 0.7f, PlugInHandler::PacketStatus::Ok, 0.0f},
         {unknown, 0.5f, PlugInHandler::PacketStatus::UnknownKey, -5.0f},
     };

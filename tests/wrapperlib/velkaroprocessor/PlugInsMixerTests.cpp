@@ -3,6 +3,7 @@
 
 #include "tests/engine/voices/SampleFileFixtures.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempRoot.h"
 #include "tests/support/WaitUntil.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInsManager.h"
@@ -427,8 +428,11 @@ TEST(PlugInsMixer, EmptySlotRendersNothingAndSaysSo)
     EXPECT_EQ(hosting.mixer.GetLatencySamples(), 0u);
 }
 
+// The rate used is logged with six decimals.
 TEST(PlugInsMixer, SampleRatesOutsideTheEnginesRangeFallBackTo44100)
 {
+    Velkaro::Testing::TempRoot root("tavorin-mixer-rates");
+    Velkaro::Testing::LogCapture log(root.GetPath(), "LogInRelease 1\ninit debug\n");
     Hosting hosting(TAVORIN_TEST_ENGINE_DIR, TestEngineFile("good"));
     struct Case
     {
@@ -440,7 +444,11 @@ TEST(PlugInsMixer, SampleRatesOutsideTheEnginesRangeFallBackTo44100)
                           {NAN, 44100.0f, 1323},  {48000.0f, 48000.0f, 1440}, {192000.0f, 192000.0f, 5760}};
     for (const Case& c : cases)
     {
+        log.Clear();
         hosting.mixer.SetUpProcessing(c.rate);
+        const std::string line =
+            "PlugInsMixer : set sample rate to " + std::to_string(static_cast<int>(c.used)) + ".000000";
+        EXPECT_TRUE(log.Contains("init", "notice", line)) << line;
         EXPECT_EQ(hosting.mixer.GetSampleRate(), c.used) << c.rate;
         EXPECT_EQ(hosting.slots.GetSetup().mSampleRate, c.used);
         EXPECT_EQ(hosting.mixer.GetReadoutPeriod(), c.period);

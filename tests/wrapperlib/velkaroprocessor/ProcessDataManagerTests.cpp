@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include <functional>
 #include <regex>
@@ -262,20 +263,24 @@ TEST(ProcessDataManager, OnScreenKeyboardPlaysThroughTheMidiQueues)
 {
     struct Case
     {
+        uint8_t key;
         float value;
         uint8_t status;
         uint8_t velocity;
     };
-    for (const Case& c : {Case{1.0f, 0x90, 127}, Case{0.5f, 0x90, 63}, Case{0.0f, 0x80, 0}})
+    for (const Case& c :
+         {Case{60, 1.0f, 0x90, 127}, Case{60, 0.5f, 0x90, 63}, Case{60, 0.0f, 0x80, 0},
+          Case{60, 1.5f / 127.0f, 0x90, 1}, Case{127, 1.0f, 0x90, 127}, Case{0, 0.0f, 0x80, 0}})
     {
+        SCOPED_TRACE("key " + std::to_string(c.key) + " at " + std::to_string(c.value));
         Queues q;
-        const uint32_t key60 = static_cast<uint32_t>(q.params.mReserved[{0, 0}]) + 60;
-        ASSERT_TRUE(q.processData.PushParamDataFromProcessorNotify(key60, &c.value, 4, q.slots));
+        const uint32_t keyId = static_cast<uint32_t>(q.params.mReserved[{0, 0}]) + c.key;
+        ASSERT_TRUE(q.processData.PushParamDataFromProcessorNotify(keyId, &c.value, 4, q.slots));
         HostAudio audio(64);
         q.Block(audio);
         ASSERT_EQ(q.record.mEventCount, 1u);
         EXPECT_EQ(q.record.mEvents[0].mData[0], c.status);
-        EXPECT_EQ(q.record.mEvents[0].mData[1], 60);
+        EXPECT_EQ(q.record.mEvents[0].mData[1], c.key);
         EXPECT_EQ(q.record.mEvents[0].mData[2], c.velocity);
         // The part slots play slot 0's keyboard too.
         q.params.mHasInstrument[1] = true;
@@ -284,7 +289,59 @@ TEST(ProcessDataManager, OnScreenKeyboardPlaysThroughTheMidiQueues)
                                               HeldSlot{1, q.slots.GetHandler(0), 0, &q.slots});
         ASSERT_EQ(part.mEventCount, 1u);
         EXPECT_EQ(part.mEvents[0].mData[0], c.status);
-        EXPECT_EQ(part.mEvents[0].mData[1], 60);
+        EXPECT_EQ(part.mEvents[0].mData[1], c.key);
+    }
+}
+
+// A reserved setting of slot 0 read as an item of its list: the value's
+// share of the items, clamped to the list; a centred setting counts from
+// its middle item. Data that is not one float reads as below the list; an
+// index past the reserved table leaves the item as it was.
+TEST(ProcessDataManager, ReservedSettingsReadAsItemsOfTheirLists)
+{
+    struct Case
+    {
+        const char* what;
+        uint32_t reserved;
+        bool internal;
+        uint32_t items;
+        float value;
+        uint32_t dataSize; // internal settings only
+        bool centred;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"centred, in the middle", 32, false, 25, 0.5f, 4, true, 0},
+        {"centred, at the top", 32, false, 25, 1.0f, 4, true, 12},
+        {"at the top, clamped", 30, false, 25, 1.0f, 4, false, 24},
+        {"centred, an even count", 33, false, 4, 0.9f, 4, true, 2},
+        {"the last reserved setting", 46, false, 10, 0.35f, 4, false, 3},
+        {"past the reserved settings", 47, false, 10, 0.35f, 4, false, 77},
+        {"an empty list", 31, false, 0, 0.7f, 4, false, 0},
+        {"an internal float", 29, true, 5, 0.5f, 4, false, 2},
+        {"internal data of another size", 29, true, 5, 0.9f, 8, false, 0},
+        {"internal data of another size, centred", 29, true, 5, 0.9f, 8, true, -2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Queues q;
+        const uint32_t id = q.params.Add(0, c.internal, "Setting", "");
+        q.params.List(0, c.internal).back().processorValues.assign(c.items, 0);
+        q.params.mReserved[{0, c.reserved}] = id;
+        if (c.internal)
+        {
+            std::vector<uint8_t> bytes(c.dataSize, 0);
+            std::memcpy(bytes.data(), &c.value, sizeof(c.value));
+            q.store.mData[id] = bytes;
+        }
+        else
+        {
+            q.store.mValues[id] = c.value;
+        }
+        int32_t item = 77;
+        q.processData.GetReservedParamItem(item, c.reserved, c.centred);
+        EXPECT_EQ(item, c.expected);
     }
 }
 
@@ -422,6 +479,73 @@ TEST(ProcessDataManager, PartSlotOctavesMoveNotesWithinTheKeyboard)
         q.processData.ProcessMidiEventInSlots(1, record, Velkaro::Processor::MakeMidiPacket(0x80, c.key, 0),
                                               false);
     }
+}
+
+// Each part slot reads its own five settings of slot 0 (key range, channel,
+// semitones, octaves), never the other part's.
+TEST(ProcessDataManager, EachPartSlotPlaysByItsOwnSettings)
+{
+    Queues q;
+    q.params.mHasInstrument[1] = true;
+    q.params.mHasInstrument[2] = true;
+    struct Settings
+    {
+        uint32_t slot;
+        uint32_t firstReserved;
+        uint32_t low;
+        uint32_t high;
+        uint32_t channelItem; // 0: every channel
+        uint32_t semitoneItem;
+        uint32_t octaveItem;
+    };
+    const Settings settings[] = {
+        {1, 29, 48, 60, 0, 14, 4}, // +2 semitones
+        {2, 34, 36, 40, 3, 7, 5},  // channel 3, -5 semitones, +1 octave
+    };
+    for (const Settings& s : settings)
+    {
+        AddReservedSetting(q, s.firstReserved, 128, s.low);
+        AddReservedSetting(q, s.firstReserved + 1, 128, s.high);
+        AddReservedSetting(q, s.firstReserved + 2, 17, s.channelItem);
+        AddReservedSetting(q, s.firstReserved + 3, 25, s.semitoneItem);
+        AddReservedSetting(q, s.firstReserved + 4, 9, s.octaveItem);
+    }
+    struct Case
+    {
+        uint32_t slot;
+        uint8_t status;
+        uint8_t key;
+        int played; // -1: nothing reaches the engine
+    };
+    const Case cases[] = {
+        {1, 0x90, 48, 50}, {1, 0x92, 60, 62}, {1, 0x90, 40, -1}, {1, 0x90, 61, -1}, {2, 0x92, 36, 43},
+        {2, 0x92, 40, 47}, {2, 0x92, 48, -1}, {2, 0x92, 35, -1}, {2, 0x90, 38, -1},
+    };
+    std::vector<VelkaroMIDIPacket> list(4);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("slot " + std::to_string(c.slot) + ", status " + std::to_string(c.status) + ", key " +
+                     std::to_string(c.key));
+        VelkaroProcessData record{};
+        record.mEvents = list.data();
+        q.processData.ProcessMidiEventInSlots(
+            c.slot, record, Velkaro::Processor::MakeMidiPacket(c.status, c.key, 100), false);
+        ASSERT_EQ(record.mEventCount, c.played < 0 ? 0u : 1u);
+        if (c.played >= 0)
+            EXPECT_EQ(list[0].mData[1], c.played);
+        record.mEventCount = 0;
+        q.processData.ProcessMidiEventInSlots(
+            c.slot, record,
+            Velkaro::Processor::MakeMidiPacket(static_cast<uint8_t>(0x80 | (c.status & 0x0F)), c.key, 0),
+            false);
+    }
+    // A part slot without an instrument plays nothing.
+    q.params.mHasInstrument[2] = false;
+    VelkaroProcessData record{};
+    record.mEvents = list.data();
+    q.processData.ProcessMidiEventInSlots(2, record, Velkaro::Processor::MakeMidiPacket(0x92, 36, 100),
+                                          false);
+    EXPECT_EQ(record.mEventCount, 0u);
 }
 
 TEST(ProcessDataManager, HostEventsAreCheckedBeforeTheyBecomeMidi)
@@ -640,6 +764,232 @@ TEST(ProcessDataManager, HostEventsAndPointsThatCannotBeReadAreSkippedAndLogged)
     }
 }
 
+// What a host block brings that the instrument does not play (MIDI other
+// than notes, controllers included, which reach it as parameters; buses
+// with more channels than it takes) leaves the audio thread without a word,
+// and the timer writes a line for it.
+TEST(ProcessDataManager, WhatTheHostSendsThatIsNotPlayedIsLoggedByTheTimer)
+{
+    const auto data = [](std::vector<Steinberg::uint8>& bytes, Steinberg::uint32 type)
+    {
+        Steinberg::Vst::Event e{};
+        e.type = Steinberg::Vst::Event::kDataEvent;
+        e.data.size = static_cast<Steinberg::uint32>(bytes.size());
+        e.data.type = type;
+        e.data.bytes = bytes.empty() ? nullptr : bytes.data();
+        return e;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Steinberg::uint8> bytes; // a data event's bytes
+        Steinberg::uint32 dataType;
+        int32_t eventType; // -1: a data event
+        int32_t outputs;   // -1: no output bus
+        int32_t inputs;
+        int32_t sideChains;
+        const char* category;
+        const char* level;
+        const char* line;
+    };
+    constexpr Steinberg::uint32 kOther = 1;
+    constexpr int32_t kData = -1;
+    std::vector<Case> cases = {
+        {"pressure",
+         {0xA1, 60, 30},
+         kOther,
+         kData,
+         2,
+         0,
+         0,
+         "midi",
+         "notice",
+         "Receive Polyphonic aftertouch event : ignored (1)"},
+        {"a controller",
+         {0xB0, 7, 100},
+         kOther,
+         kData,
+         2,
+         0,
+         0,
+         "midi",
+         "notice",
+         "Receive CC event : ignored (1)"},
+        {"a program change",
+         {0xCF, 3},
+         kOther,
+         kData,
+         2,
+         0,
+         0,
+         "midi",
+         "notice",
+         "Receive Program change event : already processed in processor (1)"},
+        {"channel pressure",
+         {0xD0, 40},
+         kOther,
+         kData,
+         2,
+         0,
+         0,
+         "midi",
+         "notice",
+         "Receive Channel Aftertouch event : ignored (1)"},
+        {"a pitch bend",
+         {0xE0, 0, 64},
+         kOther,
+         kData,
+         2,
+         0,
+         0,
+         "midi",
+         "notice",
+         "Receive Pitchbend event : ignored (1)"},
+        {"a controller in a system exclusive block",
+         {0xB0, 7, 100},
+         Steinberg::Vst::DataEvent::kMidiSysEx,
+         kData,
+         2,
+         0,
+         0,
+         "midi",
+         "notice",
+         "Receive CC event : ignored (1)"},
+        {"system bytes",
+         {0xF8},
+         kOther,
+         kData,
+         2,
+         0,
+         0,
+         "midi",
+         "notice",
+         "Receive Sysex Data : ignored (1)"},
+        {"an empty system exclusive block",
+         {},
+         Steinberg::Vst::DataEvent::kMidiSysEx,
+         kData,
+         2,
+         0,
+         0,
+         "midi",
+         "notice",
+         "Receive Sysex Data : ignored (1)"},
+        {"other data",
+         {0x90, 60, 100},
+         kOther,
+         kData,
+         2,
+         0,
+         0,
+         "midi",
+         "notice",
+         "send data event not implemented (1)"},
+        {"a note expression",
+         {},
+         kOther,
+         Steinberg::Vst::Event::kNoteExpressionValueEvent,
+         2,
+         0,
+         0,
+         "midi",
+         "info",
+         "This case is not handled here, steinberg event type is 4 (1)"},
+        {"six outputs",
+         {},
+         kOther,
+         Steinberg::Vst::Event::kNoteOnEvent,
+         6,
+         0,
+         0,
+         "process",
+         "info",
+         "nb of channels not supported: 6 (1)"},
+        {"three inputs",
+         {},
+         kOther,
+         Steinberg::Vst::Event::kNoteOnEvent,
+         2,
+         3,
+         0,
+         "process",
+         "info",
+         "nb of channels not supported: 3 (1)"},
+        {"a side chain of three",
+         {},
+         kOther,
+         Steinberg::Vst::Event::kNoteOnEvent,
+         2,
+         2,
+         3,
+         "process",
+         "info",
+         "nb of aux channels not supported: 3 (1)"},
+        {"an output bus without channels",
+         {},
+         kOther,
+         Steinberg::Vst::Event::kNoteOnEvent,
+         0,
+         0,
+         0,
+         "process",
+         "info",
+         "nb of channels not supported: 0 (1)"},
+        {"no output bus",
+         {},
+         kOther,
+         Steinberg::Vst::Event::kNoteOnEvent,
+         -1,
+         0,
+         0,
+         "process",
+         "info",
+         "no output bus ... (1)"},
+    };
+    for (Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Velkaro::Testing::TempRoot root("tavorin-ignored-host-input");
+        Velkaro::Testing::LogCapture log(root.GetPath(), "LogInRelease 1\nprocess debug\nmidi debug\n");
+        Queues q;
+        HostAudio audio(64);
+        if (c.eventType == kData)
+        {
+            audio.events.mEvents.push_back(data(c.bytes, c.dataType));
+        }
+        else if (c.eventType != Steinberg::Vst::Event::kNoteOnEvent)
+        {
+            Steinberg::Vst::Event e{};
+            e.type = static_cast<Steinberg::uint16>(c.eventType);
+            audio.events.mEvents.push_back(e);
+        }
+        std::vector<float> samples(64 * 6, 0.0f);
+        std::vector<float*> channels(6);
+        for (std::size_t ch = 0; ch < channels.size(); ++ch)
+            channels[ch] = samples.data() + 64 * ch;
+        Steinberg::Vst::AudioBusBuffers inputs[2]{};
+        inputs[0].numChannels = c.inputs;
+        inputs[0].channelBuffers32 = channels.data();
+        inputs[1].numChannels = c.sideChains;
+        inputs[1].channelBuffers32 = channels.data();
+        if (c.inputs > 0 || c.sideChains > 0)
+        {
+            audio.data.numInputs = c.sideChains > 0 ? 2 : 1;
+            audio.data.inputs = inputs;
+        }
+        audio.bus.numChannels = std::max(0, c.outputs);
+        audio.bus.channelBuffers32 = channels.data();
+        audio.data.numOutputs = c.outputs >= 0 ? 1 : 0;
+        log.Clear();
+        q.Block(audio);
+        EXPECT_EQ(q.record.mEventCount, 0u);
+        EXPECT_TRUE(log.GetLines().empty()) << "the audio thread wrote " << log.GetLines().front();
+        q.processData.timerCallback();
+        EXPECT_TRUE(log.Contains(c.category, c.level, c.line)) << c.line;
+        EXPECT_EQ(log.GetLines().size(), 1u);
+    }
+}
+
 TEST(ProcessDataManager, MidiChannelSelectionFiltersHostNotes)
 {
     struct Case
@@ -811,6 +1161,73 @@ struct MacroTargets : ParamMappingMgr
     uint32_t mSource;
     std::vector<uint32_t> mTargets;
 };
+
+// A macro source whose single line names a target of its own: the target's
+// mirrored value follows the source's.
+struct SingleLineMacro : MacroTargets
+{
+    using MacroTargets::MacroTargets;
+    bool FindMappingTarget(uint32_t paramId, uint32_t& targetId,
+                           uint32_t mappingIndex) const noexcept override
+    {
+        if (paramId != mSource || mappingIndex != 0 || mTargets.empty())
+            return false;
+        targetId = mTargets.front();
+        return true;
+    }
+};
+
+// The part slots' mirror follows what a macro of slot 0 moves there, so a
+// relative controller or a takeover on the target starts from it: every
+// target of a macro of several lines, the one target of a single-line
+// control (the main slot's, a part slot's), and nothing of a macro whose
+// target is no mappable of several lines.
+TEST(ProcessDataManager, MacrosMoveTheMirrorOfTheirTargets)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t sourceLines;
+        bool targetMappable;
+        int32_t targetLines;
+        uint32_t targetSlot;
+        bool mirrored;
+    };
+    const Case cases[] = {
+        {"a macro of two lines, target in slot 1", 2, true, 2, 1, true},
+        {"a macro of two lines, target in slot 2", 2, true, 2, 2, true},
+        {"a macro of two lines, target of one line", 2, true, 1, 1, false},
+        {"a macro of two lines, target not mappable", 2, false, 2, 2, false},
+        {"a single line to slot 2", 1, false, 0, 2, true},
+        {"a single line to slot 0", 1, false, 0, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Queues q;
+        HostingParamInfo macro;
+        macro.processorIndex = -1;
+        macro.mappable = true;
+        macro.mappingCount = c.sourceLines;
+        const uint32_t source = q.params.Add(0, false, "Macro", "", macro);
+        HostingParamInfo shown;
+        shown.processorIndex = -1;
+        shown.mappable = c.targetMappable;
+        shown.mappingCount = c.targetLines;
+        const uint32_t target = q.params.Add(c.targetSlot, false, "Target", "", shown);
+        q.store.mValues[target] = 0.0f;
+        q.processData.InitSlotParameterCache(c.targetSlot);
+        ASSERT_EQ(q.processData.GetCachedParamValue(target), 0.0f);
+        SingleLineMacro mapping(source, {target});
+        q.store.mMappingMgr = &mapping;
+        HostAudio audio(64);
+        HostParameterChanges changes;
+        changes.Add(source, {{0, 0.2}, {10, 0.7}});
+        audio.data.inputParameterChanges = &changes;
+        q.Block(audio);
+        EXPECT_FLOAT_EQ(q.processData.GetCachedParamValue(target), c.mirrored ? 0.7f : 0.0f);
+    }
+}
 
 // A macro reaches its targets at each of the host's points, each target's
 // points adjacent and in time order; a target the engine does not know
@@ -1390,9 +1807,9 @@ TEST(ProcessDataManager, FeedbackStreamsFillTheirRingsAsFarAsTheyHaveRoom)
     Queues q;
     // 200 values each at 1000 values per second.
     q.processData.SetFeedbackStreamCount(0, 2, 1000.0f);
-    ASSERT_NE(q.processData.GetFeedbackStreamBuffer(0, 1), nullptr);
-    EXPECT_EQ(q.processData.GetFeedbackStreamBuffer(0, 2), nullptr);
-    EXPECT_EQ(q.processData.GetFeedbackStreamBuffer(3, 0), nullptr);
+    ASSERT_NE(q.processData.GetFeedbackStream(0, 1), nullptr);
+    EXPECT_EQ(q.processData.GetFeedbackStream(0, 2), nullptr);
+    EXPECT_EQ(q.processData.GetFeedbackStream(3, 0), nullptr);
     std::vector<float> first(150, 0.25f);
     std::vector<float> second(150, 0.5f);
     float* streams[3] = {first.data(), second.data(), first.data()};
@@ -1407,13 +1824,13 @@ TEST(ProcessDataManager, FeedbackStreamsFillTheirRingsAsFarAsTheyHaveRoom)
     };
     ASSERT_TRUE(block(2));
     ASSERT_TRUE(block(2));
-    FeedbackStreamBuffer& ring = *q.processData.GetFeedbackStreamBuffer(0, 1);
+    FeedbackStreamBuffer& ring = *q.processData.GetFeedbackStream(0, 1);
     ASSERT_EQ(ring.GetMaxValues(), 200u);
     std::vector<float> out(400, 0.0f);
     EXPECT_EQ(ring.Pop(out.data(), out.size()), 200u);
     EXPECT_EQ(out[0], 0.5f);
     EXPECT_EQ(out[199], 0.5f);
-    EXPECT_EQ(q.processData.GetFeedbackStreamBuffer(0, 0)->GetReadyCount(), 200u);
+    EXPECT_EQ(q.processData.GetFeedbackStream(0, 0)->GetReadyCount(), 200u);
 
     ASSERT_TRUE(block(3));
     EXPECT_EQ(q.processData.GetOverflows().mFeedbackStreams.load(), 1u);

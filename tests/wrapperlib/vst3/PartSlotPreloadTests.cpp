@@ -230,7 +230,7 @@ protected:
     const void* Ring(std::uint32_t slot, std::uint32_t stream) const
     {
         return static_cast<const WrapperLib::IFeedbackStream*>(
-            mPlugin->GetProcessingObjects().GetProcessDataManager()->GetFeedbackStreamBuffer(slot, stream));
+            mPlugin->GetProcessingObjects().GetProcessDataManager()->GetFeedbackStream(slot, stream));
     }
 };
 

@@ -108,8 +108,7 @@ void ProcessDataManager::SetFeedbackStreamsSampleRate(float sampleRate)
             buffer->SetSampleRate(sampleRate);
 }
 
-FeedbackStreamBuffer* ProcessDataManager::GetFeedbackStreamBuffer(uint32_t slot,
-                                                                  uint32_t stream) const noexcept
+FeedbackStreamBuffer* ProcessDataManager::GetFeedbackStream(uint32_t slot, uint32_t stream) const noexcept
 {
     if (slot >= kStorageSlotCount || stream >= mFeedbackBuffers[slot].size())
         return nullptr;
@@ -615,7 +614,7 @@ bool ProcessDataManager::SetUpHeldSlot(Steinberg::Vst::ProcessData& host, Velkar
 void ProcessDataManager::BindAudioBuses(const Steinberg::Vst::ProcessData& host,
                                         VelkaroProcessData& record) noexcept
 {
-    const bool sideChainOnly = record.mSideChainInputChannelCount > 0 && record.mInputChannelCount == 0;
+    const bool auxOnly = record.mSideChainInputChannelCount > 0 && record.mInputChannelCount == 0;
     record.mFrameCount = host.numSamples > 0 ? static_cast<uint32_t>(host.numSamples) : 0;
     const bool hasOutputs = host.numOutputs > 0 && host.outputs != nullptr;
     const bool hasInputs = host.numInputs > 0 && host.inputs != nullptr;
@@ -625,7 +624,7 @@ void ProcessDataManager::BindAudioBuses(const Steinberg::Vst::ProcessData& host,
     const Steinberg::Vst::AudioBusBuffers* sideChainBus = nullptr;
     if (hasInputs)
     {
-        if (sideChainOnly)
+        if (auxOnly)
         {
             sideChains = static_cast<uint32_t>(std::max(0, host.inputs[0].numChannels));
             sideChainBus = &host.inputs[0];
@@ -642,6 +641,15 @@ void ProcessDataManager::BindAudioBuses(const Steinberg::Vst::ProcessData& host,
     }
     if (hasOutputs)
     {
+        if (inputs > 2)
+            Overflows::NoteCount(mOverflows.mUnsupportedChannels, mOverflows.mLastUnsupportedChannels,
+                                 inputs);
+        if (outputs == 0 || outputs > 2)
+            Overflows::NoteCount(mOverflows.mUnsupportedChannels, mOverflows.mLastUnsupportedChannels,
+                                 outputs);
+        if (sideChains > 2)
+            Overflows::NoteCount(mOverflows.mUnsupportedAuxChannels, mOverflows.mLastUnsupportedAuxChannels,
+                                 sideChains);
         if (inputs > 0 && inputs <= 2 && host.inputs[0].channelBuffers32 != nullptr &&
             host.inputs[0].channelBuffers32[0] != nullptr && record.mInputs != nullptr)
         {
@@ -669,6 +677,7 @@ void ProcessDataManager::BindAudioBuses(const Steinberg::Vst::ProcessData& host,
     }
     else
     {
+        mOverflows.mNoOutputBus.fetch_add(1, std::memory_order_relaxed);
         inputs = 0;
         sideChains = 0;
     }

@@ -111,7 +111,7 @@ public:
     void SetFeedbackStreamsSampleRate(float sampleRate);
     uint32_t GetFeedbackStreamCount(uint32_t slot) const noexcept;
     // Null for a slot or stream without a ring.
-    FeedbackStreamBuffer* GetFeedbackStreamBuffer(uint32_t slot, uint32_t stream) const noexcept;
+    FeedbackStreamBuffer* GetFeedbackStream(uint32_t slot, uint32_t stream) const noexcept;
     float GetFeedbackStreamsSampleRate() const noexcept { return mFeedbackRate; }
 
     // The mirror of the values last sent towards a slot's engine; any thread

@@ -144,7 +144,13 @@ void ProcessDataManager::FanOutToMappedParams(const IRuntimeMappingQueries& mapp
     const std::size_t pairs = mKeptValues.size();
     const std::size_t points = mCollected.size();
     if (pairs == 0)
+    {
+        // Nothing of this slot moves, but the part slots' mirrored targets
+        // still end on the block's last value.
+        if (points > 1)
+            KeepMappedValuesOfSlot(mapping, source, mCollected.back().mValue, slot);
         return;
+    }
     if (pairs * points > kBlockValueChangeCapacity - record.mParamChangeCount)
     {
         Overflows::NoteParam(mOverflows.mMappedValueList, mOverflows.mLastMappedValueListParam, source);

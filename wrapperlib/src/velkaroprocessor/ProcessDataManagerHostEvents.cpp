@@ -109,14 +109,19 @@ void ProcessDataManager::ProcessMidiEventInSlots(uint32_t slot, VelkaroProcessDa
 namespace
 {
 
-// Host events are checked before they become MIDI bytes: a channel
-// outside 0..15 or a key outside 0..127 is dropped, velocities are
-// clamped to 0..1.
-bool HostNoteAsMidi(const Steinberg::Vst::Event& event, int32_t& channel, int32_t& pitch, uint8_t& status,
-                    uint8_t& data2) noexcept
+// One host event as a MIDI packet at the event's frame (not yet clamped to
+// the block). Host events are checked before they become MIDI bytes: a
+// channel outside 0..15 or a key outside 0..127 is dropped, velocities are
+// clamped to 0..1. False for what is not a valid note; controllers reach
+// the plug-in as parameters.
+bool SteinbergToVelkaroMIDIPacket(const Steinberg::Vst::Event& event, int32_t& channel,
+                                  VelkaroMIDIPacket& packet) noexcept
 {
     const auto scale = [](float v)
     { return static_cast<uint8_t>(std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f) * 127.0f); };
+    int32_t pitch = 0;
+    uint8_t status = 0;
+    uint8_t data2 = 0;
     switch (event.type)
     {
     case Steinberg::Vst::Event::kNoteOnEvent:
@@ -138,16 +143,65 @@ bool HostNoteAsMidi(const Steinberg::Vst::Event& event, int32_t& channel, int32_
         data2 = scale(event.polyPressure.pressure);
         break;
     default:
-        return false; // controllers reach the plug-in as parameters
+        return false;
     }
-    return channel >= 0 && channel <= 15 && pitch >= 0 && pitch <= 127;
+    if (channel < 0 || channel > 15 || pitch < 0 || pitch > 127)
+        return false;
+    packet = Processor::MakeMidiPacket(static_cast<uint8_t>(status | channel), static_cast<uint8_t>(pitch),
+                                       data2, event.sampleOffset);
+    return true;
 }
 
-// Event index of the host's list as a MIDI packet at the event's frame
-// (not yet clamped to the block); false for what is not a valid note, and
-// `unreadable` set when the host did not give the event.
+// What a host event the instrument does not play carries; Count for a note
+// (a note that is not valid is dropped without a word).
+IgnoredHostEvent IgnoredKindOf(const Steinberg::Vst::Event& event) noexcept
+{
+    switch (event.type)
+    {
+    case Steinberg::Vst::Event::kNoteOnEvent:
+    case Steinberg::Vst::Event::kNoteOffEvent:
+    case Steinberg::Vst::Event::kPolyPressureEvent:
+        return IgnoredHostEvent::Count;
+    case Steinberg::Vst::Event::kDataEvent:
+        break;
+    default:
+        return IgnoredHostEvent::OtherType;
+    }
+    const Steinberg::Vst::DataEvent& data = event.data;
+    const int first = data.size > 0 && data.bytes != nullptr ? data.bytes[0] : -1;
+    switch (first >= 0 ? first & 0xF0 : -1)
+    {
+    case 0xA0:
+        return IgnoredHostEvent::PolyPressureData;
+    case 0xB0:
+        return IgnoredHostEvent::Controller;
+    case 0xC0:
+        return IgnoredHostEvent::ProgramChange;
+    case 0xD0:
+        return IgnoredHostEvent::ChannelPressure;
+    case 0xE0:
+        return IgnoredHostEvent::PitchBend;
+    case 0xF0:
+        return IgnoredHostEvent::SystemExclusive;
+    default:
+        return data.type == Steinberg::Vst::DataEvent::kMidiSysEx ? IgnoredHostEvent::SystemExclusive
+                                                                  : IgnoredHostEvent::OtherData;
+    }
+}
+
+// A host event left out, and its type.
+struct IgnoredEvent
+{
+    IgnoredHostEvent mKind = IgnoredHostEvent::Count;
+    int32_t mType = 0;
+};
+
+// Event index of the host's list as a MIDI packet; `unreadable` set when
+// the host did not give the event, `ignored` what it carries when it is
+// not a note.
 bool HostEventAsPacket(Steinberg::Vst::IEventList& events, int32_t index, int32_t& channel,
-                       VelkaroMIDIPacket& packet, bool* unreadable = nullptr) noexcept
+                       VelkaroMIDIPacket& packet, bool* unreadable = nullptr,
+                       IgnoredEvent* ignored = nullptr) noexcept
 {
     Steinberg::Vst::Event event{};
     if (events.getEvent(index, event) != Steinberg::kResultOk)
@@ -156,28 +210,20 @@ bool HostEventAsPacket(Steinberg::Vst::IEventList& events, int32_t index, int32_
             *unreadable = true;
         return false;
     }
-    int32_t pitch = 0;
-    uint8_t status = 0;
-    uint8_t data2 = 0;
-    if (!HostNoteAsMidi(event, channel, pitch, status, data2))
-        return false;
-    packet =
-        Processor::MakeMidiPacket(static_cast<uint8_t>(status | channel), static_cast<uint8_t>(pitch), data2);
-    packet.mSampleOffset = event.sampleOffset;
-    return true;
+    if (SteinbergToVelkaroMIDIPacket(event, channel, packet))
+        return true;
+    if (ignored != nullptr)
+        *ignored = IgnoredEvent{IgnoredKindOf(event), static_cast<int32_t>(event.type)};
+    return false;
 }
 
 // A key's release: a note-off, or a note-on at velocity 0.
 bool IsHostNoteOff(Steinberg::Vst::IEventList& events, int32_t index) noexcept
 {
-    Steinberg::Vst::Event event{};
-    if (events.getEvent(index, event) != Steinberg::kResultOk)
-        return false;
     int32_t channel = 0;
-    int32_t pitch = 0;
-    uint8_t status = 0;
-    uint8_t data2 = 0;
-    return HostNoteAsMidi(event, channel, pitch, status, data2) && Midi::IsNoteOff(status, data2);
+    VelkaroMIDIPacket packet{};
+    return HostEventAsPacket(events, index, channel, packet) &&
+           Midi::IsNoteOff(packet.mData[0], packet.mData[2]);
 }
 
 } // namespace
@@ -237,10 +283,13 @@ void ProcessDataManager::TakeHostEvents(Steinberg::Vst::IEventList& events, Velk
         int32_t channel = 0;
         VelkaroMIDIPacket packet{};
         bool unreadable = false;
-        if (!HostEventAsPacket(events, i, channel, packet, &unreadable))
+        IgnoredEvent ignored;
+        if (!HostEventAsPacket(events, i, channel, packet, &unreadable, &ignored))
         {
             if (unreadable)
                 mOverflows.mUnreadableHostInput.fetch_add(1, std::memory_order_relaxed);
+            else if (ignored.mKind != IgnoredHostEvent::Count)
+                mOverflows.NoteIgnoredHostEvent(ignored.mKind, ignored.mType);
             continue;
         }
         packet.mSampleOffset = std::clamp<int32_t>(packet.mSampleOffset, 0, lastFrame);

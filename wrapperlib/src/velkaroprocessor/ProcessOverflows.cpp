@@ -4,6 +4,7 @@
 #include "basictools/Logger.h"
 #include "wrapperlib/src/velkaroprocessor/IHostingParams.h"
 
+#include <iterator>
 #include <string>
 
 namespace Velkaro::WrapperLib
@@ -43,11 +44,33 @@ void ReportNamedCount(const std::atomic<uint64_t>& now, std::atomic<uint64_t>& s
 }
 
 void ReportOverflowCount(const std::atomic<uint64_t>& now, std::atomic<uint64_t>& seen, const char* category,
-                         const char* text)
+                         const char* text, CLog::Level level = CLog::Error)
 {
     if (const uint64_t count = OverflowsSinceReport(now, seen); count != 0)
-        GetLogger().Log(category, CLog::Error, text, " (", count, ")");
+        GetLogger().Log(category, level, text, " (", count, ")");
 }
+
+// One line for the blocks counted since the last report, with the last
+// block's number after the text.
+void ReportLastCount(const std::atomic<uint64_t>& now, std::atomic<uint64_t>& seen,
+                     const std::atomic<uint32_t>& last, const char* category, CLog::Level level,
+                     const char* text)
+{
+    if (const uint64_t count = OverflowsSinceReport(now, seen); count != 0)
+        GetLogger().Log(category, level, text, last.load(std::memory_order_relaxed), " (", count, ")");
+}
+
+// The line of each kind of IgnoredHostEvent but the last, in its order.
+constexpr const char* kIgnoredHostEventTexts[] = {
+    "Receive Polyphonic aftertouch event : ignored",
+    "Receive CC event : ignored",
+    "Receive Program change event : already processed in processor",
+    "Receive Channel Aftertouch event : ignored",
+    "Receive Pitchbend event : ignored",
+    "Receive Sysex Data : ignored",
+    "send data event not implemented",
+};
+static_assert(std::size(kIgnoredHostEventTexts) == static_cast<std::size_t>(IgnoredHostEvent::OtherType));
 
 } // namespace
 
@@ -72,6 +95,8 @@ void ProcessOverflows::Report(ProcessOverflows& reported, const IHostingParams* 
     ReportOverflowCount(mUnknownSlots, reported.mUnknownSlots, "process", kUnknownSlotText);
     ReportOverflowCount(mHostMidi, reported.mHostMidi, "process",
                         "too many midi messages in input, overflow, some message are ignored");
+    ReportIgnoredHostEvents(reported);
+    ReportHostBuses(reported);
     ReportOverflowCount(mUnreadableHostInput, reported.mUnreadableHostInput, "process",
                         "error when reading event");
     ReportParamRefusals(reported, params);
@@ -104,6 +129,28 @@ void ProcessOverflows::ReportParamRefusals(ProcessOverflows& reported, const IHo
                      "can't forward parameter ", " as it was not connected to a processor param");
     ReportNamedCount(mPacketFailures, reported.mPacketFailures, mLastPacketFailureParam, params, "parameters",
                      "Failed to CreateParameterPacket for param : ", "");
+}
+
+void ProcessOverflows::ReportIgnoredHostEvents(ProcessOverflows& reported) const
+{
+    for (std::size_t kind = 0; kind < std::size(kIgnoredHostEventTexts); ++kind)
+        ReportOverflowCount(mIgnoredHostEvents[kind], reported.mIgnoredHostEvents[kind], "midi",
+                            kIgnoredHostEventTexts[kind], CLog::Notice);
+    constexpr auto other = static_cast<std::size_t>(IgnoredHostEvent::OtherType);
+    if (const uint64_t count =
+            OverflowsSinceReport(mIgnoredHostEvents[other], reported.mIgnoredHostEvents[other]);
+        count != 0)
+        GetLogger().Log("midi", CLog::Info, "This case is not handled here, steinberg event type is ",
+                        mLastIgnoredEventType.load(std::memory_order_relaxed), " (", count, ")");
+}
+
+void ProcessOverflows::ReportHostBuses(ProcessOverflows& reported) const
+{
+    ReportOverflowCount(mNoOutputBus, reported.mNoOutputBus, "process", "no output bus ...", CLog::Info);
+    ReportLastCount(mUnsupportedChannels, reported.mUnsupportedChannels, mLastUnsupportedChannels, "process",
+                    CLog::Info, "nb of channels not supported: ");
+    ReportLastCount(mUnsupportedAuxChannels, reported.mUnsupportedAuxChannels, mLastUnsupportedAuxChannels,
+                    "process", CLog::Info, "nb of aux channels not supported: ");
 }
 
 void ProcessOverflows::ReportUnknownEngineIds(ProcessOverflows& reported) const

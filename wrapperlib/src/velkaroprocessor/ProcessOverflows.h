@@ -7,6 +7,7 @@
 
 #include "wrapperlib/src/velkaroprocessor/PlugInHandler.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 
@@ -15,9 +16,35 @@ namespace Velkaro::WrapperLib
 
 class IHostingParams;
 
+// Host events the instrument does not play, by what they carry: notes are
+// its only MIDI; controllers reach it as parameters.
+enum class IgnoredHostEvent : uint8_t
+{
+    PolyPressureData,
+    Controller,
+    ProgramChange,
+    ChannelPressure,
+    PitchBend,
+    SystemExclusive,
+    OtherData,
+    OtherType,
+    Count
+};
+
 struct ProcessOverflows
 {
     std::atomic<uint64_t> mHostMidi{0};
+    std::array<std::atomic<uint64_t>, static_cast<std::size_t>(IgnoredHostEvent::Count)> mIgnoredHostEvents{};
+    // The event type of the last one of another type than notes and data.
+    std::atomic<int32_t> mLastIgnoredEventType{0};
+    // Blocks whose host buses the slot's record does not take whole: no
+    // output bus, or more channels on a bus than the record takes, with the
+    // last such count.
+    std::atomic<uint64_t> mNoOutputBus{0};
+    std::atomic<uint64_t> mUnsupportedChannels{0};
+    std::atomic<uint32_t> mLastUnsupportedChannels{0};
+    std::atomic<uint64_t> mUnsupportedAuxChannels{0};
+    std::atomic<uint32_t> mLastUnsupportedAuxChannels{0};
     // Blocks torn down for a slot index past every slot's storage.
     std::atomic<uint64_t> mUnknownSlots{0};
     // Host events and value points the host failed to give.
@@ -84,16 +111,45 @@ struct ProcessOverflows
         mUnknownEngineIds.fetch_add(1, std::memory_order_relaxed);
     }
     void NoteMappingFault(uint32_t id, const PlugInHandler::MappingFault& fault) noexcept;
+    void NoteIgnoredHostEvent(IgnoredHostEvent kind, int32_t eventType) noexcept
+    {
+        if (kind == IgnoredHostEvent::OtherType)
+            mLastIgnoredEventType.store(eventType, std::memory_order_relaxed);
+        mIgnoredHostEvents[static_cast<std::size_t>(kind)].fetch_add(1, std::memory_order_relaxed);
+    }
+    static void NoteCount(std::atomic<uint64_t>& count, std::atomic<uint32_t>& last, uint32_t value) noexcept
+    {
+        last.store(value, std::memory_order_relaxed);
+        count.fetch_add(1, std::memory_order_relaxed);
+    }
     // Any thread: the sum of every count, which moves whenever one does.
     uint64_t Total() const noexcept
     {
         uint64_t total = 0;
-        for (const std::atomic<uint64_t>* count :
-             {&mHostMidi, &mUnknownSlots, &mUnreadableHostInput, &mValueList, &mMappedValueList,
-              &mNotifications, &mNotificationPayloads, &mLargePayloads, &mUnknownEngineIds, &mMissingHandlers,
-              &mRebufferRejections, &mMissingOutputBlocks, &mParamOutput, &mDataRelease, &mUnboundParams,
-              &mPacketFailures, &mFeedbackStreams, &mMappingFaults})
+        for (const std::atomic<uint64_t>* count : {&mHostMidi,
+                                                   &mUnknownSlots,
+                                                   &mUnreadableHostInput,
+                                                   &mValueList,
+                                                   &mMappedValueList,
+                                                   &mNotifications,
+                                                   &mNotificationPayloads,
+                                                   &mLargePayloads,
+                                                   &mUnknownEngineIds,
+                                                   &mMissingHandlers,
+                                                   &mRebufferRejections,
+                                                   &mMissingOutputBlocks,
+                                                   &mParamOutput,
+                                                   &mDataRelease,
+                                                   &mUnboundParams,
+                                                   &mPacketFailures,
+                                                   &mFeedbackStreams,
+                                                   &mMappingFaults,
+                                                   &mNoOutputBus,
+                                                   &mUnsupportedChannels,
+                                                   &mUnsupportedAuxChannels})
             total += count->load(std::memory_order_relaxed);
+        for (const std::atomic<uint64_t>& count : mIgnoredHostEvents)
+            total += count.load(std::memory_order_relaxed);
         return total;
     }
 
@@ -104,6 +160,8 @@ struct ProcessOverflows
 
 private:
     void ReportUnknownEngineIds(ProcessOverflows& reported) const;
+    void ReportIgnoredHostEvents(ProcessOverflows& reported) const;
+    void ReportHostBuses(ProcessOverflows& reported) const;
     void ReportParamRefusals(ProcessOverflows& reported, const IHostingParams* params) const;
     void ReportMissingOutputs(ProcessOverflows& reported) const;
     void ReportRebufferRejections(ProcessOverflows& reported) const;

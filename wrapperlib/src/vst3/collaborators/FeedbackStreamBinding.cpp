@@ -45,7 +45,7 @@ void FeedbackStreamBinding::SetupStreams(std::uint32_t slot)
         // widget never keeps the address of a ring that is gone.
         IFeedbackStream* stream = nullptr;
         if (mProcessing.GetProcessDataManager() != nullptr && descriptor.mStream >= 0)
-            stream = mProcessing.GetProcessDataManager()->GetFeedbackStreamBuffer(
+            stream = mProcessing.GetProcessDataManager()->GetFeedbackStream(
                 slot, static_cast<std::uint32_t>(descriptor.mStream));
         BindStreamParam(id, stream);
     }
