@@ -1207,6 +1207,36 @@ TEST_F(MacroAssignTest, AProxysEditGoesToItsTargetAsTheNewBase)
     EXPECT_FLOAT_EQ(ValueOf("Cutoff"), before);
 }
 
+// A macro's target moved by the host, a controller or an edit keeps the
+// new value as its base, so the next macro move starts from there; what the
+// mappings, a takeover or a preset write is no such move.
+TEST_F(MacroAssignTest, ATargetMovedFromOutsideKeepsItsNewValueAsBase)
+{
+    const struct
+    {
+        int32_t origin;
+        float afterKnobReturns; // Cutoff once Macro1 is back at 0
+    } cases[] = {
+        {Velkaro::WrapperLib::HostOrigin, 0.4f},         {Velkaro::WrapperLib::MidiControllerOrigin, 0.4f},
+        {static_cast<int32_t>(kFirstListenerId), 0.4f},  {MacroOrigin, 0.2f},
+        {Velkaro::WrapperLib::MidiTakeoverOrigin, 0.2f}, {Velkaro::WrapperLib::PresetLoadOrigin, 0.2f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.origin);
+        StoreTarget("Macro1_Mapped1", -1);
+        Mapping().ReloadMappingForCurrentSlot();
+        // Base 0.2; the knob at 0.5 adds 0.5.
+        DriveWithMacro1(Mapping(), IdOf("Cutoff"), IdOf("Macro1 Amount1"), 0.2f, 1.0f);
+        Mapping().SetMacroValue(0, IdOf("Macro1"), ParamValue(0.5f));
+        ASSERT_NEAR(ValueOf("Cutoff"), 0.7f, 1e-5f);
+        ParamValue moved(0.9f);
+        mPlugin->SetParamValue(static_cast<uint32_t>(c.origin), IdOf("Cutoff"), moved);
+        Mapping().SetMacroValue(0, IdOf("Macro1"), ParamValue(0.0f));
+        EXPECT_NEAR(ValueOf("Cutoff"), c.afterKnobReturns, 1e-5f);
+    }
+}
+
 TEST_F(MacroAssignTest, TheMappablesResolvingToATargetComeOncePerLine)
 {
     StoreTarget("Macro1_Mapped1", static_cast<int32_t>(IdOf("Cutoff")));
