@@ -998,6 +998,23 @@ TEST_F(MacroAssignPartTest, ALegacyStoredTargetMovesToItsSlot)
         Mapping().LoadCurrentSlot(Velkaro::WrapperLib::InternalOrigin, false, false, 0, true);
         EXPECT_EQ(static_cast<uint32_t>(StoredTarget("__Mapped__1")), c.expected) << c.stored;
     }
+
+    // Only rows leading into the main slot were stored the old way: the
+    // part's own row keeps its part-local target.
+    Mapping().InitializeSlot(1, 53);
+    uint32_t partRow = 0;
+    ASSERT_TRUE(mPlugin->GetDescriptorProxy().FindFullParamIdByName(1, "__Mapped__1", partRow));
+    int32_t local = static_cast<int32_t>(cutoff);
+    ParamValue stored(&local, sizeof local);
+    mPlugin->SetParamValue(Velkaro::WrapperLib::InternalOrigin, partRow, stored);
+    Mapping().SelectSlot(1, 53);
+    Mapping().LoadCurrentSlot(Velkaro::WrapperLib::InternalOrigin, false, false, 0, true);
+    Mapping().SelectSlot(0, 0);
+    const ParamValue& kept = mPlugin->GetParamInterface(partRow).GetValue();
+    ASSERT_TRUE(kept.IsData());
+    int32_t target = -2;
+    std::memcpy(&target, kept.GetData(), sizeof target);
+    EXPECT_EQ(target, local);
 }
 
 // Values on the message thread: macros, proxies and line ranges moving
