@@ -171,6 +171,13 @@ inline int32_t Instrument()
                      d.mIsMappingParam = true;
                      d.mDefaultValue = ParamValue(&none, sizeof none);
                  });
+        // The name of the connected controller keyboard.
+        internal("MidiControllerName",
+                 [](ParamDescriptor& d)
+                 {
+                     const std::string blank(32, '\0');
+                     d.mDefaultValue = ParamValue(blank.data(), blank.size());
+                 });
         AddEngineLoadParam(tables);
         return static_cast<int32_t>(at);
     }();

@@ -415,6 +415,35 @@ TEST_F(MacroGuiTest, AHardwareControlShowsItsTargetOnlyWhileAControllerMovesIt)
         });
 }
 
+// Another controller keyboard brings its own hardware rows: the mappings
+// are refreshed from the preset, which resets them to the mapping file's.
+// A keyboard name that a preset or state brings is followed by the refresh
+// that restore runs itself.
+TEST_F(MacroGuiTest, ANewControllerKeyboardRefreshesTheMappingsUnlessARestoreBringsIt)
+{
+    Mapping().SetEnabled(true);
+    const struct
+    {
+        int32_t origin;
+        const char* hardwareTarget;
+    } cases[] = {
+        {WrapperLib::PresetLoadOrigin, "Drive"},
+        {WrapperLib::InternalOrigin, "Proxy1"},
+    };
+    for (const auto& c : cases)
+    {
+        const auto drive = static_cast<int32_t>(IdOf("Drive"));
+        ParamValue stored(&drive, sizeof drive);
+        mPlugin->SetParamValue(2, IdOf("__HW_Mapped__1"), stored);
+        std::string name(32, '\0');
+        name.replace(0, 2, "KB");
+        ParamValue keyboard(name.data(), name.size());
+        // As the keyboard's name parameter tells its listeners.
+        Mapping().ParamChanged(IdOf("MidiControllerName"), keyboard, c.origin);
+        EXPECT_EQ(StoredTarget("__HW_Mapped__1"), static_cast<int32_t>(IdOf(c.hardwareTarget))) << c.origin;
+    }
+}
+
 // Resetting the slot's mappings: a proxy row whose family takes no default
 // leads nowhere and says so, whatever it showed before.
 TEST_F(MacroGuiTest, AResetRowWithoutADefaultShowsADash)
