@@ -455,6 +455,45 @@ TEST_F(MacroAssignTest, AKnobAtItsEndMakesALaterLineOneSegment)
     EXPECT_NEAR(ValueOf("Macro1 Y1_2"), 0.8f, 1e-6f);
 }
 
+// A later line that was flat rises to its target's place from the start
+// and bends at the knob, or at the middle for a knob below it.
+TEST_F(MacroAssignTest, AFlatLaterLineRisesToItsTargetAndBendsNoEarlierThanTheMiddle)
+{
+    const struct
+    {
+        float knob;
+        float bendX;
+    } cases[] = {{0.3f, 0.5f}, {0.7f, 0.7f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.knob);
+        StoreTarget("Macro1_Mapped1", static_cast<int32_t>(IdOf("Cutoff")));
+        StoreTarget("Macro1_Mapped2", static_cast<int32_t>(IdOf("Drive")));
+        const std::pair<const char*, float> before[] = {
+            {"Macro1 X0_2", 0.0f},
+            {"Macro1 Y0_2", 0.2f},
+            {"Macro1 X1_2", 1.0f},
+            {"Macro1 Y1_2", 0.2f},
+            {"Macro1 Points2", 1.0f / kAssignEnvelopePoints},
+            {"Macro1 Min2", 0.0f},
+            {"Macro1 Max2", 1.0f},
+            {"Macro1 Total2", 0.8f},
+        };
+        for (const auto& [name, value] : before)
+            mPlugin->GetParamInterface(IdOf(name)).StoreValue(ParamValue(value));
+        ParamValue knob(c.knob);
+        mPlugin->SetParamValue(Velkaro::WrapperLib::MacroOrigin, IdOf("Macro1"), knob);
+        Mapping().FitMacroLineToTarget(0, 1);
+        EXPECT_NEAR(ValueOf("Macro1"), c.knob, 1e-6f) << "the knob stays";
+        const std::pair<const char*, float> after[] = {
+            {"Macro1 Y0_2", 0.8f}, {"Macro1 X1_2", c.bendX}, {"Macro1 Y1_2", 0.8f},
+            {"Macro1 X2_2", 1.0f}, {"Macro1 Y2_2", 0.2f},    {"Macro1 Points2", 2.0f / kAssignEnvelopePoints},
+        };
+        for (const auto& [name, value] : after)
+            EXPECT_NEAR(ValueOf(name), value, 1e-6f) << name;
+    }
+}
+
 TEST_F(MacroAssignTest, SwitchTargetsKeepTheirStatesWhereTheyCan)
 {
     struct Envelope

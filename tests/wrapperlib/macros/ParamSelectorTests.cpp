@@ -412,6 +412,15 @@ TEST_F(MacroGuiTest, AHardwareControlShowsItsTargetOnlyWhileAControllerMovesIt)
                 << "reset, then the two states of the target";
             ASSERT_FALSE(clicks.mValues.empty());
             EXPECT_EQ(clicks.mValues.back(), 1);
+
+            // A target of three states is no switch.
+            const auto shape = static_cast<int32_t>(IdOf("Shape"));
+            ParamValue toShape(&shape, sizeof shape);
+            mPlugin->SetParamValue(2, IdOf("__Mapped__1"), toShape);
+            steps.mValues.clear();
+            Mapping().ReloadMappingForCurrentSlot();
+            ASSERT_FALSE(steps.mValues.empty());
+            EXPECT_EQ(std::count(steps.mValues.begin(), steps.mValues.end(), 2), 0);
         });
 }
 
