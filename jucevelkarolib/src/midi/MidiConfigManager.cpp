@@ -580,15 +580,21 @@ bool MidiConfigManager::AddOrReplaceConfig(const std::string& name, MidiConfigDa
         return false;
     }
     config.mName = name.substr(0, MidiConfigData::kMaxNameLength);
-    config.mModified = false;
+    const std::string stored = config.mName;
     std::lock_guard<std::mutex> lock(mEditMutex);
-    const auto held = std::find_if(mConfigs.begin(), mConfigs.end(),
-                                   [&config](const auto& c) { return c.mName == config.mName; });
-    if (held != mConfigs.end())
-        *held = std::move(config);
-    else
-        mConfigs.push_back(std::move(config));
+    AddOrReplaceConfigIn(stored, std::move(config), mConfigs);
     return true;
+}
+
+void MidiConfigManager::AddOrReplaceConfigIn(const std::string& name, MidiConfigData config,
+                                             std::vector<MidiConfigData>& list)
+{
+    config.mModified = false;
+    const int32_t index = FindConfigIndex(name, list);
+    if (index == -1)
+        list.push_back(std::move(config));
+    else
+        list[static_cast<std::size_t>(index)] = std::move(config);
 }
 
 bool MidiConfigManager::IsCurrentConfigModified() const

@@ -174,6 +174,11 @@ public:
     static int32_t FindConfigIndex(const std::string& name, const std::vector<MidiConfigData>& list);
     static bool HasConfigIn(const std::string& name, const std::vector<MidiConfigData>& list);
     const MidiConfigData& GetConfigIn(const std::string& name, const std::vector<MidiConfigData>& list) const;
+    // Stores config, its modified flag cleared, in place of the list's
+    // configuration found by `name` (not by config's own name), or at the end
+    // of the list when none bears it.
+    static void AddOrReplaceConfigIn(const std::string& name, MidiConfigData config,
+                                     std::vector<MidiConfigData>& list);
     // Stores config in the list under name (cut to 127 characters), replacing
     // the one of that name or appending; the current configuration and the
     // working copy do not change. An empty name is refused (false, with an

@@ -261,14 +261,12 @@ bool MidiConfigManager::LoadMIDIConfigs(const std::string& path, bool controller
                 std::vector<MidiConfigData>& list = controllerConfigs ? controllers : mConfigs;
                 for (MidiConfigData& config : read)
                 {
-                    config.mModified = false;
-                    const auto held =
-                        std::find_if(list.begin(), list.end(),
-                                     [&config](const auto& c) { return c.mName == config.mName; });
-                    if (held == list.end())
-                        list.push_back(std::move(config));
-                    else if (controllerConfigs || !IsBuiltInConfigName(config.mName))
-                        *held = std::move(config);
+                    // The built-in user configurations in memory stay.
+                    if (!controllerConfigs && IsBuiltInConfigName(config.mName) &&
+                        HasConfigIn(config.mName, list))
+                        continue;
+                    const std::string name = config.mName;
+                    AddOrReplaceConfigIn(name, std::move(config), list);
                 }
                 if (controllerConfigs)
                     mControllerConfigs = SharedMidiConfigList::For(std::move(controllers));
@@ -303,14 +301,7 @@ bool MidiConfigManager::SaveMIDIConfigs(const std::string& path)
             {
                 MidiConfigData committed = *mEditable;
                 committed.mName = mCurrentConfigName;
-                committed.mModified = false;
-                const auto held =
-                    std::find_if(mConfigs.begin(), mConfigs.end(),
-                                 [this](const auto& c) { return c.mName == mCurrentConfigName; });
-                if (held == mConfigs.end())
-                    mConfigs.push_back(std::move(committed));
-                else
-                    *held = std::move(committed);
+                AddOrReplaceConfigIn(mCurrentConfigName, std::move(committed), mConfigs);
             }
             auto document = std::make_unique<xml_tools::Document>();
             xml_tools::Node* root = xml_tools::CreateDocument(document);
@@ -396,8 +387,7 @@ bool MidiConfigManager::ImportMIDIConfigFromFile(const std::string& path)
                     name = cut.substr(0, kMaxConfigNameLength - suffix.size()) + suffix;
                 }
                 config.mName = name;
-                config.mModified = false;
-                mConfigs.push_back(std::move(config));
+                AddOrReplaceConfigIn(name, std::move(config), mConfigs);
             }
             return true;
         });

@@ -108,6 +108,7 @@ TEST_F(MidiConfigFilesTest, RefusedAssignmentsAreSkippedAndTheRestIsRead)
   <assignment controller="14" channel="0" paramid="7" takeover="knob" isrelative="1"/>
   <assignment controller="0" rpn="22" channel="1" paramid="8"/>
   <assignment rpn="23" channel="1" paramid="9" min="0.9"/>
+  <assignment rpn="24" channel="1" paramid="10" min="-0.5"/>
 </midiconfig></rootnode>)");
     MidiConfigManager manager;
     ASSERT_TRUE(manager.LoadMIDIConfigs(path));
@@ -126,9 +127,9 @@ TEST_F(MidiConfigFilesTest, RefusedAssignmentsAreSkippedAndTheRestIsRead)
         int32_t id;
         float minimum; // in 14-bit steps, rounded half away from zero
     };
-    for (const Case& c :
-         {Case{true, 30, 5, 8192.0f / 16383.0f}, Case{false, 20, -1, 0.0f}, Case{false, 21, 6, 0.0f},
-          Case{true, 21, -1, 0.0f}, Case{false, 22, -1, 0.0f}, Case{false, 23, 9, 14745.0f / 16383.0f}})
+    for (const Case& c : {Case{true, 30, 5, 8192.0f / 16383.0f}, Case{false, 20, -1, 0.0f},
+                          Case{false, 21, 6, 0.0f}, Case{true, 21, -1, 0.0f}, Case{false, 22, -1, 0.0f},
+                          Case{false, 23, 9, 14745.0f / 16383.0f}, Case{false, 24, 10, 0.0f}})
     {
         int32_t id = -1;
         float minimum = 0.0f;

@@ -368,6 +368,27 @@ struct RecordingListener final : MidiConfigManager::IListener
 
 // Names are matched byte for byte; a name no configuration bears gives the
 // empty configuration, which names nothing and assigns nothing.
+// A list's entry is found by the name asked for, whatever name the stored
+// configuration carries itself.
+TEST(MidiConfigManager, AListsEntryIsReplacedByTheNameAskedFor)
+{
+    std::vector<MidiConfigData> list(2);
+    list[0].mName = "A";
+    list[1].mName = "B";
+    MidiConfigData named;
+    named.mName = "A";
+    named.mModified = true;
+    named.mCCAssignments[MidiAssignmentConfig::Key(7, 0)].mParamId = 3;
+    MidiConfigManager::AddOrReplaceConfigIn("B", named, list);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].mCCAssignments[MidiAssignmentConfig::Key(7, 0)].mParamId, -1) << "A stays";
+    EXPECT_EQ(list[1].mCCAssignments[MidiAssignmentConfig::Key(7, 0)].mParamId, 3);
+    EXPECT_FALSE(list[1].mModified) << "a stored configuration is unmodified";
+    MidiConfigManager::AddOrReplaceConfigIn("C", named, list);
+    ASSERT_EQ(list.size(), 3u) << "a name none bears appends";
+    EXPECT_FALSE(list[2].mModified);
+}
+
 TEST(MidiConfigManager, ConfigurationsAreFoundByTheirExactName)
 {
     MidiConfigManager manager;

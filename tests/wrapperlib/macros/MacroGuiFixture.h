@@ -77,6 +77,15 @@ inline int32_t Instrument()
             tables.AddVstDescriptor(d, false);
         }
         visible("Volume", "", 1, -1, false);
+        {
+            // A three-way target.
+            ParamDescriptor d;
+            d.mName = d.mDisplayName = "Shape";
+            d.mIsList = true;
+            d.CreateItemList(tables).mItemNames = {"Sine", "Saw", "Square"};
+            d.mDefaultValue = ParamValue(0.0f);
+            tables.AddVstDescriptor(d, false);
+        }
         visible("Macro1", "Macro1_Mapped1", 2, 0, true);
         visible("Macro2", "Macro2_Mapped1", 2, 0, true);
         visible("Proxy1", "__Mapped__1", 1, -1, true);
@@ -170,6 +179,13 @@ inline int32_t Instrument()
                      d.mMappableParamName = "HW Knob";
                      d.mIsMappingParam = true;
                      d.mDefaultValue = ParamValue(&none, sizeof none);
+                 });
+        // The name of the connected controller keyboard.
+        internal("MidiControllerName",
+                 [](ParamDescriptor& d)
+                 {
+                     const std::string blank(32, '\0');
+                     d.mDefaultValue = ParamValue(blank.data(), blank.size());
                  });
         AddEngineLoadParam(tables);
         return static_cast<int32_t>(at);

@@ -104,12 +104,14 @@ TEST_F(MappingTabEvents, TheTabValueSwitchesThePartTheEditorMaps)
     // Only a change of tab reaches the browser: 0.3 and 0.5 repeat a tab.
     EXPECT_EQ(mBrowser->mChanged, told);
 
-    // A preset load's value is no switch of the user's.
-    Set("MapControllerTab", 0.67f, WrapperLib::PresetLoadOrigin);
-    EXPECT_EQ(Mapping().GetCurrentTab(), 0u);
-    // Nor is a value the mappings write themselves.
-    Set("MapControllerTab", 0.67f, WrapperLib::MacroOrigin);
-    EXPECT_EQ(Mapping().GetCurrentTab(), 0u);
+    // A preset load's value is no switch of the user's, nor is a value the
+    // mappings or a controller takeover write themselves.
+    for (const int32_t origin : {int32_t{WrapperLib::PresetLoadOrigin}, int32_t{WrapperLib::MacroOrigin},
+                                 int32_t{WrapperLib::MidiTakeoverOrigin}})
+    {
+        Set("MapControllerTab", 0.67f, origin);
+        EXPECT_EQ(Mapping().GetCurrentTab(), 0u) << origin;
+    }
 }
 
 TEST_F(MappingTabEvents, MapAssignModeAndMidiLearnSwitchEachOtherOff)
@@ -143,6 +145,7 @@ TEST_F(MappingTabEvents, ASlotButtonSelectsItsPartWhenReleasedAlone)
     EXPECT_FLOAT_EQ(Get("MapControllerTab"), 1.0f);
     EXPECT_EQ(Mapping().GetCurrentTab(), 2u) << "the tab follows the selected slot";
     EXPECT_TRUE(log.Contains("gui", "info", "Process hw event to select slot - idx = 2"));
+    EXPECT_EQ(mHandle->GetOutputHWDisplay().GetDisplayText(), "Part 2") << "the keyboard shows the choice";
 
     // A browser that does not select it leaves the tab where it is.
     mBrowser->mSelects = false;
@@ -156,6 +159,14 @@ TEST_F(MappingTabEvents, ButtonGesturesThatSelectNothing)
 {
     // A release of a button that was not pressed.
     Button(1, 0.0f);
+    // A held button's value that is neither a press nor a release.
+    Button(2, 1.0f);
+    Button(2, 0.5f);
+    EXPECT_TRUE(mBrowser->mAsked.empty());
+    EXPECT_TRUE(Mapping().IsSlotButtonHeld(2));
+    Button(2, 0.0f);
+    ASSERT_EQ(mBrowser->mAsked, (std::vector<uint32_t>{2}));
+    mBrowser->mAsked.clear();
     // Both part buttons together, released in either order.
     Button(1, 1.0f);
     Button(2, 1.0f);

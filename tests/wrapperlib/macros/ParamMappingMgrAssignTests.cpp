@@ -455,6 +455,45 @@ TEST_F(MacroAssignTest, AKnobAtItsEndMakesALaterLineOneSegment)
     EXPECT_NEAR(ValueOf("Macro1 Y1_2"), 0.8f, 1e-6f);
 }
 
+// A later line that was flat rises to its target's place from the start
+// and bends at the knob, or at the middle for a knob below it.
+TEST_F(MacroAssignTest, AFlatLaterLineRisesToItsTargetAndBendsNoEarlierThanTheMiddle)
+{
+    const struct
+    {
+        float knob;
+        float bendX;
+    } cases[] = {{0.3f, 0.5f}, {0.7f, 0.7f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.knob);
+        StoreTarget("Macro1_Mapped1", static_cast<int32_t>(IdOf("Cutoff")));
+        StoreTarget("Macro1_Mapped2", static_cast<int32_t>(IdOf("Drive")));
+        const std::pair<const char*, float> before[] = {
+            {"Macro1 X0_2", 0.0f},
+            {"Macro1 Y0_2", 0.2f},
+            {"Macro1 X1_2", 1.0f},
+            {"Macro1 Y1_2", 0.2f},
+            {"Macro1 Points2", 1.0f / kAssignEnvelopePoints},
+            {"Macro1 Min2", 0.0f},
+            {"Macro1 Max2", 1.0f},
+            {"Macro1 Total2", 0.8f},
+        };
+        for (const auto& [name, value] : before)
+            mPlugin->GetParamInterface(IdOf(name)).StoreValue(ParamValue(value));
+        ParamValue knob(c.knob);
+        mPlugin->SetParamValue(Velkaro::WrapperLib::MacroOrigin, IdOf("Macro1"), knob);
+        Mapping().FitMacroLineToTarget(0, 1);
+        EXPECT_NEAR(ValueOf("Macro1"), c.knob, 1e-6f) << "the knob stays";
+        const std::pair<const char*, float> after[] = {
+            {"Macro1 Y0_2", 0.8f}, {"Macro1 X1_2", c.bendX}, {"Macro1 Y1_2", 0.8f},
+            {"Macro1 X2_2", 1.0f}, {"Macro1 Y2_2", 0.2f},    {"Macro1 Points2", 2.0f / kAssignEnvelopePoints},
+        };
+        for (const auto& [name, value] : after)
+            EXPECT_NEAR(ValueOf(name), value, 1e-6f) << name;
+    }
+}
+
 TEST_F(MacroAssignTest, SwitchTargetsKeepTheirStatesWhereTheyCan)
 {
     struct Envelope
@@ -998,6 +1037,23 @@ TEST_F(MacroAssignPartTest, ALegacyStoredTargetMovesToItsSlot)
         Mapping().LoadCurrentSlot(Velkaro::WrapperLib::InternalOrigin, false, false, 0, true);
         EXPECT_EQ(static_cast<uint32_t>(StoredTarget("__Mapped__1")), c.expected) << c.stored;
     }
+
+    // Only rows leading into the main slot were stored the old way: the
+    // part's own row keeps its part-local target.
+    Mapping().InitializeSlot(1, 53);
+    uint32_t partRow = 0;
+    ASSERT_TRUE(mPlugin->GetDescriptorProxy().FindFullParamIdByName(1, "__Mapped__1", partRow));
+    int32_t local = static_cast<int32_t>(cutoff);
+    ParamValue stored(&local, sizeof local);
+    mPlugin->SetParamValue(Velkaro::WrapperLib::InternalOrigin, partRow, stored);
+    Mapping().SelectSlot(1, 53);
+    Mapping().LoadCurrentSlot(Velkaro::WrapperLib::InternalOrigin, false, false, 0, true);
+    Mapping().SelectSlot(0, 0);
+    const ParamValue& kept = mPlugin->GetParamInterface(partRow).GetValue();
+    ASSERT_TRUE(kept.IsData());
+    int32_t target = -2;
+    std::memcpy(&target, kept.GetData(), sizeof target);
+    EXPECT_EQ(target, local);
 }
 
 // Values on the message thread: macros, proxies and line ranges moving
@@ -1205,6 +1261,36 @@ TEST_F(MacroAssignTest, AProxysEditGoesToItsTargetAsTheNewBase)
     const float before = ValueOf("Cutoff");
     Mapping().SetProxyValue(static_cast<int32_t>(kFirstListenerId), IdOf("Proxy"), ParamValue(0.9f));
     EXPECT_FLOAT_EQ(ValueOf("Cutoff"), before);
+}
+
+// A macro's target moved by the host, a controller or an edit keeps the
+// new value as its base, so the next macro move starts from there; what the
+// mappings, a takeover or a preset write is no such move.
+TEST_F(MacroAssignTest, ATargetMovedFromOutsideKeepsItsNewValueAsBase)
+{
+    const struct
+    {
+        int32_t origin;
+        float afterKnobReturns; // Cutoff once Macro1 is back at 0
+    } cases[] = {
+        {Velkaro::WrapperLib::HostOrigin, 0.4f},         {Velkaro::WrapperLib::MidiControllerOrigin, 0.4f},
+        {static_cast<int32_t>(kFirstListenerId), 0.4f},  {MacroOrigin, 0.2f},
+        {Velkaro::WrapperLib::MidiTakeoverOrigin, 0.2f}, {Velkaro::WrapperLib::PresetLoadOrigin, 0.2f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.origin);
+        StoreTarget("Macro1_Mapped1", -1);
+        Mapping().ReloadMappingForCurrentSlot();
+        // Base 0.2; the knob at 0.5 adds 0.5.
+        DriveWithMacro1(Mapping(), IdOf("Cutoff"), IdOf("Macro1 Amount1"), 0.2f, 1.0f);
+        Mapping().SetMacroValue(0, IdOf("Macro1"), ParamValue(0.5f));
+        ASSERT_NEAR(ValueOf("Cutoff"), 0.7f, 1e-5f);
+        ParamValue moved(0.9f);
+        mPlugin->SetParamValue(static_cast<uint32_t>(c.origin), IdOf("Cutoff"), moved);
+        Mapping().SetMacroValue(0, IdOf("Macro1"), ParamValue(0.0f));
+        EXPECT_NEAR(ValueOf("Cutoff"), c.afterKnobReturns, 1e-5f);
+    }
 }
 
 TEST_F(MacroAssignTest, TheMappablesResolvingToATargetComeOncePerLine)

@@ -412,7 +412,45 @@ TEST_F(MacroGuiTest, AHardwareControlShowsItsTargetOnlyWhileAControllerMovesIt)
                 << "reset, then the two states of the target";
             ASSERT_FALSE(clicks.mValues.empty());
             EXPECT_EQ(clicks.mValues.back(), 1);
+
+            // A target of three states is no switch.
+            const auto shape = static_cast<int32_t>(IdOf("Shape"));
+            ParamValue toShape(&shape, sizeof shape);
+            mPlugin->SetParamValue(2, IdOf("__Mapped__1"), toShape);
+            steps.mValues.clear();
+            Mapping().ReloadMappingForCurrentSlot();
+            ASSERT_FALSE(steps.mValues.empty());
+            EXPECT_EQ(std::count(steps.mValues.begin(), steps.mValues.end(), 2), 0);
         });
+}
+
+// Another controller keyboard brings its own hardware rows: the mappings
+// are refreshed from the preset, which resets them to the mapping file's.
+// A keyboard name that a preset or state brings is followed by the refresh
+// that restore runs itself.
+TEST_F(MacroGuiTest, ANewControllerKeyboardRefreshesTheMappingsUnlessARestoreBringsIt)
+{
+    Mapping().SetEnabled(true);
+    const struct
+    {
+        int32_t origin;
+        const char* hardwareTarget;
+    } cases[] = {
+        {WrapperLib::PresetLoadOrigin, "Drive"},
+        {WrapperLib::InternalOrigin, "Proxy1"},
+    };
+    for (const auto& c : cases)
+    {
+        const auto drive = static_cast<int32_t>(IdOf("Drive"));
+        ParamValue stored(&drive, sizeof drive);
+        mPlugin->SetParamValue(2, IdOf("__HW_Mapped__1"), stored);
+        std::string name(32, '\0');
+        name.replace(0, 2, "KB");
+        ParamValue keyboard(name.data(), name.size());
+        // As the keyboard's name parameter tells its listeners.
+        Mapping().ParamChanged(IdOf("MidiControllerName"), keyboard, c.origin);
+        EXPECT_EQ(StoredTarget("__HW_Mapped__1"), static_cast<int32_t>(IdOf(c.hardwareTarget))) << c.origin;
+    }
 }
 
 // Resetting the slot's mappings: a proxy row whose family takes no default

@@ -120,15 +120,29 @@ std::string JoinItems(const std::vector<std::int32_t>& items)
     return text.str();
 }
 
+// The debug lines of an item list: its items switched off, then the one
+// switched on.
+struct SelectionLogTexts
+{
+    const char* offBegin;
+    const char* offEnd;
+    const char* onBegin;
+    const char* onEnd;
+};
+
+constexpr SelectionLogTexts kValueSelectionTexts{"SetValue: set itemids [", "] values to 0.",
+                                                 "SetValue: set itemid ", " value to "};
+constexpr SelectionLogTexts kLedSelectionTexts{"SetLed: set itemids [", "] LEDs to 0.", "SetLed: set itemid ",
+                                               " LED to "};
+
 // An item list: every item off, then the entry the value selects on.
 void SendSelection(IMidiOutputPort& output, SenderVersion version, std::uint8_t command,
-                   const ControllerAction& action, float value, const char* label, const char* what,
-                   const char* one)
+                   const ControllerAction& action, float value, const SelectionLogTexts& texts)
 {
     const auto& items = action.mItems;
     if (items.empty())
         return;
-    GetLogger().Log("midi", CLog::Debug, label, ": set itemids [", JoinItems(items), "] ", what, " to 0.");
+    GetLogger().Log("midi", CLog::Debug, texts.offBegin, JoinItems(items), texts.offEnd);
     for (const std::int32_t item : items)
         if (item != 0)
             SendControl(output, version, command, item, 0);
@@ -137,7 +151,7 @@ void SendSelection(IMidiOutputPort& output, SenderVersion version, std::uint8_t 
     const std::int32_t chosen = items[static_cast<std::size_t>(position)];
     if (chosen == 0)
         return;
-    GetLogger().Log("midi", CLog::Debug, label, ": set itemid ", chosen, " ", one, " to ",
+    GetLogger().Log("midi", CLog::Debug, texts.onBegin, chosen, texts.onEnd,
                     static_cast<int>(SenderOnValue(action)));
     SendControl(output, version, command, chosen, SenderOnValue(action));
 }
@@ -149,7 +163,7 @@ void SendValue(IMidiOutputPort& output, SenderVersion version, const ControllerA
     const std::uint8_t command = version == SenderVersion::One ? kCommandValue1 : kCommandValue2;
     if (action.mItemId == 0)
     {
-        SendSelection(output, version, command, action, number, "SetValue", "values", "value");
+        SendSelection(output, version, command, action, number, kValueSelectionTexts);
         return;
     }
     std::uint8_t byte = 0;
@@ -169,7 +183,7 @@ void SendLed(IMidiOutputPort& output, SenderVersion version, const ControllerAct
     const std::uint8_t command = version == SenderVersion::One ? kCommandLed1 : kCommandLed2;
     if (action.mItemId == 0)
     {
-        SendSelection(output, version, command, action, number, "SetLed", "LEDs", "LED");
+        SendSelection(output, version, command, action, number, kLedSelectionTexts);
         return;
     }
     const std::uint8_t byte = number > 0.5f ? SenderOnValue(action) : 0;
