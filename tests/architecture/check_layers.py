@@ -264,9 +264,9 @@ LAYER_CYCLES = {
     frozenset({"jucevelkarolib/src/appearance", "jucevelkarolib/src/declarativeui", "jucevelkarolib/src/midi",
                "jucevelkarolib/src/graphics"}):
         "the GUI core's look and feel, declarative UI, MIDI learn and drawables use each other",
-    frozenset({"wrapperlib/src/gui", "wrapperlib/src/macros", "wrapperlib/src/midi",
-               "wrapperlib/src/vst3", "wrapperlib/src/contents", "wrapperlib/src/actions"}):
-        "the plug-in object and its macros, MIDI, contents file reader, actions and editor call each other"
+    frozenset({"wrapperlib/src/gui", "wrapperlib/src/macros", "wrapperlib/src/vst3", "wrapperlib/src/contents",
+               "wrapperlib/src/actions"}):
+        "the plug-in object and its macros, contents file reader, actions and editor call each other"
         " (the parameters sit below them all)",
 }
 
@@ -288,7 +288,7 @@ LAYER_CYCLE_EDGES = {
     ("wrapperlib/src/gui", "wrapperlib/src/macros"), ("wrapperlib/src/gui", "wrapperlib/src/params"),
     ("wrapperlib/src/macros", "wrapperlib/src/gui"),
     ("wrapperlib/src/macros", "wrapperlib/src/params"),
-    ("wrapperlib/src/midi", "wrapperlib/src/params"), ("wrapperlib/src/midi", "wrapperlib/src/vst3"),
+    ("wrapperlib/src/midi", "wrapperlib/src/params"),
     ("wrapperlib/src/vst3", "wrapperlib/src/gui"),
     ("wrapperlib/src/vst3", "wrapperlib/src/macros"), ("wrapperlib/src/vst3", "wrapperlib/src/midi"),
     ("wrapperlib/src/vst3", "wrapperlib/src/params"), ("wrapperlib/src/vst3", "wrapperlib/src/contents"),

@@ -1,13 +1,15 @@
 #include "wrapperlib/src/midi/OutputHWDisplay.h"
 
+#include "wrapperlib/interfaces/ParamValue.h"
+#include "wrapperlib/src/params/BaseParameter.h"
+#include "wrapperlib/src/params/ControllerIds.h"
 #include "wrapperlib/src/params/ConvertUtf8ToUtf16.h"
+#include "wrapperlib/src/params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/params/ParameterIds.h"
 #include "wrapperlib/src/params/ReservedParamNames.h"
-#include "wrapperlib/src/vst3/BaseController.h"
-#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
+#include "wrapperlib/src/params/VstParam.h"
 
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
-#include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/speech/ITextToSpeechManager.h"
 #include "jucevelkarolib/src/widgets/tooltips/MessageManager.h"
 
@@ -56,16 +58,16 @@ void OutputHWDisplay::SetHardwareDisplay(const std::string& text)
     const std::size_t capacity =
         mOwner->GetDescriptorProxy().GetDescriptor(displayId).mDefaultValue.GetSize();
     ParamValue bytes(text.data(), std::min(text.size(), capacity));
-    mOwner->SetParamValue(InternalOrigin, displayId, bytes);
+    mOwner->SetInternalParamValue(displayId, bytes);
 }
 
 void OutputHWDisplay::FormatParameterDisplay(std::uint32_t paramId, float value)
 {
     if (mOwner == nullptr)
         return;
-    BaseController& owner = *mOwner;
+    IHardwareDisplayOwner& owner = *mOwner;
     const std::uint32_t slot = ParameterIds::GetSlot(paramId);
-    if (slot >= BaseController::kSlotCount || !owner.GetDescriptorProxy().IsSlotMapped(slot))
+    if (slot >= ParameterIds::kSlotCount || !owner.GetDescriptorProxy().IsSlotMapped(slot))
         return;
     const ParamDescriptor& descriptor = owner.GetDescriptorProxy().GetDescriptor(paramId);
     std::string name = descriptor.mDisplayName;
@@ -83,7 +85,7 @@ void OutputHWDisplay::FormatParameterDisplay(std::uint32_t paramId, float value)
         // one (it answers an empty text for the others).
         awaited = text;
         ParamValue index(static_cast<float>(descriptor.mProcessorParamIndex));
-        owner.SetParamValue(InternalOrigin, update, index);
+        owner.SetInternalParamValue(update, index);
     }
     if (!ParameterIds::IsInternal(paramId) && owner.IsMidiCCHelperUnassigned(paramId))
         shown = "Unassigned";
@@ -177,13 +179,10 @@ void OutputHWDisplay::timerCallback(int timerID)
 
 void OutputHWDisplay::Speak(const std::string& value)
 {
-    PresetManager* presets = mOwner->GetPresetManager();
-    if (presets == nullptr || !presets->HasPresetBrowserController())
+    JuceVelkaroLib::ITextToSpeechManager* found = mOwner->GetTextToSpeech();
+    if (found == nullptr || !found->IsEnabled())
         return;
-    JuceVelkaroLib::ITextToSpeechManager& speech =
-        presets->GetPresetBrowserController().GetTextToSpeechManager();
-    if (!speech.IsEnabled())
-        return;
+    JuceVelkaroLib::ITextToSpeechManager& speech = *found;
     std::string name;
     bool nameChanged = false;
     {

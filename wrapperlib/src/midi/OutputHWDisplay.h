@@ -7,10 +7,45 @@
 #include <mutex>
 #include <string>
 
+namespace Velkaro::JuceVelkaroLib
+{
+class ITextToSpeechManager;
+namespace DeclarativeUI
+{
+class UIBuilder;
+}
+} // namespace Velkaro::JuceVelkaroLib
+
 namespace Velkaro::WrapperLib
 {
 
-class BaseController;
+class BaseParameter;
+class InstrumentParamDescProxy;
+class ParamValue;
+
+// What the display asks of the plug-in object it belongs to. Message thread.
+class IHardwareDisplayOwner
+{
+public:
+    virtual const InstrumentParamDescProxy& GetDescriptorProxy() const = 0;
+    // The full id of a slot's reserved internal parameter (by its index
+    // among the reserved names) in out; false without it.
+    virtual bool GetReservedInternalParamId(std::uint32_t index, std::int32_t* out,
+                                            std::uint32_t slot) const = 0;
+    // Sets a value as the plug-in's own change (no host or undo origin).
+    virtual void SetInternalParamValue(std::uint32_t paramId, ParamValue& value) = 0;
+    // A MIDI controller helper whose controller drives another parameter.
+    virtual bool IsMidiCCHelperUnassigned(std::uint32_t helperId) const = 0;
+    virtual BaseParameter* FindParameter(std::uint32_t paramId) = 0;
+    virtual void GetParamData(std::uint32_t paramId, std::uint32_t* size, const void** data) = 0;
+    // Null while the slot's editor is not built.
+    virtual JuceVelkaroLib::DeclarativeUI::UIBuilder* GetUIBuilder(std::uint32_t slot) const = 0;
+    // Null without a preset browser.
+    virtual JuceVelkaroLib::ITextToSpeechManager* GetTextToSpeech() const = 0;
+
+protected:
+    ~IHardwareDisplayOwner() = default;
+};
 
 // What the current controller keyboard's display shows (two lines of 16
 // characters separated by "\n") and the GUI's message line beside it. The
@@ -35,7 +70,7 @@ public:
     // The value waits this long behind the name.
     static constexpr int kValueSpeechDelayMs = 300;
 
-    explicit OutputHWDisplay(BaseController* owner) : mOwner(owner) {}
+    explicit OutputHWDisplay(IHardwareDisplayOwner* owner) : mOwner(owner) {}
     ~OutputHWDisplay() override { StopRefresh(); }
     OutputHWDisplay(const OutputHWDisplay&) = delete;
     OutputHWDisplay& operator=(const OutputHWDisplay&) = delete;
@@ -71,8 +106,6 @@ public:
         stopTimer(kSettleTimer);
     }
 
-    BaseController* GetOwner() const { return mOwner; }
-
 private:
     void ArmTimers();
     void SetHardwareDisplay(const std::string& text);
@@ -80,7 +113,7 @@ private:
     // speech (nothing without it or while speech is off).
     void Speak(const std::string& value);
 
-    BaseController* mOwner;
+    IHardwareDisplayOwner* mOwner;
     // Edits come on the host's threads, refreshes on the message thread.
     mutable std::mutex mTextLock;
     std::string mDisplayText;

@@ -14,7 +14,7 @@
 #include "wrapperlib/interfaces/IParamListener.h"
 #include "wrapperlib/src/midi/ControllerDescription.h"
 #include "wrapperlib/src/midi/MidiDevices.h"
-#include "wrapperlib/src/vst3/collaborators/ProgramLoadWorker.h"
+#include "wrapperlib/src/velkaroprocessor/ProgramLoadWorker.h"
 
 #include "engine/processor/ProcessorRecords.h"
 

@@ -23,6 +23,7 @@
 #include "wrapperlib/src/vst3/collaborators/ControllerState.h"
 #include "wrapperlib/src/vst3/collaborators/ControllerUndoRecording.h"
 #include "wrapperlib/src/vst3/collaborators/EditorHostLink.h"
+#include "wrapperlib/src/vst3/collaborators/HardwareDisplayLink.h"
 #include "wrapperlib/src/vst3/collaborators/ParamActionHostLink.h"
 #include "wrapperlib/src/vst3/collaborators/PresetBundleSamples.h"
 #include "wrapperlib/src/vst3/collaborators/SplitLearning.h"
@@ -517,7 +518,8 @@ private:
     std::atomic<bool> mEngineOutputOpen{false};
     ControllerParamLinks mParamLinks;
     ParamMappingMgr mParamMappingMgr{this, this, &mDescProxy};
-    OutputHWDisplay mOutputHWDisplay{this};
+    HardwareDisplayLink mHardwareDisplay{*this};
+    OutputHWDisplay mOutputHWDisplay{&mHardwareDisplay};
     UndoSystem mUndoSystem;
     // After the undo system, whose preset changes refer to the manager: it goes first.
     ControllerPresetSide mPresetSide;

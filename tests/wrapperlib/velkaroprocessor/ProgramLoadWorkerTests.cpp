@@ -3,7 +3,7 @@
 // client's serve on the worker, a serve that leaves work runs again without
 // another wake, and a detach returns only once a serve in progress has
 // ended, after which none runs.
-#include "wrapperlib/src/vst3/collaborators/ProgramLoadWorker.h"
+#include "wrapperlib/src/velkaroprocessor/ProgramLoadWorker.h"
 
 #include "tests/support/WaitUntil.h"
 

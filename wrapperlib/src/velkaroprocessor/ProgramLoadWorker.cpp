@@ -1,4 +1,4 @@
-#include "wrapperlib/src/vst3/collaborators/ProgramLoadWorker.h"
+#include "wrapperlib/src/velkaroprocessor/ProgramLoadWorker.h"
 
 #include "basictools/ThreadName.h"
 
