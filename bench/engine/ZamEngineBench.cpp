@@ -303,7 +303,9 @@ double ThreadCpuSeconds()
 // after another at real time on a thread of the row's own, so that the
 // caches go cold between them as they do in a host. A zone has sounded and
 // rung out first. Counters per period: the thread's CPU time, mean, median
-// and worst, and the periods over 50 us.
+// and worst, and the periods over 50 us; "empty_period_us": the mean of the
+// same paced loop run after it with no engine block, the part of each
+// reading that is the clock's and the loop's own.
 void BM_ZamPacedIdleBlocks(benchmark::State& state)
 {
     constexpr float kRate = 44100.0f;
@@ -351,6 +353,20 @@ void BM_ZamPacedIdleBlocks(benchmark::State& state)
             total += seconds;
         state.SetIterationTime(total);
     }
+    double emptySeconds = 0.0;
+    std::thread loop(
+        [&]
+        {
+            auto due = std::chrono::steady_clock::now();
+            for (int n = 0; n < kPeriods; ++n)
+            {
+                const double before = ThreadCpuSeconds();
+                emptySeconds += ThreadCpuSeconds() - before;
+                due += periodSteps;
+                std::this_thread::sleep_until(due);
+            }
+        });
+    loop.join();
     if (periodSeconds.empty())
         return;
     double total = 0.0;
@@ -363,6 +379,7 @@ void BM_ZamPacedIdleBlocks(benchmark::State& state)
     state.counters["thread_worst_us"] = sorted.back() * 1e6;
     state.counters["blocks_over_50us"] = static_cast<double>(
         std::count_if(sorted.begin(), sorted.end(), [](double seconds) { return seconds > 50e-6; }));
+    state.counters["empty_period_us"] = emptySeconds * 1e6 / kPeriods;
     Report(state, engine);
 }
 BENCHMARK(BM_ZamPacedIdleBlocks)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
