@@ -21,9 +21,11 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -288,6 +290,99 @@ void BM_ZamResidentMemory(benchmark::State& state)
     state.counters["MB_per_processor"] = perProcessor / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_ZamResidentMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Idle engine blocks as a host plays them with no note held: the engine
+// blocks of one host period of 512 frames at 44.1 kHz in a row, one period
+// after another at real time on a thread of the row's own, so that the
+// caches go cold between them as they do in a host. A zone has sounded and
+// rung out first. Counters per period: the thread's CPU time, mean, median
+// and worst, and the periods over 50 us; "empty_period_us": the mean of the
+// same paced loop run after it with no engine block, the part of each
+// reading that is the clock's and the loop's own.
+void BM_ZamPacedIdleBlocks(benchmark::State& state)
+{
+    constexpr float kRate = 44100.0f;
+    constexpr uint32_t kHostFrames = 512;
+    constexpr int kPeriods = 600;
+    Engine engine(kRate);
+    if (!engine.LoadZone(1))
+    {
+        state.SkipWithError("the sample never sounded");
+        return;
+    }
+    // Five seconds of silence, past every tail.
+    for (int i = 0; i < 5000; ++i)
+        engine.Block();
+    std::vector<double> periodSeconds;
+    periodSeconds.reserve(kPeriods);
+    const std::chrono::duration<double> period(static_cast<double>(kHostFrames) / kRate);
+    const auto periodSteps = std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
+    for (auto _ : state)
+    {
+        periodSeconds.clear();
+        std::thread audio(
+            [&]
+            {
+                uint32_t carried = 0;
+                auto due = std::chrono::steady_clock::now();
+                for (int n = 0; n < kPeriods; ++n)
+                {
+                    const double before = ThreadCpuSeconds();
+                    // The engine blocks that end in this period.
+                    carried += kHostFrames;
+                    while (carried >= engine.Frames())
+                    {
+                        engine.Block();
+                        carried -= engine.Frames();
+                    }
+                    periodSeconds.push_back(ThreadCpuSeconds() - before);
+                    due += periodSteps;
+                    std::this_thread::sleep_until(due);
+                }
+            });
+        audio.join();
+        double total = 0.0;
+        for (const double seconds : periodSeconds)
+            total += seconds;
+        state.SetIterationTime(total);
+    }
+    double emptySeconds = 0.0;
+    std::thread loop(
+        [&]
+        {
+            auto due = std::chrono::steady_clock::now();
+            for (int n = 0; n < kPeriods; ++n)
+            {
+                const double before = ThreadCpuSeconds();
+                emptySeconds += ThreadCpuSeconds() - before;
+                due += periodSteps;
+                std::this_thread::sleep_until(due);
+            }
+        });
+    loop.join();
+    if (periodSeconds.empty())
+        return;
+    double total = 0.0;
+    for (const double seconds : periodSeconds)
+        total += seconds;
+    std::vector<double> sorted = periodSeconds;
+    std::sort(sorted.begin(), sorted.end());
+    state.counters["thread_mean_us"] = total * 1e6 / static_cast<double>(periodSeconds.size());
+    state.counters["thread_median_us"] = sorted[sorted.size() / 2] * 1e6;
+    state.counters["thread_worst_us"] = sorted.back() * 1e6;
+    state.counters["blocks_over_50us"] = static_cast<double>(
+        std::count_if(sorted.begin(), sorted.end(), [](double seconds) { return seconds > 50e-6; }));
+    state.counters["empty_period_us"] = emptySeconds * 1e6 / kPeriods;
+    Report(state, engine);
+}
+BENCHMARK(BM_ZamPacedIdleBlocks)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Every zone playing its reverb slot and the global chain on reverb, delay
 // and compressor; arguments rate and routing (0 serial, 1 parallel).

@@ -157,10 +157,16 @@ protected:
         if (const Mts::TuningClient* client = this->GetTuningClient())
         {
             // Whatever the host wrote, the record tells whether a master is connected.
+            // Written only when it moves: an idle block then leaves the
+            // record's line and its plain value as they were.
             dsp::ModuleParameter& record = this->GetOwnParameterRecord(kMtsHasMaster);
             const float before = record.GetNormalizedValue();
-            record.SetNormalizedValue(client->HasMaster() ? 1.0f : 0.0f);
-            mTuningRecordMoved = !(record.GetNormalizedValue() == before);
+            const float connected = client->HasMaster() ? 1.0f : 0.0f;
+            if (!(connected == before))
+            {
+                record.SetNormalizedValue(connected);
+                mTuningRecordMoved = !(record.GetNormalizedValue() == before);
+            }
         }
         return ApplyHostParameters();
     }

@@ -155,6 +155,9 @@ bool Arpeggiator::Render(dsp::ProcessBlock& block) noexcept
 
 void Arpeggiator::ApplyParameterChanges() noexcept
 {
+    // Most blocks change nothing: their flags are not read one by one.
+    if (!AnyParameterChanged())
+        return;
     if (IsParameterChanged(kOctaveRangeStart))
     {
         mOctaveRangeStart = SteppedValue(kOctaveRangeStart, 0, 1);

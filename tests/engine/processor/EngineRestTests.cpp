@@ -8,6 +8,7 @@
 #include "engine/fx/FXContainer.h"
 #include "engine/fx/FXVariant.h"
 #include "engine/fx/KeyboardZoneFX.h"
+#include "engine/params/VoiceParams.h"
 #include "engine/voices/Arpeggiator.h"
 
 #include <gtest/gtest.h>
@@ -188,6 +189,7 @@ struct SkipCase
     bool masterVolumeMoves; // a new master volume in the middle of the silence
     uint32_t zoneType;
     uint32_t globalType;
+    bool zoneLfo = false; // zone 1's LFO on the filter, the pitch and the amplifier
 };
 
 uint32_t SkipArpIndex(uint32_t local)
@@ -235,6 +237,14 @@ SkipRender RenderSkipScript(const SkipCase& c, bool skipAllowed)
         engine.Set(RestGlobalIndex(FXContainer::SlotIndex(0, FXVariant::OwnIndex(FXVariant::kModuleType))),
                    static_cast<float>(c.globalType) / static_cast<float>(FXVariant::kTypeCount - 1));
         engine.Set(RestGlobalIndex(FXContainer::OwnIndex(FXContainer::kEnable)), 1.0f);
+    }
+    if (c.zoneLfo)
+    {
+        const auto local = [](uint32_t index) { return KeyboardZoneTables::ZoneFlatIndex(1, index); };
+        engine.Set(local(VoiceParams::kLFORate), 0.37f);
+        engine.Set(local(VoiceParams::kLFOFilterAmt), 0.5f);
+        engine.Set(local(VoiceParams::kVibrato), 0.2f);
+        engine.Set(local(VoiceParams::kLFOVCAAmt), 0.3f);
     }
     engine.Capture();
 
@@ -333,7 +343,8 @@ INSTANTIATE_TEST_SUITE_P(
         SkipCase{"LoopingSyncedArpeggiatorOnAMovingTransport", true, 0.5f, true, true, false, 0, 0},
         SkipCase{"MasterGainRamp", false, 0.0f, false, false, true, 0, 0},
         SkipCase{"EffectsAtRest", false, 0.0f, false, true, false, KeyboardZoneFX::kReverb,
-                 FXVariant::kDelay}),
+                 FXVariant::kDelay},
+        SkipCase{"ZoneLfoAndSyncedArpeggiatorOnAMovingTransport", true, 1.0f, true, true, false, 0, 0, true}),
     [](const ::testing::TestParamInfo<SkipCase>& info) { return std::string(info.param.label); });
 
 // A set made on a zone directly, past the synth, ends the skipping as a set
