@@ -189,6 +189,23 @@ void BaseController::MessageSteps::HandleSlotChanged(BaseController& self, std::
     if (slot < 0 || slot >= static_cast<std::int32_t>(kSlotCount))
         return;
     const auto which = static_cast<std::uint32_t>(slot);
+    RefreshChangedSlots(self, reason, which);
+    if (reason != PresetLoadOrigin)
+        return;
+    self.mParamMappingMgr.UpdateMacrosFromParameters(which);
+    if (which == 0)
+    {
+        self.ResetTakeoverStates();
+        self.mCollab->mSplitLearning.Reset();
+    }
+    // Without a browser there is no highlight to bring up to date.
+    if (self.mPresetManager != nullptr && self.mPresetManager->HasPresetBrowserController())
+        FollowLoadInBrowser(*self.mPresetManager, slot);
+}
+
+void BaseController::MessageSteps::RefreshChangedSlots(BaseController& self, std::int32_t reason,
+                                                       std::uint32_t which)
+{
     const auto pending = [&self, reason](std::uint32_t s)
     {
         return self.mSlots[s].mStateChanged.load() ||
@@ -202,17 +219,6 @@ void BaseController::MessageSteps::HandleSlotChanged(BaseController& self, std::
     }
     else if (pending(which))
         self.RefreshSlotParameters(which, reason);
-    if (reason != PresetLoadOrigin)
-        return;
-    self.mParamMappingMgr.UpdateMacrosFromParameters(which);
-    if (which == 0)
-    {
-        self.ResetTakeoverStates();
-        self.mCollab->mSplitLearning.Reset();
-    }
-    // Without a browser there is no highlight to bring up to date.
-    if (self.mPresetManager != nullptr && self.mPresetManager->HasPresetBrowserController())
-        FollowLoadInBrowser(*self.mPresetManager, slot);
 }
 
 // Reads the default preset of the "Mono" pack (value up to 0.5) or the

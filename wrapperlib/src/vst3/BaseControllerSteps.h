@@ -70,6 +70,9 @@ struct BaseController::MessageSteps
     static bool DeliverControllerMessage(BaseController& self, std::int32_t kind, std::int32_t value,
                                          std::int32_t slot, ParamValue paramValue);
     static void HandleSlotChanged(BaseController& self, std::int32_t reason, std::int32_t slot);
+    // Refreshes the parameters of the slots whose state changed: slot 0 brings
+    // the part slots that hold an instrument along.
+    static void RefreshChangedSlots(BaseController& self, std::int32_t reason, std::uint32_t which);
     static bool LoadMonoStereoDefaultPreset(BaseController& self, float value);
     static void CreateMessageListener(BaseController& self);
     static void ReleaseMessageListener(BaseController& self);

@@ -92,51 +92,63 @@ struct BaseController::Wiring
 
     static ControllerState MakeState(BaseController& self, Collaborators& collab)
     {
-        return ControllerState(
-            self.mDescProxy, self.mSlots[0], collab.mHostParamTable.ById(),
-            collab.mSlotActions[0].mSamplesManager, self.mPresetManager, self.mParamMappingMgr,
-            self.mOutputHWDisplay, self.mApplyingState, collab.mPartStates.Restores(),
-            collab.mProgramChanges.PendingProgram(), self.mHostApplicationName,
-            {.onMessageThread = [](const std::function<void()>& fn) { return RunOnMessageThread(fn); },
-             .applyQueuedHostValues =
-                 [&self, &collab]
-             {
-                 ProgramChangeSteps::LoadToldProgram(self);
-                 collab.mHostValues.ApplyQueued();
-             },
-             .dropProgramChanges =
-                 [&collab]
-             {
-                 collab.mBlockPrograms.TakeToldBack();
-                 collab.mProgramChanges.DropAudioRequests();
-             },
-             .mayAwaitMessageThread = [] { return !HoldsMessageThread(); },
-             .postedMessagesPending = [&collab] { return collab.mPostedMessages.Pending(); },
-             .awaitPostedMessages = [&self, &collab]
-             { AwaitMessageThread([&collab] { return !collab.mPostedMessages.Pending(); }); },
-             .applyEngineReadouts = [&collab] { collab.mEngineReadouts.Apply(); },
-             .engineReadoutsPending = [&self, &collab]
-             { return self.IsProcessStarted() && collab.mEngineReadouts.AwaitsReadoutsAfterState(); },
-             .awaitEngineReadouts = [&collab] { collab.mEngineReadouts.AwaitReadoutsAfterState(); },
-             .applyValue = [&self](std::uint32_t id, ParamValue value)
-             { StateSteps::StateApplyValue(self, id, value); },
-             .prefetchValue = [&self](std::uint32_t id) { StateSteps::StatePrefetchValue(self, id); },
-             .pulsePresetLoading = [&self] { StateSteps::StatePulsePresetLoading(self); },
-             // The program-change parameters read as a restored factory
-             // program before the host is told to read the values again.
-             .restored =
-                 [&self, &collab](const JuceVelkaroLib::PresetData& preset)
-             {
-                 collab.mProgramChanges.ShowProgramOfRestoredPreset(preset.mId);
-                 self.OnStateRestoredForPresets(preset);
-             },
-             .restartHost = [&self] { StateSteps::StateRestartHost(self); },
-             .written = [&self](JuceVelkaroLib::PresetData& data) { self.OnGetState(data); },
-             .sentTwice = [&self] { return self.IsAAXWrapper(); },
-             .apply = [&self](JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag)
-             { return StateSteps::StateApply(self, preset, applyModifiedFlag); },
-             .restoreController = [&self] { StateSteps::RestoreControllerFromState(self); },
-             .hostKind = [&self] { return self.GetHostKind(); }});
+        return ControllerState(self.mDescProxy, self.mSlots[0], collab.mHostParamTable.ById(),
+                               collab.mSlotActions[0].mSamplesManager, self.mPresetManager,
+                               self.mParamMappingMgr, self.mOutputHWDisplay, self.mApplyingState,
+                               collab.mPartStates.Restores(), collab.mProgramChanges.PendingProgram(),
+                               self.mHostApplicationName, MakeStateCalls(self, collab));
+    }
+
+    // What a state waits for before it is read or applied: the message
+    // thread, the host values and program changes still queued, the engine's
+    // read-backs.
+    static ControllerState::Calls MakeStateWaits(BaseController& self, Collaborators& collab)
+    {
+        return {.onMessageThread = [](const std::function<void()>& fn) { return RunOnMessageThread(fn); },
+                .applyQueuedHostValues =
+                    [&self, &collab]
+                {
+                    ProgramChangeSteps::LoadToldProgram(self);
+                    collab.mHostValues.ApplyQueued();
+                },
+                .dropProgramChanges =
+                    [&collab]
+                {
+                    collab.mBlockPrograms.TakeToldBack();
+                    collab.mProgramChanges.DropAudioRequests();
+                },
+                .mayAwaitMessageThread = [] { return !HoldsMessageThread(); },
+                .postedMessagesPending = [&collab] { return collab.mPostedMessages.Pending(); },
+                .awaitPostedMessages = [&collab]
+                { AwaitMessageThread([&collab] { return !collab.mPostedMessages.Pending(); }); },
+                .applyEngineReadouts = [&collab] { collab.mEngineReadouts.Apply(); },
+                .engineReadoutsPending = [&self, &collab]
+                { return self.IsProcessStarted() && collab.mEngineReadouts.AwaitsReadoutsAfterState(); },
+                .awaitEngineReadouts = [&collab] { collab.mEngineReadouts.AwaitReadoutsAfterState(); }};
+    }
+
+    static ControllerState::Calls MakeStateCalls(BaseController& self, Collaborators& collab)
+    {
+        ControllerState::Calls calls = MakeStateWaits(self, collab);
+        calls.applyValue = [&self](std::uint32_t id, ParamValue value)
+        { StateSteps::StateApplyValue(self, id, value); };
+        calls.prefetchValue = [&self](std::uint32_t id) { StateSteps::StatePrefetchValue(self, id); };
+        calls.pulsePresetLoading = [&self] { StateSteps::StatePulsePresetLoading(self); };
+        // The program-change parameters read as a restored factory program
+        // before the host is told to read the values again.
+        calls.restored = [&self, &collab](const JuceVelkaroLib::PresetData& preset)
+        {
+            collab.mProgramChanges.ShowProgramOfRestoredPreset(preset.mId);
+            self.OnStateRestoredForPresets(preset);
+        };
+        calls.restartHost = [&self] { StateSteps::StateRestartHost(self); };
+        calls.written = [&self](JuceVelkaroLib::PresetData& data) { self.OnGetState(data); };
+        calls.sentTwice = [&self] { return self.IsAAXWrapper(); };
+        calls.apply = [&self](JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag)
+        { return StateSteps::StateApply(self, preset, applyModifiedFlag); };
+        calls.restoreController = [&self] { StateSteps::RestoreControllerFromState(self); };
+        calls.hostKind = [&self] { return self.GetHostKind(); };
+        return calls;
     }
 
     static ControllerEditorGui MakeEditorGui(BaseController& self)
@@ -308,38 +320,49 @@ struct BaseController::Wiring
 
     static ParamValueWriter MakeValueWriter(BaseController& self, Collaborators& collab)
     {
-        return ParamValueWriter(
-            {self.mDescProxy, collab.mMidiCCHelpers, collab.mState, self.mPresetManager, self.mParamLinks,
-             collab.mMappingReactions, collab.mHostValues, collab.mPreferences},
-            {.findParameter = [&self](std::uint32_t id) { return self.GetParameterById(id); },
-             .validate = [](const ParamDescriptor& descriptor, std::uint32_t id, ParamValue& value)
-             { return SlotParameterSteps::ValidateValue(descriptor, id, value); },
-             .busy = [&self]
-             { return self.IsBusyLoading() || self.IsApplyingState() || self.mUneditedFollowUps != 0; },
-             .live = [&self] { return self.IsInitialized() && !self.IsTerminating(); },
-             .hasHost = [&self] { return self.componentHandler != nullptr; },
-             .recordChange = [&self](std::int32_t c, std::uint32_t p, const ParamValue& v)
-             { self.ApplyParamChange(c, p, v, false); },
-             .followLinks = [&collab](std::uint32_t c, std::uint32_t p, const ParamDescriptor& descriptor,
+        return ParamValueWriter({self.mDescProxy, collab.mMidiCCHelpers, collab.mState, self.mPresetManager,
+                                 self.mParamLinks, collab.mMappingReactions, collab.mHostValues,
+                                 collab.mPreferences},
+                                MakeValueWriterCalls(self, collab));
+    }
+
+    // What a write asks before it writes: the parameter, the value's check,
+    // whether the object takes writes now.
+    static ParamValueWriter::Calls MakeValueWriterChecks(BaseController& self)
+    {
+        return {.findParameter = [&self](std::uint32_t id) { return self.GetParameterById(id); },
+                .validate = [](const ParamDescriptor& descriptor, std::uint32_t id, ParamValue& value)
+                { return SlotParameterSteps::ValidateValue(descriptor, id, value); },
+                .busy = [&self]
+                { return self.IsBusyLoading() || self.IsApplyingState() || self.mUneditedFollowUps != 0; },
+                .live = [&self] { return self.IsInitialized() && !self.IsTerminating(); },
+                .hasHost = [&self] { return self.componentHandler != nullptr; }};
+    }
+
+    static ParamValueWriter::Calls MakeValueWriterCalls(BaseController& self, Collaborators& collab)
+    {
+        ParamValueWriter::Calls calls = MakeValueWriterChecks(self);
+        calls.recordChange = [&self](std::int32_t c, std::uint32_t p, const ParamValue& v)
+        { self.ApplyParamChange(c, p, v, false); };
+        calls.followLinks = [&collab](std::uint32_t c, std::uint32_t p, const ParamDescriptor& descriptor,
                                       const ParamValue& v)
-             { collab.mEditFollowUps.FollowTransfersAndLinks(c, p, descriptor, v); },
-             .channelChanged = [&collab](std::uint32_t c, std::uint32_t p)
-             { collab.mEditFollowUps.PulseAllSoundsOffOnChannelChange(c, p); },
-             .limitVoices = [&collab](std::uint32_t slot, std::uint32_t p, ParamValue& v)
-             { return collab.mEditFollowUps.LimitVoices(slot, p, v); },
-             .storeInPreferences = [&self](std::uint32_t slot, std::uint32_t p)
-             { self.StoreParamInPreferences(slot, static_cast<std::int32_t>(p)); },
-             .toEngine = [&self](std::uint32_t p, const ParamValue& v) { self.PushParamToProcessor(p, v); },
-             .toHost = [&self](std::uint32_t p, float value)
-             { return self.performEdit(p, value) == Steinberg::kResultOk; },
-             .written =
-                 [&collab](std::uint32_t p)
-             {
-                 if (const VstParam* shown = collab.mHostParamTable.Find(p);
-                     shown != nullptr &&
-                     (shown->GetFlags() & Steinberg::Vst::ParameterInfo::kIsReadOnly) != 0)
-                     collab.mShownValueReports.Note(p);
-             }});
+        { collab.mEditFollowUps.FollowTransfersAndLinks(c, p, descriptor, v); };
+        calls.channelChanged = [&collab](std::uint32_t c, std::uint32_t p)
+        { collab.mEditFollowUps.PulseAllSoundsOffOnChannelChange(c, p); };
+        calls.limitVoices = [&collab](std::uint32_t slot, std::uint32_t p, ParamValue& v)
+        { return collab.mEditFollowUps.LimitVoices(slot, p, v); };
+        calls.storeInPreferences = [&self](std::uint32_t slot, std::uint32_t p)
+        { self.StoreParamInPreferences(slot, static_cast<std::int32_t>(p)); };
+        calls.toEngine = [&self](std::uint32_t p, const ParamValue& v) { self.PushParamToProcessor(p, v); };
+        calls.toHost = [&self](std::uint32_t p, float value)
+        { return self.performEdit(p, value) == Steinberg::kResultOk; };
+        calls.written = [&collab](std::uint32_t p)
+        {
+            if (const VstParam* shown = collab.mHostParamTable.Find(p);
+                shown != nullptr && (shown->GetFlags() & Steinberg::Vst::ParameterInfo::kIsReadOnly) != 0)
+                collab.mShownValueReports.Note(p);
+        };
+        return calls;
     }
 
     static HostParamInput MakeHostInput(BaseController& self, Collaborators& collab)
