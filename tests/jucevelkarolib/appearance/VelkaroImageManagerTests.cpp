@@ -315,6 +315,32 @@ TEST_F(ImageManagerTest, ReadsImageSizesFromFileHeaders)
     EXPECT_EQ(height, 2);
 }
 
+TEST_F(ImageManagerTest, TakesTheSizeOnlyFromAStartOfFrameSegmentOfAJpeg)
+{
+    // Any other segment is skipped; here it is followed by no further segment.
+    struct MarkerCase
+    {
+        unsigned char mMarker;
+        bool mFrame;
+    };
+    const MarkerCase cases[] = {
+        {0xC0, true},  {0xC1, true},  {0xC2, true},  {0xC3, true},  {0xC9, true},  {0xCA, true},
+        {0xCB, true},  {0xC4, false}, {0xC5, false}, {0xC6, false}, {0xC7, false}, {0xC8, false},
+        {0xCC, false}, {0xCD, false}, {0xCE, false}, {0xCF, false}, {0xDB, false},
+    };
+    for (const MarkerCase& c : cases)
+    {
+        const fs::path file = mResources / "markers" / std::to_string(c.mMarker);
+        WriteFile(file, Jpeg(c.mMarker, 21, 43));
+        int width = -1;
+        int height = -1;
+        EXPECT_EQ(VelkaroImageManager::ReadPngSize(file.string(), width, height), c.mFrame)
+            << std::hex << static_cast<int>(c.mMarker);
+        EXPECT_EQ(width, c.mFrame ? 21 : -1) << std::hex << static_cast<int>(c.mMarker);
+        EXPECT_EQ(height, c.mFrame ? 43 : -1) << std::hex << static_cast<int>(c.mMarker);
+    }
+}
+
 TEST_F(ImageManagerTest, NamesFramesAndSvgFilesByTheirLastExtension)
 {
     struct FrameCase
