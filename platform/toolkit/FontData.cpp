@@ -1,7 +1,6 @@
 #include "platform/toolkit/FontData.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
+#include <freetype/freetype.h>
 
 namespace Velkaro::Platform
 {
