@@ -219,7 +219,32 @@ TEST_F(ImageManagerTest, CaseCheckReportsPathsSpelledDifferentlyFromTheDisk)
         EXPECT_EQ(std::string(exception.what()).rfind(expected, 0), 0u) << exception.what();
     }
     EXPECT_NO_THROW(Images().CheckPathCase(right));
-    EXPECT_THROW(Images().CheckPathCase(Folder() + "nowhere/x.png"), Velkaro::CException);
+    const auto failure = [this](const std::string& checked)
+    {
+        try
+        {
+            Images().CheckPathCase(checked);
+        }
+        catch (const Velkaro::CException& exception)
+        {
+            return std::string(exception.what());
+        }
+        return std::string("(passed)");
+    };
+    const std::string nowhere = Folder() + "nowhere/x.png";
+    EXPECT_EQ(failure(nowhere).rfind("Internal error: path doesn't exist: " + nowhere, 0), 0u)
+        << failure(nowhere);
+
+    // A path that passed is not listed again while the check stays on;
+    // switching the check off forgets it.
+    fs::rename(mResources / "Knob.png", mResources / "KNOB.png");
+    EXPECT_EQ(failure(right), "(passed)");
+    Images().SetCaseCheck(false);
+    Images().SetCaseCheck(true);
+    EXPECT_EQ(failure(right).rfind("Path " + right + " doesn't have the right case: expected KNOB.png", 0),
+              0u)
+        << failure(right);
+    fs::rename(mResources / "KNOB.png", mResources / "Knob.png");
     EXPECT_THROW(Images().CheckPathCase("relative/x.png"), Velkaro::CException);
 
     // Found files are checked on the way out of FindImageFile.
