@@ -90,7 +90,12 @@ void VColour::SetColour(const std::string& name, juce::Colour colour)
 
 juce::Colour VColour::GetSkinColour(const std::string& skin, const std::string& name) const
 {
-    const ColourTable& table = mSkins.at(skin);
+    // The text of a checked map lookup's miss, the same on every standard
+    // library, since the callers show it.
+    const auto entry = mSkins.find(skin);
+    if (entry == mSkins.end())
+        throw std::out_of_range("map::at:  key not found");
+    const ColourTable& table = entry->second;
     if (table.empty())
         ThrowCException("This skin doesn't exist", {kVColourSource, kSkinColourLine});
     const auto found = table.find(name);

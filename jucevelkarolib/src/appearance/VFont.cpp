@@ -8,6 +8,7 @@
 #include "basictools/Logger.h"
 #include "basictools/Resources.h"
 #include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
+#include "platform/toolkit/FontData.h"
 
 // Generated at build time from resources/fonts (see jucevelkarolib/CMakeLists.txt).
 namespace Velkaro::JuceVelkaroLib::EmbeddedFontData
@@ -23,6 +24,8 @@ namespace
 {
 constexpr const char* kFontsFolder = "fonts/";
 constexpr float kLoadedFontHeight = 14.0f;
+// The toolkit's names of its default sans-serif, serif and monospaced fonts.
+constexpr const char* kPlaceholderNames[] = {"<Sans-Serif>", "<Serif>", "<Monospaced>"};
 
 juce::String ToJuce(const std::string& text)
 {
@@ -33,9 +36,8 @@ juce::String ToJuce(const std::string& text)
 VFont::VFont()
 {
     mTypefaceNames = juce::Font::findAllTypefaceNames();
-    mTypefaceNames.add(juce::Font::getDefaultSansSerifFontName());
-    mTypefaceNames.add(juce::Font::getDefaultSerifFontName());
-    mTypefaceNames.add(juce::Font::getDefaultMonospacedFontName());
+    for (const char* placeholder : kPlaceholderNames)
+        mTypefaceNames.add(placeholder);
 }
 
 VFont::~VFont() = default;
@@ -97,6 +99,9 @@ juce::Typeface::Ptr VFont::LoadFont(const std::string& name)
     if (!file)
         ThrowCException("Failed to open file " + path, {"LoadFont"});
     const std::vector<char> data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // The toolkit would crash on a block its font engine refuses.
+    if (!Platform::IsReadableFontData(data.data(), data.size()))
+        return nullptr;
     return juce::Typeface::createSystemTypefaceFor(data.data(), data.size());
 }
 

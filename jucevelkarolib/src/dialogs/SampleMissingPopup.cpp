@@ -39,6 +39,10 @@ constexpr const char* kSampleMissingSource = "jucevelkarolib/src/dialogs/SampleM
 constexpr int kBadTitleLine = 346;
 constexpr int kMissingPartsLine = 52;
 constexpr int kMissingOkLine = 60;
+// The mandatory children, found by name among all descendants.
+constexpr const char* kTopName = "SampleMissingPopup Top";
+constexpr const char* kBottomName = "SampleMissingPopup Bottom";
+constexpr const char* kOkButtonName = "SampleMissingPopup Ok Button";
 } // namespace
 
 SampleMissingPopup::SampleMissingPopup(const std::string& name) : VTopLevelComponent(name, kPopupFlags)
@@ -242,14 +246,14 @@ void SampleMissingPopup::UpdateAfterChildrenLoading()
 {
     VTopLevelComponent::UpdateAfterChildrenLoading();
     const float W = static_cast<float>(getWidth());
-    mTop = FindChild(std::string(kTitle) + " Top", true, 0);
-    mBottom = FindChild(std::string(kTitle) + " Bottom", true, 0);
+    mTop = FindChild(kTopName, true, 0);
+    mBottom = FindChild(kBottomName, true, 0);
     if (mTop == nullptr || mBottom == nullptr || W <= 0.0f)
         ThrowCException("Missing mandatory Top and/or Bottom part in SampleMissingPopup",
                         {kSampleMissingSource, kMissingPartsLine});
     mTopRatio = static_cast<float>(mTop->getHeight()) / W;
     mBottomRatio = static_cast<float>(mBottom->getHeight()) / W;
-    mOkButton = dynamic_cast<Button*>(FindChild(std::string(kTitle) + " Ok Button", true, 0));
+    mOkButton = dynamic_cast<Button*>(FindChild(kOkButtonName, true, 0));
     if (mOkButton == nullptr)
         ThrowCException("Missing mandatory Ok Button in SampleMissingPopup",
                         {kSampleMissingSource, kMissingOkLine});

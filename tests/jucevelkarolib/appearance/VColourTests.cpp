@@ -2,6 +2,7 @@
 
 #include "AppearanceFixture.h"
 #include "basictools/Exception.h"
+#include "tests/support/LogCapture.h"
 
 using Velkaro::CException;
 using Velkaro::JuceVelkaroLib::VColour;
@@ -59,6 +60,8 @@ TEST_F(VColourTest, RefusesMalformedColourTextsWithAMessage)
     // sign, blanks or a name that happens to start with hexadecimal digits.
     const char* const malformed[] = {"fff",    "0x12345", "a",        "",          "12zz56", "accent",
                                      "-12345", " 12345",  "0xGG0000", "123456789", "0x",     "ff00 0"};
+    EXPECT_EQ(ExceptionText([&] { VColour::ParseColour("fff"); }),
+              "Attribute color malformed fff(jucevelkarolib/src/VColour:134)");
     for (const char* text : malformed)
     {
         const std::string what = ExceptionText([&] { VColour::ParseColour(text); });
@@ -99,12 +102,51 @@ TEST_F(VColourTest, ResolvesColourTextsThroughTheBuildContext)
     EXPECT_EQ(what.rfind("Attribute color malformed nocolour", 0), 0u) << what;
 }
 
+struct NamedColourCase
+{
+    const char* mName;
+    juce::uint32 mArgb;
+};
+
+const NamedColourCase kNamedColourDefaults[] = {
+    {"combobox-text", 0xFFFFFFFF},
+    {"combobox-bg", 0xFF050505},
+    {"popupmenu-bg", 0xFF2E3033},
+    {"popupmenu-active-bg", 0xFF2E3033},
+    {"popupmenu-text", 0xFFBCBCD1},
+    {"popupmenu-active-text", 0xFFF7F5FF},
+    {"scrollbar-bg", 0x00FFFFFF},
+    {"scrollbar-thumb", 0xFF6B6B6F},
+    {"label-passive", 0xFF7AACDE},
+    {"label-active-blue", 0xFFBFDFFF},
+    {"label-active-orange", 0xFFFF9900},
+    {"bg-darkblue", 0xFF0F1D2A},
+    {"vurur-darkgrey", 0xFF1A1A1A},
+    {"vurur-grey", 0xFFD1D1D1},
+    {"vurur-blue", 0xFF008FF7},
+    {"sc-default-text", 0xFF000000},
+    {"sc-hover", 0x00FFFFFF},
+    {"window-bg", 0xFF27272D},
+    {"window-title-text", 0xFFB3B3B3},
+    {"window-title-text-inactive", 0xFFB3B3B3},
+    {"window-title-bg", 0xFF111015},
+};
+
 TEST_F(VColourTest, NamedColoursHaveTheirDefaultsAndUnknownNamesGiveRed)
 {
-    EXPECT_EQ(Colours().GetColour("popupmenu-bg").getARGB(), 0xFF2E3033u);
-    EXPECT_EQ(Colours().GetColour("scrollbar-bg").getARGB(), 0x00FFFFFFu);
-    EXPECT_EQ(Colours().GetColour("window-title-bg").getARGB(), 0xFF111015u);
+    Velkaro::Testing::LogCapture log(mResources, "LogInRelease 1\ngui error\n");
+    for (const NamedColourCase& c : kNamedColourDefaults)
+    {
+        EXPECT_EQ(Colours().GetColour(c.mName).getARGB(), c.mArgb) << c.mName;
+        // Every key is defined, so each can be set.
+        EXPECT_NO_THROW(Colours().SetColour(c.mName, juce::Colour(c.mArgb))) << c.mName;
+    }
+    for (const std::string& line : log.GetLines())
+        EXPECT_EQ(line.find("not found."), std::string::npos) << line;
+
     EXPECT_EQ(Colours().GetColour("no-such-colour").getARGB(), 0xFFFF0000u);
+    EXPECT_TRUE(log.Contains("gui", "error", "Colour no-such-colour not found."))
+        << "an unknown name is logged";
 }
 
 TEST_F(VColourTest, SetColourChangesOnlyExistingKeys)
@@ -142,6 +184,7 @@ TEST_F(VColourTest, SkinsKeepTheirOwnColoursAndUnknownSkinsAreErrors)
         EXPECT_EQ(Colours().GetSkinColour(c.mSkin, c.mName).getARGB(), c.mArgb) << c.mSkin << "/" << c.mName;
 
     EXPECT_THROW(Colours().GetSkinColour("sepia", "fg"), std::out_of_range);
+    EXPECT_EQ(ExceptionText([&] { Colours().GetSkinColour("sepia", "fg"); }), "map::at:  key not found");
     EXPECT_EQ(ExceptionText([&] { Colours().GetSkinColour("light", "bg"); }),
               "This font style doesn't exist(jucevelkarolib/src/VColour:97)");
 }

@@ -84,16 +84,28 @@ TEST_F(VFontTest, LoadsShippedFontsByFileNameAndRemembersTheRequestedName)
     EXPECT_EQ(Fonts().GetRequestedName("Unknown Family"), "Unknown Family");
 }
 
-TEST_F(VFontTest, PlaceholderNamesGiveTheToolkitDefaultFonts)
+TEST_F(VFontTest, PlaceholderNamesGiveTheToolkitDefaultFontsWithoutLookingForAFile)
 {
-    for (const juce::String& name :
-         {juce::Font::getDefaultSansSerifFontName(), juce::Font::getDefaultSerifFontName(),
-          juce::Font::getDefaultMonospacedFontName()})
+    Velkaro::Testing::LogCapture log(mResources, "LogInRelease 1\ngui info\n");
+    struct Case
     {
-        const juce::Font font = Fonts().GetFont(name.toStdString());
-        EXPECT_EQ(font.getTypefaceName(), name);
-        EXPECT_EQ(Fonts().GetRequestedName(name.toStdString()), name.toStdString());
+        const char* mName;
+        juce::String mToolkitName;
+    };
+    const Case cases[] = {
+        {"<Sans-Serif>", juce::Font::getDefaultSansSerifFontName()},
+        {"<Serif>", juce::Font::getDefaultSerifFontName()},
+        {"<Monospaced>", juce::Font::getDefaultMonospacedFontName()},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.mToolkitName.toStdString(), c.mName) << "the toolkit's placeholder";
+        const juce::Font font = Fonts().GetFont(c.mName);
+        EXPECT_EQ(font.getTypefaceName().toStdString(), c.mName);
+        EXPECT_EQ(Fonts().GetRequestedName(c.mName), c.mName);
     }
+    for (const std::string& line : log.GetLines())
+        EXPECT_EQ(line.find("not available on the system"), std::string::npos) << line;
 }
 
 TEST_F(VFontTest, AFontFileInTheResourceFoldersIsLoadedFromThere)
@@ -120,8 +132,8 @@ TEST_F(VFontTest, AMissingFontIsLoggedAndSearchedForOnEveryRequest)
                 ++count;
         return count;
     };
-    EXPECT_EQ(FailureText("Later.ttf").rfind(expected, 0), 0u);
-    EXPECT_EQ(FailureText("Later.ttf").rfind(expected, 0), 0u);
+    EXPECT_EQ(FailureText("Later.ttf").rfind(expected + "(LoadFont:", 0), 0u);
+    EXPECT_EQ(FailureText("Later.ttf").rfind(expected + "(LoadFont:", 0), 0u);
     EXPECT_EQ(notAvailableLines(), 2) << "each request logs the name and looks again";
 
     // A font that appears later (in a resource folder) is found by the same
@@ -145,6 +157,37 @@ TEST_F(VFontTest, InstalledTypefaceNamesMatchOnlyInTheirExactCase)
                                       ? installed[0].toLowerCase().toStdString()
                                       : installed[0].toUpperCase().toStdString();
     EXPECT_EQ(FailureText(otherCase).rfind("Font " + otherCase + " not existing on folder fonts/", 0), 0u);
+}
+
+TEST_F(VFontTest, AFileThatHoldsNoFontGivesTheDefaultFontAndIsNotCached)
+{
+    Velkaro::Testing::LogCapture log(mResources, "LogInRelease 1\ngui info\n");
+    const std::string inter =
+        ReadBytes(fs::path(TAVORIN_SOURCE_DIR) / "resources" / "fonts" / "Inter-Regular.ttf");
+    struct Case
+    {
+        const char* mFile;
+        std::string mBytes;
+    };
+    const Case cases[] = {
+        {"Text.ttf", "not a font at all"},
+        {"Empty.ttf", ""},
+        {"Truncated.ttf", inter.substr(0, 64)},
+    };
+    const juce::String defaultTypeface = juce::Font().getTypefaceName();
+    for (const Case& c : cases)
+    {
+        WriteFile(mResources / "fonts" / c.mFile, c.mBytes);
+        for (int request = 0; request < 2; ++request)
+            EXPECT_EQ(Fonts().GetFont(c.mFile).getTypefaceName(), defaultTypeface) << c.mFile;
+        const std::string name = c.mFile;
+        EXPECT_TRUE(log.Contains("gui", "error", "Font " + name + " could not be loaded.")) << c.mFile;
+        int notAvailable = 0;
+        for (const std::string& line : log.GetLines())
+            if (line.find("Font " + name + " not available on the system") != std::string::npos)
+                ++notAvailable;
+        EXPECT_EQ(notAvailable, 2) << c.mFile << ": nothing is cached, each request reads the file again";
+    }
 }
 
 } // namespace

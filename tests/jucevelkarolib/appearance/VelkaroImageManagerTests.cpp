@@ -219,7 +219,32 @@ TEST_F(ImageManagerTest, CaseCheckReportsPathsSpelledDifferentlyFromTheDisk)
         EXPECT_EQ(std::string(exception.what()).rfind(expected, 0), 0u) << exception.what();
     }
     EXPECT_NO_THROW(Images().CheckPathCase(right));
-    EXPECT_THROW(Images().CheckPathCase(Folder() + "nowhere/x.png"), Velkaro::CException);
+    const auto failure = [this](const std::string& checked)
+    {
+        try
+        {
+            Images().CheckPathCase(checked);
+        }
+        catch (const Velkaro::CException& exception)
+        {
+            return std::string(exception.what());
+        }
+        return std::string("(passed)");
+    };
+    const std::string nowhere = Folder() + "nowhere/x.png";
+    EXPECT_EQ(failure(nowhere).rfind("Internal error: path doesn't exist: " + nowhere, 0), 0u)
+        << failure(nowhere);
+
+    // A path that passed is not listed again while the check stays on;
+    // switching the check off forgets it.
+    fs::rename(mResources / "Knob.png", mResources / "KNOB.png");
+    EXPECT_EQ(failure(right), "(passed)");
+    Images().SetCaseCheck(false);
+    Images().SetCaseCheck(true);
+    EXPECT_EQ(failure(right).rfind("Path " + right + " doesn't have the right case: expected KNOB.png", 0),
+              0u)
+        << failure(right);
+    fs::rename(mResources / "KNOB.png", mResources / "Knob.png");
     EXPECT_THROW(Images().CheckPathCase("relative/x.png"), Velkaro::CException);
 
     // Found files are checked on the way out of FindImageFile.
@@ -313,6 +338,32 @@ TEST_F(ImageManagerTest, ReadsImageSizesFromFileHeaders)
     ASSERT_TRUE(VelkaroImageManager::ReadPngSize(Folder() + "plain.png", width, height));
     EXPECT_EQ(width, 3);
     EXPECT_EQ(height, 2);
+}
+
+TEST_F(ImageManagerTest, TakesTheSizeOnlyFromAStartOfFrameSegmentOfAJpeg)
+{
+    // Any other segment is skipped; here it is followed by no further segment.
+    struct MarkerCase
+    {
+        unsigned char mMarker;
+        bool mFrame;
+    };
+    const MarkerCase cases[] = {
+        {0xC0, true},  {0xC1, true},  {0xC2, true},  {0xC3, true},  {0xC9, true},  {0xCA, true},
+        {0xCB, true},  {0xC4, false}, {0xC5, false}, {0xC6, false}, {0xC7, false}, {0xC8, false},
+        {0xCC, false}, {0xCD, false}, {0xCE, false}, {0xCF, false}, {0xDB, false},
+    };
+    for (const MarkerCase& c : cases)
+    {
+        const fs::path file = mResources / "markers" / std::to_string(c.mMarker);
+        WriteFile(file, Jpeg(c.mMarker, 21, 43));
+        int width = -1;
+        int height = -1;
+        EXPECT_EQ(VelkaroImageManager::ReadPngSize(file.string(), width, height), c.mFrame)
+            << std::hex << static_cast<int>(c.mMarker);
+        EXPECT_EQ(width, c.mFrame ? 21 : -1) << std::hex << static_cast<int>(c.mMarker);
+        EXPECT_EQ(height, c.mFrame ? 43 : -1) << std::hex << static_cast<int>(c.mMarker);
+    }
 }
 
 TEST_F(ImageManagerTest, NamesFramesAndSvgFilesByTheirLastExtension)

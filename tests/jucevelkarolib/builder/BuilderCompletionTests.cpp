@@ -110,6 +110,66 @@ INSTANTIATE_TEST_SUITE_P(
                                       "Missing mandatory Ok Button in SampleMissingPopup"
                                       "(jucevelkarolib/src/dialogs/SampleMissingPopup:60)"}));
 
+struct PopupAttributeCase
+{
+    const char* label;
+    const char* attributes; // on the popup element
+    bool builds;
+    bool reimport;
+    const char* error; // a piece of the build error when it fails
+};
+
+class MissingSamplePopupAttributes : public BuilderCompletion,
+                                     public ::testing::WithParamInterface<PopupAttributeCase>
+{
+};
+
+TEST_P(MissingSamplePopupAttributes, AreReadAsTheElementGivesThem)
+{
+    const PopupAttributeCase& c = GetParam();
+    WriteGui("attributes_gui.xml", std::string("<rootnode><components x='0' y='0' w='400' h='300'>"
+                                               "<sample-missing-popup title='SampleMissingPopup' ") +
+                                       c.attributes +
+                                       " x='0' y='0' w='300' h='200'>"
+                                       "<smartcomponent title='SampleMissingPopup Top' x='0' y='0' w='300' "
+                                       "h='40'/>"
+                                       "<smartcomponent title='SampleMissingPopup Bottom' x='0' y='160' "
+                                       "w='300' h='40'><button title='SampleMissingPopup Ok Button' x='10' "
+                                       "y='5' w='60' h='30'/>"
+                                       "</smartcomponent></sample-missing-popup>"
+                                       "</components></rootnode>");
+    const bool built = Build("attributes_gui.xml");
+    ASSERT_EQ(built, c.builds) << c.label << ": " << mBuilder->GetLastError();
+    if (!built)
+    {
+        EXPECT_NE(mBuilder->GetLastError().find(c.error), std::string::npos)
+            << c.label << ": " << mBuilder->GetLastError();
+        return;
+    }
+    auto* popup = dynamic_cast<SampleMissingPopup*>(mBuilder->GetSampleMissingPopup());
+    ASSERT_NE(popup, nullptr) << c.label;
+    EXPECT_EQ(popup->IsReimportMode(), c.reimport) << c.label;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Popups, MissingSamplePopupAttributes,
+    ::testing::Values(
+        PopupAttributeCase{"none", "", true, false, ""},
+        PopupAttributeCase{"reimport", "copy-no-relocate='1'", true, true, ""},
+        PopupAttributeCase{"no reimport", "copy-no-relocate='0'", true, false, ""},
+        PopupAttributeCase{"sizes without a font are not read",
+                           "sample-textbox-fontsize='big' sample-button-fontsize=''", true, false, ""},
+        PopupAttributeCase{
+            "a font with its sizes",
+            "sample-font='<Sans-Serif>' sample-textbox-fontsize='12' sample-button-fontsize='10'", true,
+            false, ""},
+        PopupAttributeCase{"a font without its text-box size",
+                           "sample-font='<Sans-Serif>' sample-button-fontsize='10'", false, false,
+                           "sample-textbox-fontsize"},
+        PopupAttributeCase{"a font without its button size",
+                           "sample-font='<Sans-Serif>' sample-textbox-fontsize='12'", false, false,
+                           "sample-button-fontsize"}));
+
 // Only the first slot's GUI reads the look and feel: a broken one fails
 // that build and no other.
 TEST_F(BuilderCompletion, OnlyTheFirstSlotReadsTheLookAndFeel)

@@ -114,6 +114,19 @@ TEST(OkCancelDialogLayout, KeepsItsSideMarginOfTwentyAcrossMessageChanges)
     dialog.ShowError("broken name");
     dialog.SetMessageText("second message");
     EXPECT_EQ(dialog.GetMarginX(), 20);
+    EXPECT_EQ(dialog.GetDescriptionLabel().getBounds(), juce::Rectangle<int>(20, 5, 560, 50));
+}
+
+TEST(OkCancelDialogLayout, ATextFieldIsTwentyFivePixelsHighAndTakesThirtyTwoTypedCharacters)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    OkCancelDialog dialog("okcancel", "name it", nullptr, "", "", false, nullptr, "");
+    dialog.AddTextField("name", "Name", "");
+    juce::TextEditor& field = *dialog.GetTextEditor(0);
+    EXPECT_EQ(field.getHeight(), 25);
+    EXPECT_EQ(dialog.GetEditLength(), 32);
+    field.insertTextAtCaret(juce::String::repeatedString("a", 40));
+    EXPECT_EQ(field.getText().length(), 32);
 }
 
 TEST_P(OkCancelDialogCaptions, ButtonsKeepTheirIndicesAndFallBackToTheDefaultTexts)
