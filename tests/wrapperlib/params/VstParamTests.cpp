@@ -347,6 +347,67 @@ TEST(BaseParameter, ListenerMayRemoveItselfDuringNotification)
     EXPECT_EQ(param.GetListenerCount(), 0u);
 }
 
+// A parameter that only gets listeners (most of those an instance's editor
+// and actions listen to) makes no record of changes; one that gets both, in
+// either order, keeps each: the listeners are told, the changes read back,
+// and letting the listeners go keeps the changes.
+TEST(BaseParameter, ListenersAndChangesAreKeptApart)
+{
+    struct Probe final : BaseParameter
+    {
+        using BaseParameter::BaseParameter;
+        const ParamValue& GetValue() override { return mValue; }
+        void SetValue(const ParamValue&, std::int32_t) override {}
+        bool MadeChanges() const noexcept { return FindChanges() != nullptr; }
+    };
+    {
+        Probe listened(5, "Cutoff", false, {}, "Hz", 0.0f);
+        RecordingListener listener;
+        listened.AddListener(&listener);
+        EXPECT_FALSE(listened.MadeChanges());
+        EXPECT_EQ(listened.GetName(), "Cutoff");
+        EXPECT_EQ(listened.GetUnits(), "Hz");
+    }
+
+    struct Case
+    {
+        const char* what;
+        bool changeFirst;
+    };
+    for (const Case& c : {Case{"listener, then change", false}, Case{"change, then listener", true}})
+    {
+        auto param = MakeParam({}, 0.25f, "Hz", {}, "Cutoff");
+        RecordingListener first;
+        RecordingListener second;
+        const auto change = [&]
+        {
+            param->SetName("Brightness");
+            param->SetUnits("kHz");
+            param->SetHostDefault(0.75);
+            param->SetMapping(ParamMapping{});
+        };
+        if (c.changeFirst)
+            change();
+        param->AddListener(&first);
+        param->AddListener(&second);
+        if (!c.changeFirst)
+            change();
+        param->NotifyListeners(ParamValue(0.5f), 3);
+        EXPECT_EQ(first.calls.size(), 1u) << c.what;
+        EXPECT_EQ(second.calls.size(), 1u) << c.what;
+        EXPECT_EQ(param->GetListenerCount(), 2u) << c.what;
+        EXPECT_TRUE(param->RemoveListener(&first)) << c.what;
+        EXPECT_TRUE(param->RemoveListener(&second)) << c.what;
+        EXPECT_FALSE(param->HasListeners()) << c.what;
+        EXPECT_EQ(param->GetName(), "Brightness") << c.what;
+        EXPECT_EQ(param->GetUnits(), "kHz") << c.what;
+        EXPECT_EQ(param->GetHostDefault(), 0.75) << c.what;
+        param->SetName("Cutoff");
+        EXPECT_EQ(param->GetName(), "Cutoff") << c.what;
+        EXPECT_EQ(param->GetUnits(), "kHz") << c.what;
+    }
+}
+
 TEST(ConvertUtf8ToUtf16, MalformedSequencesBecomeReplacementCharacters)
 {
     struct Case

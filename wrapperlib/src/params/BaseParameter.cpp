@@ -28,9 +28,10 @@ BaseParameter::BaseParameter(std::uint32_t id, ParameterDescriptionHold descript
 
 void BaseParameter::SetName(const std::string& name)
 {
-    if (name == mDescription->mName && (mExtras == nullptr || !mExtras->mName))
+    const Changes* made = FindChanges();
+    if (name == mDescription->mName && (made == nullptr || !made->mName))
         return;
-    Extras& changes = GetExtras();
+    Changes& changes = GetChanges();
     if (name == mDescription->mName)
         changes.mName.reset();
     else
@@ -39,9 +40,10 @@ void BaseParameter::SetName(const std::string& name)
 
 void BaseParameter::SetUnits(const std::string& units)
 {
-    if (units == mDescription->mUnits.Get() && (mExtras == nullptr || !mExtras->mUnits))
+    const Changes* made = FindChanges();
+    if (units == mDescription->mUnits.Get() && (made == nullptr || !made->mUnits))
         return;
-    Extras& changes = GetExtras();
+    Changes& changes = GetChanges();
     if (units == mDescription->mUnits.Get())
         changes.mUnits.reset();
     else
@@ -53,6 +55,14 @@ BaseParameter::Extras& BaseParameter::GetExtras()
     if (!mExtras)
         mExtras = std::make_unique<Extras>();
     return *mExtras;
+}
+
+BaseParameter::Changes& BaseParameter::GetChanges()
+{
+    Extras& extras = GetExtras();
+    if (!extras.mChanges)
+        extras.mChanges = std::make_unique<Changes>();
+    return *extras.mChanges;
 }
 
 bool BaseParameter::HasListener(IParamListener* listener) const
