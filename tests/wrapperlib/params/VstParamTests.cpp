@@ -347,6 +347,63 @@ TEST(BaseParameter, ListenerMayRemoveItselfDuringNotification)
     EXPECT_EQ(param.GetListenerCount(), 0u);
 }
 
+// Listeners are told in the order they were added, whichever of them was let
+// go before: the first one included.
+TEST(BaseParameter, ListenersAreToldInTheOrderTheyWereAdded)
+{
+    struct Step
+    {
+        bool add;
+        int listener;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Step> steps;
+        std::vector<std::uint32_t> told;
+    };
+    const Case cases[] = {
+        {"one", {{true, 0}}, {0}},
+        {"three", {{true, 0}, {true, 1}, {true, 2}}, {0, 1, 2}},
+        {"first let go", {{true, 0}, {true, 1}, {true, 2}, {false, 0}}, {1, 2}},
+        {"first let go and back", {{true, 0}, {true, 1}, {true, 2}, {false, 0}, {true, 0}}, {1, 2, 0}},
+        {"middle let go", {{true, 0}, {true, 1}, {true, 2}, {false, 1}}, {0, 2}},
+        {"all let go, then one", {{true, 0}, {true, 1}, {false, 0}, {false, 1}, {true, 2}}, {2}},
+        {"none left", {{true, 0}, {false, 0}}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        struct Telling : IParamListener
+        {
+            std::uint32_t mark{0};
+            std::vector<std::uint32_t>* told{nullptr};
+            void ParamChanged(std::uint32_t, const ParamValue&, std::int32_t) override
+            {
+                told->push_back(mark);
+            }
+        };
+        std::vector<std::uint32_t> told;
+        Telling listeners[3];
+        for (std::uint32_t i = 0; i < 3; ++i)
+        {
+            listeners[i].mark = i;
+            listeners[i].told = &told;
+        }
+        InternalParam param(0x80000002u, "Internal", false, {}, "", 0.0f);
+        for (const Step& step : c.steps)
+        {
+            if (step.add)
+                param.AddListener(&listeners[step.listener]);
+            else
+                EXPECT_TRUE(param.RemoveListener(&listeners[step.listener])) << c.what;
+        }
+        param.NotifyListeners(ParamValue(0.1f), 1);
+        EXPECT_EQ(told, c.told) << c.what;
+        EXPECT_EQ(param.GetListenerCount(), c.told.size()) << c.what;
+        EXPECT_EQ(param.HasListeners(), !c.told.empty()) << c.what;
+    }
+}
+
 // A parameter that only gets listeners (most of those an instance's editor
 // and actions listen to) makes no record of changes; one that gets both, in
 // either order, keeps each: the listeners are told, the changes read back,

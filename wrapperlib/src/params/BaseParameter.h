@@ -78,8 +78,8 @@ public:
     void SetUnits(const std::string& units);
     const std::vector<std::string>& GetItems() const { return *mDescription->mItems; }
     bool HasListener(IParamListener* listener) const;
-    bool HasListeners() const { return mExtras && !mExtras->mListeners.empty(); }
-    std::size_t GetListenerCount() const { return mExtras ? mExtras->mListeners.size() : 0; }
+    bool HasListeners() const { return mExtras && mExtras->mFirstListener != nullptr; }
+    std::size_t GetListenerCount() const;
     const ParameterDescription& GetDescription() const noexcept { return *mDescription; }
 
 protected:
@@ -111,8 +111,11 @@ private:
     // alone, the changes are a record of their own.
     struct Extras
     {
-        // Each listener once, in the order they were added.
-        std::vector<IParamListener*> mListeners;
+        // Each listener once, in the order they were added: most parameters
+        // have one, kept in the record itself; null while none is left (the
+        // others are then none too).
+        IParamListener* mFirstListener{nullptr};
+        std::vector<IParamListener*> mMoreListeners;
         std::unique_ptr<Changes> mChanges;
     };
 
