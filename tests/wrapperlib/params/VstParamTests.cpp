@@ -347,6 +347,124 @@ TEST(BaseParameter, ListenerMayRemoveItselfDuringNotification)
     EXPECT_EQ(param.GetListenerCount(), 0u);
 }
 
+// Listeners are told in the order they were added, whichever of them was let
+// go before: the first one included.
+TEST(BaseParameter, ListenersAreToldInTheOrderTheyWereAdded)
+{
+    struct Step
+    {
+        bool add;
+        int listener;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Step> steps;
+        std::vector<std::uint32_t> told;
+    };
+    const Case cases[] = {
+        {"one", {{true, 0}}, {0}},
+        {"three", {{true, 0}, {true, 1}, {true, 2}}, {0, 1, 2}},
+        {"first let go", {{true, 0}, {true, 1}, {true, 2}, {false, 0}}, {1, 2}},
+        {"first let go and back", {{true, 0}, {true, 1}, {true, 2}, {false, 0}, {true, 0}}, {1, 2, 0}},
+        {"middle let go", {{true, 0}, {true, 1}, {true, 2}, {false, 1}}, {0, 2}},
+        {"all let go, then one", {{true, 0}, {true, 1}, {false, 0}, {false, 1}, {true, 2}}, {2}},
+        {"none left", {{true, 0}, {false, 0}}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        struct Telling : IParamListener
+        {
+            std::uint32_t mark{0};
+            std::vector<std::uint32_t>* told{nullptr};
+            void ParamChanged(std::uint32_t, const ParamValue&, std::int32_t) override
+            {
+                told->push_back(mark);
+            }
+        };
+        std::vector<std::uint32_t> told;
+        Telling listeners[3];
+        for (std::uint32_t i = 0; i < 3; ++i)
+        {
+            listeners[i].mark = i;
+            listeners[i].told = &told;
+        }
+        InternalParam param(0x80000002u, "Internal", false, {}, "", 0.0f);
+        for (const Step& step : c.steps)
+        {
+            if (step.add)
+                param.AddListener(&listeners[step.listener]);
+            else
+                EXPECT_TRUE(param.RemoveListener(&listeners[step.listener])) << c.what;
+        }
+        param.NotifyListeners(ParamValue(0.1f), 1);
+        EXPECT_EQ(told, c.told) << c.what;
+        EXPECT_EQ(param.GetListenerCount(), c.told.size()) << c.what;
+        EXPECT_EQ(param.HasListeners(), !c.told.empty()) << c.what;
+    }
+}
+
+// A parameter that only gets listeners (most of those an instance's editor
+// and actions listen to) makes no record of changes; one that gets both, in
+// either order, keeps each: the listeners are told, the changes read back,
+// and letting the listeners go keeps the changes.
+TEST(BaseParameter, ListenersAndChangesAreKeptApart)
+{
+    struct Probe final : BaseParameter
+    {
+        using BaseParameter::BaseParameter;
+        const ParamValue& GetValue() override { return mValue; }
+        void SetValue(const ParamValue&, std::int32_t) override {}
+        bool MadeChanges() const noexcept { return FindChanges() != nullptr; }
+    };
+    {
+        Probe listened(5, "Cutoff", false, {}, "Hz", 0.0f);
+        RecordingListener listener;
+        listened.AddListener(&listener);
+        EXPECT_FALSE(listened.MadeChanges());
+        EXPECT_EQ(listened.GetName(), "Cutoff");
+        EXPECT_EQ(listened.GetUnits(), "Hz");
+    }
+
+    struct Case
+    {
+        const char* what;
+        bool changeFirst;
+    };
+    for (const Case& c : {Case{"listener, then change", false}, Case{"change, then listener", true}})
+    {
+        auto param = MakeParam({}, 0.25f, "Hz", {}, "Cutoff");
+        RecordingListener first;
+        RecordingListener second;
+        const auto change = [&]
+        {
+            param->SetName("Brightness");
+            param->SetUnits("kHz");
+            param->SetHostDefault(0.75);
+            param->SetMapping(ParamMapping{});
+        };
+        if (c.changeFirst)
+            change();
+        param->AddListener(&first);
+        param->AddListener(&second);
+        if (!c.changeFirst)
+            change();
+        param->NotifyListeners(ParamValue(0.5f), 3);
+        EXPECT_EQ(first.calls.size(), 1u) << c.what;
+        EXPECT_EQ(second.calls.size(), 1u) << c.what;
+        EXPECT_EQ(param->GetListenerCount(), 2u) << c.what;
+        EXPECT_TRUE(param->RemoveListener(&first)) << c.what;
+        EXPECT_TRUE(param->RemoveListener(&second)) << c.what;
+        EXPECT_FALSE(param->HasListeners()) << c.what;
+        EXPECT_EQ(param->GetName(), "Brightness") << c.what;
+        EXPECT_EQ(param->GetUnits(), "kHz") << c.what;
+        EXPECT_EQ(param->GetHostDefault(), 0.75) << c.what;
+        param->SetName("Cutoff");
+        EXPECT_EQ(param->GetName(), "Cutoff") << c.what;
+        EXPECT_EQ(param->GetUnits(), "kHz") << c.what;
+    }
+}
+
 TEST(ConvertUtf8ToUtf16, MalformedSequencesBecomeReplacementCharacters)
 {
     struct Case

@@ -28,9 +28,10 @@ BaseParameter::BaseParameter(std::uint32_t id, ParameterDescriptionHold descript
 
 void BaseParameter::SetName(const std::string& name)
 {
-    if (name == mDescription->mName && (mExtras == nullptr || !mExtras->mName))
+    const Changes* made = FindChanges();
+    if (name == mDescription->mName && (made == nullptr || !made->mName))
         return;
-    Extras& changes = GetExtras();
+    Changes& changes = GetChanges();
     if (name == mDescription->mName)
         changes.mName.reset();
     else
@@ -39,9 +40,10 @@ void BaseParameter::SetName(const std::string& name)
 
 void BaseParameter::SetUnits(const std::string& units)
 {
-    if (units == mDescription->mUnits.Get() && (mExtras == nullptr || !mExtras->mUnits))
+    const Changes* made = FindChanges();
+    if (units == mDescription->mUnits.Get() && (made == nullptr || !made->mUnits))
         return;
-    Extras& changes = GetExtras();
+    Changes& changes = GetChanges();
     if (units == mDescription->mUnits.Get())
         changes.mUnits.reset();
     else
@@ -55,30 +57,55 @@ BaseParameter::Extras& BaseParameter::GetExtras()
     return *mExtras;
 }
 
+BaseParameter::Changes& BaseParameter::GetChanges()
+{
+    Extras& extras = GetExtras();
+    if (!extras.mChanges)
+        extras.mChanges = std::make_unique<Changes>();
+    return *extras.mChanges;
+}
+
 bool BaseParameter::HasListener(IParamListener* listener) const
 {
-    return mExtras && std::find(mExtras->mListeners.begin(), mExtras->mListeners.end(), listener) !=
-                          mExtras->mListeners.end();
+    return mExtras && listener != nullptr &&
+           (mExtras->mFirstListener == listener ||
+            std::find(mExtras->mMoreListeners.begin(), mExtras->mMoreListeners.end(), listener) !=
+                mExtras->mMoreListeners.end());
+}
+
+std::size_t BaseParameter::GetListenerCount() const
+{
+    if (!mExtras || mExtras->mFirstListener == nullptr)
+        return 0;
+    return 1 + mExtras->mMoreListeners.size();
 }
 
 void BaseParameter::AddListener(IParamListener* listener)
 {
     if (listener == nullptr || HasListener(listener))
         return;
-    GetExtras().mListeners.push_back(listener);
+    Extras& extras = GetExtras();
+    if (extras.mFirstListener == nullptr)
+        extras.mFirstListener = listener;
+    else
+        extras.mMoreListeners.push_back(listener);
 }
 
 bool BaseParameter::RemoveListener(IParamListener* listener)
 {
-    if (mExtras)
+    if (HasListener(listener))
     {
-        auto& listeners = mExtras->mListeners;
-        if (const auto found = std::find(listeners.begin(), listeners.end(), listener);
-            found != listeners.end())
+        auto& more = mExtras->mMoreListeners;
+        if (mExtras->mFirstListener == listener)
         {
-            listeners.erase(found);
-            return true;
+            // The next one added becomes the first: the order is kept.
+            mExtras->mFirstListener = more.empty() ? nullptr : more.front();
+            if (!more.empty())
+                more.erase(more.begin());
         }
+        else
+            more.erase(std::find(more.begin(), more.end(), listener));
+        return true;
     }
     GetLogger().Log("internal", CLog::Warning, "could not find listener to remove ", "BaseParameter", ":",
                     __LINE__, " [ ", "RemoveListener", " ] ");
@@ -98,11 +125,19 @@ void BaseParameter::NotifyListeners(const ParamValue& value, std::int32_t source
     // changes.
     if (!HasListeners())
         return;
-    const std::vector<IParamListener*> snapshot = mExtras->mListeners;
     mNotifying = true;
-    for (IParamListener* listener : snapshot)
-        if (HasListener(listener))
-            listener->ParamChanged(mId, value, source);
+    if (mExtras->mMoreListeners.empty())
+        mExtras->mFirstListener->ParamChanged(mId, value, source);
+    else
+    {
+        std::vector<IParamListener*> snapshot;
+        snapshot.reserve(1 + mExtras->mMoreListeners.size());
+        snapshot.push_back(mExtras->mFirstListener);
+        snapshot.insert(snapshot.end(), mExtras->mMoreListeners.begin(), mExtras->mMoreListeners.end());
+        for (IParamListener* listener : snapshot)
+            if (HasListener(listener))
+                listener->ParamChanged(mId, value, source);
+    }
     mNotifying = false;
 }
 

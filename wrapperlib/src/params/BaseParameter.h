@@ -20,7 +20,9 @@ namespace Velkaro::WrapperLib
 // value and marks. What few parameters ever have (a new name, units or
 // mapping, listeners, names chosen among, a host default of their own) is a
 // side record made with the first of them: an instrument has some fifteen
-// thousand parameters per instance, and most never get any.
+// thousand parameters per instance, and most never get any. The listeners
+// are the common one: a parameter that only has listeners holds no record of
+// changes.
 //
 // Not locked: listeners are added, removed and notified on the message thread
 // only, never from inside a notification of the same parameter.
@@ -44,7 +46,8 @@ public:
     bool RemoveListener(IParamListener* listener) override;
     const std::string& GetName() const override
     {
-        return mExtras && mExtras->mName ? *mExtras->mName : mDescription->mName;
+        const Changes* changes = FindChanges();
+        return changes != nullptr && changes->mName ? *changes->mName : mDescription->mName;
     }
     std::uint32_t GetId() const override { return mId; }
     float GetDefaultValue() const override { return mDefaultValue; }
@@ -69,26 +72,25 @@ public:
     void SetChanged(bool changed) { mChanged = changed; }
     const std::string& GetUnits() const
     {
-        return mExtras && mExtras->mUnits ? mExtras->mUnits->Get() : mDescription->mUnits.Get();
+        const Changes* changes = FindChanges();
+        return changes != nullptr && changes->mUnits ? changes->mUnits->Get() : mDescription->mUnits.Get();
     }
     void SetUnits(const std::string& units);
     const std::vector<std::string>& GetItems() const { return *mDescription->mItems; }
     bool HasListener(IParamListener* listener) const;
-    bool HasListeners() const { return mExtras && !mExtras->mListeners.empty(); }
-    std::size_t GetListenerCount() const { return mExtras ? mExtras->mListeners.size() : 0; }
+    bool HasListeners() const { return mExtras && mExtras->mFirstListener != nullptr; }
+    std::size_t GetListenerCount() const;
     const ParameterDescription& GetDescription() const noexcept { return *mDescription; }
 
 protected:
     // What was changed on this parameter since it was made as described
     // (each one unset reads the description's), and what few parameters
     // have at all.
-    struct Extras
+    struct Changes
     {
         std::optional<std::string> mName;
         std::optional<PooledText> mUnits;
         std::optional<MappingTools::ParamMapping> mMapping;
-        // Each listener once, in the order they were added.
-        std::vector<IParamListener*> mListeners;
         // The names a host parameter chooses among, null for its items; the
         // process's one copy of that list.
         const std::vector<std::string>* mChoices{nullptr};
@@ -97,13 +99,28 @@ protected:
         std::optional<double> mHostDefault;
     };
 
-    // The side record, made with the first thing it holds.
-    Extras& GetExtras();
-    const Extras* FindExtras() const noexcept { return mExtras.get(); }
+    // The changes record, made with the first change.
+    Changes& GetChanges();
+    const Changes* FindChanges() const noexcept { return mExtras ? mExtras->mChanges.get() : nullptr; }
 
     ParamValue mValue;
 
 private:
+    // The side record. Many parameters of an instance get a listener or two
+    // (the editor's, an action's) and nothing else: those pay for the list
+    // alone, the changes are a record of their own.
+    struct Extras
+    {
+        // Each listener once, in the order they were added: most parameters
+        // have one, kept in the record itself; null while none is left (the
+        // others are then none too).
+        IParamListener* mFirstListener{nullptr};
+        std::vector<IParamListener*> mMoreListeners;
+        std::unique_ptr<Changes> mChanges;
+    };
+
+    Extras& GetExtras();
+
     ParameterDescriptionHold mDescription;
     std::unique_ptr<Extras> mExtras;
     std::uint32_t mId;

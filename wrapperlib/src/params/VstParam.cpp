@@ -185,15 +185,15 @@ VstParam::VstParam(std::uint32_t id, ParameterDescriptionHold description)
 
 void VstParam::SetMapping(const MappingTools::ParamMapping& mapping)
 {
-    GetExtras().mMapping = mapping;
+    GetChanges().mMapping = mapping;
 }
 
 void VstParam::ChooseAmong(const std::vector<std::string>& names)
 {
     if (names.size() > 1)
-        GetExtras().mChoices = InternedChoices(names);
+        GetChanges().mChoices = InternedChoices(names);
     else if (Choices() != nullptr)
-        GetExtras().mChoices = nullptr;
+        GetChanges().mChoices = nullptr;
 }
 
 const std::vector<std::string>& VstParam::HostItems() const noexcept
@@ -207,9 +207,9 @@ void VstParam::SetHostDefault(double value)
     // Only a host default other than the default's needs a record.
     const double hostDefault = ClampNormalized(value);
     if (hostDefault != ClampNormalized(GetDefaultValue()))
-        GetExtras().mHostDefault = hostDefault;
-    else if (FindExtras() != nullptr)
-        GetExtras().mHostDefault.reset();
+        GetChanges().mHostDefault = hostDefault;
+    else if (FindChanges() != nullptr)
+        GetChanges().mHostDefault.reset();
 }
 
 std::int32_t VstParam::GetStepCount() const noexcept
@@ -362,8 +362,8 @@ void VstParam::SetDefaultValue(float value)
 {
     BaseParameter::SetDefaultValue(value);
     // The host default follows the default.
-    if (FindExtras() != nullptr)
-        GetExtras().mHostDefault.reset();
+    if (FindChanges() != nullptr)
+        GetChanges().mHostDefault.reset();
 }
 
 Steinberg::Vst::ParamValue VstParam::toPlain(Steinberg::Vst::ParamValue valueNormalized) const

@@ -61,9 +61,9 @@ public:
     // SetDefaultValue.
     double GetHostDefault() const noexcept
     {
-        const Extras* extras = FindExtras();
-        return extras != nullptr && extras->mHostDefault ? *extras->mHostDefault
-                                                         : ClampNormalized(GetDefaultValue());
+        const Changes* changes = FindChanges();
+        return changes != nullptr && changes->mHostDefault ? *changes->mHostDefault
+                                                           : ClampNormalized(GetDefaultValue());
     }
     void SetHostDefault(double value);
 
@@ -79,8 +79,8 @@ public:
     void SetMapping(const MappingTools::ParamMapping& mapping);
     const MappingTools::ParamMapping& GetMapping() const noexcept
     {
-        const Extras* extras = FindExtras();
-        return extras != nullptr && extras->mMapping ? *extras->mMapping : GetDescription().mMapping;
+        const Changes* changes = FindChanges();
+        return changes != nullptr && changes->mMapping ? *changes->mMapping : GetDescription().mMapping;
     }
     // The value last stored, readable from any thread.
     double GetPublishedNormalized() const noexcept { return mPublished.load(std::memory_order_acquire); }
@@ -146,8 +146,8 @@ private:
     const std::vector<std::string>& HostItems() const noexcept;
     const std::vector<std::string>* Choices() const noexcept
     {
-        const Extras* extras = FindExtras();
-        return extras != nullptr ? extras->mChoices : nullptr;
+        const Changes* changes = FindChanges();
+        return changes != nullptr ? changes->mChoices : nullptr;
     }
 
     // Packed: the marks first, into the room the base leaves, then the
