@@ -17,6 +17,7 @@
 #include "jucevelkarolib/src/presetbrowser/views/PresetBrowserResultListHeader.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/viewports/ZoomableComponent.h"
+#include "tests/support/LogCapture.h"
 
 namespace BuilderTest
 {
@@ -664,8 +665,10 @@ TEST_F(DropPresetTest, OnePresetDropsOnASlotAndSeveralOnlyEnterADragOnlyTarget)
     part->itemDragExit(fromList);
     EXPECT_EQ(part->GetCurrentColour().getARGB(), 0xFF111111u) << "the rest colour";
     part->itemDragEnter(fromList);
+    Velkaro::Testing::LogCapture log(mDataRoot.GetPath(), "LogInRelease 1\ngui notice\n");
     part->itemDropped(fromList);
     const std::string path = mController->GetResultRows()[1].mPath;
+    EXPECT_TRUE(log.Contains("gui", "notice", "drop on slot 2 preset " + path));
     EXPECT_EQ(mHeard, (TextList{"DragEnter()", "DragIsOver(1)", "DragExit()", "DragIsOver(0)", "DragEnter()",
                                 "DragIsOver(1)", "SlotToLoad(" + path + ",2)"}));
     EXPECT_EQ(part->GetCurrentColour().getARGB(), 0xFF111111u);
