@@ -26,6 +26,7 @@
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
 #include "tests/jucevelkarolib/presetbrowser/SqliteShell.h"
+#include "tests/support/LogCapture.h"
 
 namespace BuilderTest
 {
@@ -713,10 +714,55 @@ TEST_F(PresetInfoViewerTest, APanelWithoutItsFavouriteButtonIsNotBuilt)
         << mBuilder->GetLastError();
 }
 
+// Each child the panel cannot do without, named otherwise in the GUI: the
+// build stops and says which one is missing.
+TEST_F(PresetInfoViewerTest, APanelWithoutAMandatoryChildIsNotBuilt)
+{
+    const struct
+    {
+        const char* child;
+        const char* message;
+    } cases[] = {
+        {Views::kCharacteristicsView,
+         "Mandatory component preset_viewer_characteristics for the characteristics not found"},
+        {Views::kStylesSet,
+         "Mandatory component Characteristics Set Styles for the characteristics not found"},
+        {Views::kGenresSet,
+         "Mandatory component Characteristics Set Genres for the characteristics not found"},
+        {Views::kCharacteristicsSet,
+         "Mandatory component Characteristics Set Characteristics for the characteristics not found"},
+        {Views::kNameEditor, "Mandatory component Preset Name Editor not found"},
+        {Views::kSoundDesignerEditor, "Mandatory component Preset Sound Designer Editor not found"},
+        {Views::kCommentsEditor, "Mandatory component Preset Comments Editor not found"},
+        {Views::kTypeSelector, "Mandatory component Preset Type Selector not found"},
+        {Views::kPackSelector, "Mandatory component Preset Pack Selector not found"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.child);
+        std::string gui = InfoGui(true);
+        const std::string title = std::string("title=\"") + c.child + "\"";
+        const std::size_t at = gui.find(title);
+        ASSERT_NE(at, std::string::npos);
+        gui.replace(at, title.size(), std::string("title=\"") + c.child + " elsewhere\"");
+        mBuilder.reset();
+        mRoot = std::make_unique<SmartComponent>("root");
+        mBuilder = std::make_unique<TestBuilder>(mRoot.get(), 0);
+        mBuilder->SetFactoryRegistries(&mComponents, &mActions);
+        mBuilder->GetShared().mPresetManager = &mManager;
+        EXPECT_FALSE(BuildBody(gui));
+        EXPECT_NE(mBuilder->GetLastError().find(c.message), std::string::npos) << mBuilder->GetLastError();
+    }
+}
+
 TEST_F(PresetInfoViewerTest, WithoutTagComponentsThePanelBuildsAndShowsNoTags)
 {
     MakeCurrent("Delta");
+    Velkaro::Testing::LogCapture log(mDataRoot.GetPath(), "LogInRelease 1\ngui notice\n");
     ASSERT_NE(BuildPanel(false), nullptr);
+    EXPECT_TRUE(
+        log.Contains("gui", "notice", "Component preset_viewer_tags not found. Tags will not be displayed."));
+    EXPECT_TRUE(log.Contains("gui", "notice", "Component Tags Set not found. Tags will not be displayed."));
     CallSlot<UI::e_void_void>(*mPanel, Views::kUpdateInfo);
     CallSlot<UI::e_void_void>(*mPanel, Views::kSaveChanges);
     EXPECT_EQ(Sql("SELECT COUNT(*) FROM Preset_Tags;"), "0");
