@@ -173,6 +173,38 @@ TEST_F(PresetInfoViewerTest, OnePresetShowsTheLoadedPresetWithItsKeyAndAnEnabled
     EXPECT_TRUE(Box(Views::kCommentsEditor).isEnabled());
 }
 
+// A multi preset loaded locks every editor and hides the favourite button;
+// a single one leaves them to the permission rule and shows it.
+TEST_F(PresetInfoViewerTest, ALoadedMultiPresetLocksTheEditorsAndHidesTheFavouriteButton)
+{
+    const struct
+    {
+        int mode;
+        bool editable;
+        const char* favorite;
+    } cases[] = {
+        {0, true, "ShowHideFavorite(1)"},
+        {1, false, "ShowHideFavorite(0)"},
+    };
+    MakeCurrent("Delta");
+    ASSERT_NE(BuildPanel(), nullptr);
+    Listen(*mPanel, Views::kShowHideFavorite);
+    Listen(*mPanel, Views::kDisableEdit);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        mManager.GetCurrentPresetRef().mId.mMode = c.mode;
+        CallSlot<UI::e_void_void>(*mPanel, Views::kUpdateInfo);
+        mHeard.clear();
+        mPanel->UpdateEditState();
+        const bool disabled = std::find(mHeard.begin(), mHeard.end(), "DisableEdit()") != mHeard.end();
+        EXPECT_EQ(disabled, !c.editable);
+        EXPECT_NE(std::find(mHeard.begin(), mHeard.end(), c.favorite), mHeard.end());
+        for (const char* editor : {Views::kNameEditor, Views::kCommentsEditor, Views::kSoundDesignerEditor})
+            EXPECT_EQ(Box(editor).isEnabled(), c.editable) << editor;
+    }
+}
+
 // What typing can put into each field: its length limit, the name
 // characters, and the comment characters where a field takes them.
 TEST_F(PresetInfoViewerTest, EachFieldTakesOnlyItsOwnLengthAndCharacters)
