@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "jucevelkarolib/src/preset/PresetData.h"
 #include "jucevelkarolib/src/presetbrowser/DatabaseRowCallbacks.h"
 #include "jucevelkarolib/src/presetbrowser/EditableButton.h"
+#include "jucevelkarolib/src/presetbrowser/PacksController.h"
 #include "jucevelkarolib/src/presetbrowser/views/BrowserCombobox.h"
 #include "jucevelkarolib/src/presetbrowser/views/PresetBrowserResultList.h"
 #include "jucevelkarolib/src/presetbrowser/views/PresetInfoViewer.h"
@@ -362,6 +364,32 @@ TEST_F(PresetInfoViewerTest, AnEditIsWrittenToTheRowAndTheFileWithoutTheModified
     EXPECT_EQ(read.mId.mName, "Delta Two");
     EXPECT_EQ(read.mId.mComment, "warm and low");
     EXPECT_EQ(Sql("SELECT name FROM Preset_Id WHERE key_id = 5;"), "Echo") << "no other preset changes";
+}
+
+// Presets moved out of the bank the packs column shows would vanish from
+// the results: the filters are cleared then, and only then.
+TEST_F(PresetInfoViewerTest, APresetMovedOutOfTheSelectedBankClearsTheFilters)
+{
+    const struct
+    {
+        const char* pack;
+        std::set<std::string> selection;
+    } cases[] = {
+        {"Mine", {"Mine"}},
+        {"Zed's", {}},
+    };
+    MakeCurrent("Delta");
+    ASSERT_NE(BuildPanel(), nullptr);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pack);
+        CallSlot<UI::e_void_void>(*mPanel, Views::kUpdateInfo);
+        Lib::PacksController& packs = mController->GetPacksController();
+        packs.SetSelectedItems({"Mine"}, false);
+        Box(Views::kPackSelector).SetText(c.pack);
+        ASSERT_TRUE(mPanel->SaveChanges());
+        EXPECT_EQ(packs.GetSelection(), c.selection);
+    }
 }
 
 TEST_F(PresetInfoViewerTest, ARefusedRenameShowsWhyAndRestoresTheName)
