@@ -8,7 +8,7 @@
 
 #include <set>
 #include <string>
-#include <utility>
+#include <tuple>
 #include <vector>
 
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
@@ -26,7 +26,8 @@ namespace
 
 using Velkaro::JuceVelkaroLib::MessagePopup;
 using Velkaro::JuceVelkaroLib::SmartFilledBank;
-using Entries = std::vector<std::pair<int, std::string>>;
+// A menu entry: its id, its text and the glyph of its icon.
+using Entries = std::vector<std::tuple<int, std::string, juce::juce_wchar>>;
 
 class BankColumnTest : public PresetBrowserViewFixture
 {
@@ -52,7 +53,11 @@ protected:
             return {};
         Entries entries;
         for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
-            entries.emplace_back(it.getItem().itemID, it.getItem().text.toStdString());
+        {
+            const auto* icon = dynamic_cast<const juce::DrawableText*>(it.getItem().image.get());
+            const juce::juce_wchar glyph = icon != nullptr ? icon->getText()[0] : 0;
+            entries.emplace_back(it.getItem().itemID, it.getItem().text.toStdString(), glyph);
+        }
         return entries;
     }
 
@@ -90,9 +95,13 @@ TEST_F(BankColumnTest, FactoryBanksHaveNoMenuOtherFactoryPacksOnlyDeleteAndUserB
     } cases[] = {
         {"Factory", {}},
         {"Brimsel Factory", {}},
-        {"Basics", {{1, "Delete bank Basics"}}},
-        {"Mine", {{1, "Delete bank Mine"}, {2, "Rename bank Mine"}, {3, "Export bank Mine"}}},
-        {"Zed's", {{1, "Delete bank Zed's"}, {2, "Rename bank Zed's"}, {3, "Export bank Zed's"}}},
+        {"Basics", {{1, "Delete bank Basics", 0xEA0A}}},
+        {"Mine",
+         {{1, "Delete bank Mine", 0xEA0A}, {2, "Rename bank Mine", 0xE9FE}, {3, "Export bank Mine", 0xEA1A}}},
+        {"Zed's",
+         {{1, "Delete bank Zed's", 0xEA0A},
+          {2, "Rename bank Zed's", 0xE9FE},
+          {3, "Export bank Zed's", 0xEA1A}}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MenuOf(c.bank), c.entries) << c.bank;
@@ -184,6 +193,9 @@ TEST_F(BankColumnTest, RenamingChecksTheNewNameAndRefusesWithTheReason)
         {"", "name cannot be empty."},
         {" Mine", "name cannot start or end with a space."},
         {"Mine.", "name cannot start or end with a dot."},
+        {".Mine", "name cannot start or end with a dot."},
+        {"Mine ", "name cannot start or end with a space."},
+        {"con", "name cannot be used because it's reserved by the system."},
         {"Mine", ""},
     };
     for (const auto& c : cases)
@@ -204,6 +216,21 @@ TEST_F(BankColumnTest, RenamingChecksTheNewNameAndRefusesWithTheReason)
         const auto& items = mController->GetPacksController().GetItems();
         EXPECT_NE(std::find(items.begin(), items.end(), "Mine"), items.end()) << "the bank keeps its name";
     }
+}
+
+// Detached from its packs controller, a column offers only the delete entry
+// and neither confirmation does anything.
+TEST_F(BankColumnTest, WithoutAPacksControllerOnlyDeleteIsOfferedAndNoConfirmationActs)
+{
+    mColumn->OnBankMenuChosen(SmartFilledBank::kMenuDelete, "Mine", "Packs Filter Mine");
+    auto& dialog = RenameTo("Mine", "Ours");
+    mColumn->SetColumnController(nullptr);
+    EXPECT_EQ(MenuOf("Mine"), (Entries{{1, "Delete bank Mine", 0xEA0A}}));
+    EXPECT_FALSE(mColumn->OnDeleteConfirmed());
+    EXPECT_FALSE(mColumn->OnRenameConfirmed(dialog)) << "the dialog stays open";
+    const auto& items = mController->GetPacksController().GetItems();
+    EXPECT_NE(std::find(items.begin(), items.end(), "Mine"), items.end());
+    EXPECT_EQ(std::find(items.begin(), items.end(), "Ours"), items.end());
 }
 
 } // namespace

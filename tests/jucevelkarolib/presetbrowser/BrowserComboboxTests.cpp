@@ -384,6 +384,44 @@ TEST_F(BrowserComboboxTest, EllipsisSlotsLeaveAPlainBoxAlone)
     EXPECT_EQ(mCombo->GetTextBox()->getWidth(), 180);
 }
 
+// The element's item type picks the menu, and whatever the type the box
+// takes a name of any length, only of the preset-name characters.
+TEST_F(BrowserComboboxTest, TheItemTypeIsReadAndTheBoxTakesOnlyNameCharactersOfAnyLength)
+{
+    const struct
+    {
+        const char* attribute;
+        unsigned itemType;
+    } cases[] = {
+        {"Types", 0u},
+        {"Packs", 1u},
+        {"packs", 2u},
+        {"Presets", 2u},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.attribute);
+        if (mCombo != nullptr)
+            mCombo->RemoveListener(&mOwner);
+        mCombo = nullptr;
+        mBuilder.reset();
+        mRoot = std::make_unique<SmartComponent>("root");
+        mBuilder = std::make_unique<TestBuilder>(mRoot.get(), 0);
+        mBuilder->SetFactoryRegistries(&mComponents, &mActions);
+        mBuilder->GetShared().mPresetManager = &mManager;
+        ASSERT_NO_FATAL_FAILURE(BuildCombo(c.attribute));
+        EXPECT_EQ(mCombo->GetItemType(), c.itemType);
+        juce::TextEditor& editor = mCombo->GetTextBox()->GetEditor();
+        editor.setText({}, false);
+        const std::string longName(100, 'b');
+        editor.insertTextAtCaret(juce::String(longName));
+        EXPECT_EQ(editor.getText().toStdString(), longName);
+        editor.setText({}, false);
+        editor.insertTextAtCaret(juce::String("A (1) & {x}.[y]_-' ,;:*/"));
+        EXPECT_EQ(editor.getText().toStdString(), "A (1) & {x}.[y]_-' ");
+    }
+}
+
 // ---------------------------------------------------------------- refused GUIs
 
 struct ComboBadGuiCase

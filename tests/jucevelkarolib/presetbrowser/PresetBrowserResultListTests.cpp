@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "jucevelkarolib/src/declarativeui/RenderContext.h"
 #include "jucevelkarolib/src/preset/PresetData.h"
 #include "jucevelkarolib/src/presetbrowser/views/DropPresetComponent.h"
 #include "jucevelkarolib/src/presetbrowser/views/PresetBrowserResultList.h"
 #include "jucevelkarolib/src/presetbrowser/views/PresetBrowserResultListHeader.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/viewports/ZoomableComponent.h"
+#include "tests/support/LogCapture.h"
 
 namespace BuilderTest
 {
@@ -663,8 +665,10 @@ TEST_F(DropPresetTest, OnePresetDropsOnASlotAndSeveralOnlyEnterADragOnlyTarget)
     part->itemDragExit(fromList);
     EXPECT_EQ(part->GetCurrentColour().getARGB(), 0xFF111111u) << "the rest colour";
     part->itemDragEnter(fromList);
+    Velkaro::Testing::LogCapture log(mDataRoot.GetPath(), "LogInRelease 1\ngui notice\n");
     part->itemDropped(fromList);
     const std::string path = mController->GetResultRows()[1].mPath;
+    EXPECT_TRUE(log.Contains("gui", "notice", "drop on slot 2 preset " + path));
     EXPECT_EQ(mHeard, (TextList{"DragEnter()", "DragIsOver(1)", "DragExit()", "DragIsOver(0)", "DragEnter()",
                                 "DragIsOver(1)", "SlotToLoad(" + path + ",2)"}));
     EXPECT_EQ(part->GetCurrentColour().getARGB(), 0xFF111111u);
@@ -722,13 +726,20 @@ struct HeaderJournal : PresetBrowserResultListHeader::IListener
     TextList mHeard;
 };
 
-std::string HeaderElement(const std::string& attributes, const std::string& favorites = "button")
+// The header with its two buttons, each of the element given (none when
+// empty).
+std::string HeaderElement(const std::string& attributes, const std::string& favorites = "button",
+                          const std::string& featured = "button")
 {
+    const auto child = [](const std::string& element, const char* title)
+    {
+        return element.empty() ? std::string()
+                               : "<" + element + " title=\"" + title + R"(" x="0" y="0" w="20" h="20"/>)";
+    };
     return std::string("<") + Views::kResultListHeaderElement +
            R"( title="PRL Header" x="0" y="0" w="400" h="30" )" + kListSettings + " " + attributes + ">" +
-           "<" + favorites + R"( title="PRL Header Favorites Button" x="0" y="0" w="20" h="20"/>)" +
-           R"(<button title="PRL Header Featured Button" x="0" y="0" w="20" h="20"/>)" + "</" +
-           Views::kResultListHeaderElement + ">";
+           child(favorites, "PRL Header Favorites Button") + child(featured, "PRL Header Featured Button") +
+           "</" + Views::kResultListHeaderElement + ">";
 }
 
 class PresetBrowserResultListHeaderTest : public PresetBrowserViewFixture
@@ -779,12 +790,80 @@ TEST_F(PresetBrowserResultListHeaderTest, TwoOrThreeColumnsWithTheirLabels)
     }
 }
 
-TEST_F(PresetBrowserResultListHeaderTest, AHeaderWithoutItsFavouritesButtonIsNotBuilt)
+TEST_F(PresetBrowserResultListHeaderTest, AHeaderWithoutEitherOfItsButtonsIsNotBuilt)
 {
-    EXPECT_FALSE(BuildBody(HeaderElement("", "smartcomponent")));
-    EXPECT_NE(mBuilder->GetLastError().find("PRL component is missing : PRL Header Favorites Button"),
-              std::string::npos)
-        << mBuilder->GetLastError();
+    const struct
+    {
+        const char* favorites;
+        const char* featured;
+        const char* message;
+    } cases[] = {
+        {"smartcomponent", "button", "PRL component is missing : PRL Header Favorites Button"},
+        {"", "button", "PRL component is missing : PRL Header Favorites Button"},
+        {"button", "smartcomponent", "PRL component is missing : PRL Header Featured Button"},
+        {"button", "", "PRL component is missing : PRL Header Featured Button"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.favorites) + " / " + c.featured);
+        mBuilder.reset();
+        mRoot = std::make_unique<SmartComponent>("root");
+        mBuilder = std::make_unique<TestBuilder>(mRoot.get(), 0);
+        mBuilder->SetFactoryRegistries(&mComponents, &mActions);
+        mBuilder->GetShared().mPresetManager = &mManager;
+        EXPECT_FALSE(BuildBody(HeaderElement("", c.favorites, c.featured)));
+        EXPECT_NE(mBuilder->GetLastError().find(c.message), std::string::npos) << mBuilder->GetLastError();
+    }
+}
+
+// The featured button keeps 40 pixels of the render scale left of the
+// name column's end.
+TEST_F(PresetBrowserResultListHeaderTest, AtRenderScaleTwoTheFeaturedButtonSits40PixelsFurtherLeft)
+{
+    ASSERT_TRUE(BuildBody(HeaderElement(""))) << mBuilder->GetLastError();
+    PresetBrowserResultListHeader* header = Header();
+    const int atOne = header->GetFeaturedButton()->getX();
+    UI::RenderContext context;
+    context.scale = 2.0f;
+    header->SetRenderContext(&context);
+    header->UpdateChildBounds();
+    const int atTwo = header->GetFeaturedButton()->getX();
+    header->SetRenderContext(nullptr);
+    EXPECT_EQ(atOne - atTwo, 40);
+}
+
+// The third column takes the choice asked for, the first when it has no
+// such choice, and the listeners hear the choice asked for; -1 leaves it.
+TEST_F(PresetBrowserResultListHeaderTest, ResettingTheColumnsSetsTheThirdColumnsChoice)
+{
+    ASSERT_TRUE(BuildBody(HeaderElement(""))) << mBuilder->GetLastError();
+    PresetBrowserResultListHeader* header = Header();
+    HeaderJournal journal;
+    header->AddFilterListener(&journal);
+    const struct
+    {
+        int choice;
+        int selected;
+        TextList heard;
+    } cases[] = {
+        {0, 0, {"item 2 0 0"}},
+        {1, 1, {"item 2 1 0"}},
+        {-1, 1, {}},
+        {2, 0, {"item 2 2 0"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.choice);
+        header->SetSelectedItem(2, 1);
+        header->SetSelectedItem(0, 0);
+        header->SelectColumn(1);
+        journal.mHeard.clear();
+        header->ResetColumns(c.choice);
+        EXPECT_EQ(header->GetSelectedItem(2), c.selected);
+        EXPECT_EQ(journal.mHeard, c.heard);
+        EXPECT_EQ(header->GetSelectedColumn(), 0);
+    }
+    header->RemoveFilterListener(&journal);
 }
 
 TEST_F(PresetBrowserResultListHeaderTest, TheButtonsSwitchTheControllersOrderAndTellTheListeners)

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "jucevelkarolib/src/preset/PresetData.h"
 #include "jucevelkarolib/src/presetbrowser/DatabaseRowCallbacks.h"
 #include "jucevelkarolib/src/presetbrowser/EditableButton.h"
+#include "jucevelkarolib/src/presetbrowser/PacksController.h"
 #include "jucevelkarolib/src/presetbrowser/views/BrowserCombobox.h"
 #include "jucevelkarolib/src/presetbrowser/views/PresetBrowserResultList.h"
 #include "jucevelkarolib/src/presetbrowser/views/PresetInfoViewer.h"
@@ -26,6 +28,7 @@
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
 #include "tests/jucevelkarolib/presetbrowser/SqliteShell.h"
+#include "tests/support/LogCapture.h"
 
 namespace BuilderTest
 {
@@ -170,6 +173,38 @@ TEST_F(PresetInfoViewerTest, OnePresetShowsTheLoadedPresetWithItsKeyAndAnEnabled
     EXPECT_TRUE(mPanel->IsEditMode());
     EXPECT_TRUE(Box(Views::kNameEditor).isEnabled());
     EXPECT_TRUE(Box(Views::kCommentsEditor).isEnabled());
+}
+
+// A multi preset loaded locks every editor and hides the favourite button;
+// a single one leaves them to the permission rule and shows it.
+TEST_F(PresetInfoViewerTest, ALoadedMultiPresetLocksTheEditorsAndHidesTheFavouriteButton)
+{
+    const struct
+    {
+        int mode;
+        bool editable;
+        const char* favorite;
+    } cases[] = {
+        {0, true, "ShowHideFavorite(1)"},
+        {1, false, "ShowHideFavorite(0)"},
+    };
+    MakeCurrent("Delta");
+    ASSERT_NE(BuildPanel(), nullptr);
+    Listen(*mPanel, Views::kShowHideFavorite);
+    Listen(*mPanel, Views::kDisableEdit);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        mManager.GetCurrentPresetRef().mId.mMode = c.mode;
+        CallSlot<UI::e_void_void>(*mPanel, Views::kUpdateInfo);
+        mHeard.clear();
+        mPanel->UpdateEditState();
+        const bool disabled = std::find(mHeard.begin(), mHeard.end(), "DisableEdit()") != mHeard.end();
+        EXPECT_EQ(disabled, !c.editable);
+        EXPECT_NE(std::find(mHeard.begin(), mHeard.end(), c.favorite), mHeard.end());
+        for (const char* editor : {Views::kNameEditor, Views::kCommentsEditor, Views::kSoundDesignerEditor})
+            EXPECT_EQ(Box(editor).isEnabled(), c.editable) << editor;
+    }
 }
 
 // What typing can put into each field: its length limit, the name
@@ -329,6 +364,32 @@ TEST_F(PresetInfoViewerTest, AnEditIsWrittenToTheRowAndTheFileWithoutTheModified
     EXPECT_EQ(read.mId.mName, "Delta Two");
     EXPECT_EQ(read.mId.mComment, "warm and low");
     EXPECT_EQ(Sql("SELECT name FROM Preset_Id WHERE key_id = 5;"), "Echo") << "no other preset changes";
+}
+
+// Presets moved out of the bank the packs column shows would vanish from
+// the results: the filters are cleared then, and only then.
+TEST_F(PresetInfoViewerTest, APresetMovedOutOfTheSelectedBankClearsTheFilters)
+{
+    const struct
+    {
+        const char* pack;
+        std::set<std::string> selection;
+    } cases[] = {
+        {"Mine", {"Mine"}},
+        {"Zed's", {}},
+    };
+    MakeCurrent("Delta");
+    ASSERT_NE(BuildPanel(), nullptr);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pack);
+        CallSlot<UI::e_void_void>(*mPanel, Views::kUpdateInfo);
+        Lib::PacksController& packs = mController->GetPacksController();
+        packs.SetSelectedItems({"Mine"}, false);
+        Box(Views::kPackSelector).SetText(c.pack);
+        ASSERT_TRUE(mPanel->SaveChanges());
+        EXPECT_EQ(packs.GetSelection(), c.selection);
+    }
 }
 
 TEST_F(PresetInfoViewerTest, ARefusedRenameShowsWhyAndRestoresTheName)
@@ -713,10 +774,55 @@ TEST_F(PresetInfoViewerTest, APanelWithoutItsFavouriteButtonIsNotBuilt)
         << mBuilder->GetLastError();
 }
 
+// Each child the panel cannot do without, named otherwise in the GUI: the
+// build stops and says which one is missing.
+TEST_F(PresetInfoViewerTest, APanelWithoutAMandatoryChildIsNotBuilt)
+{
+    const struct
+    {
+        const char* child;
+        const char* message;
+    } cases[] = {
+        {Views::kCharacteristicsView,
+         "Mandatory component preset_viewer_characteristics for the characteristics not found"},
+        {Views::kStylesSet,
+         "Mandatory component Characteristics Set Styles for the characteristics not found"},
+        {Views::kGenresSet,
+         "Mandatory component Characteristics Set Genres for the characteristics not found"},
+        {Views::kCharacteristicsSet,
+         "Mandatory component Characteristics Set Characteristics for the characteristics not found"},
+        {Views::kNameEditor, "Mandatory component Preset Name Editor not found"},
+        {Views::kSoundDesignerEditor, "Mandatory component Preset Sound Designer Editor not found"},
+        {Views::kCommentsEditor, "Mandatory component Preset Comments Editor not found"},
+        {Views::kTypeSelector, "Mandatory component Preset Type Selector not found"},
+        {Views::kPackSelector, "Mandatory component Preset Pack Selector not found"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.child);
+        std::string gui = InfoGui(true);
+        const std::string title = std::string("title=\"") + c.child + "\"";
+        const std::size_t at = gui.find(title);
+        ASSERT_NE(at, std::string::npos);
+        gui.replace(at, title.size(), std::string("title=\"") + c.child + " elsewhere\"");
+        mBuilder.reset();
+        mRoot = std::make_unique<SmartComponent>("root");
+        mBuilder = std::make_unique<TestBuilder>(mRoot.get(), 0);
+        mBuilder->SetFactoryRegistries(&mComponents, &mActions);
+        mBuilder->GetShared().mPresetManager = &mManager;
+        EXPECT_FALSE(BuildBody(gui));
+        EXPECT_NE(mBuilder->GetLastError().find(c.message), std::string::npos) << mBuilder->GetLastError();
+    }
+}
+
 TEST_F(PresetInfoViewerTest, WithoutTagComponentsThePanelBuildsAndShowsNoTags)
 {
     MakeCurrent("Delta");
+    Velkaro::Testing::LogCapture log(mDataRoot.GetPath(), "LogInRelease 1\ngui notice\n");
     ASSERT_NE(BuildPanel(false), nullptr);
+    EXPECT_TRUE(
+        log.Contains("gui", "notice", "Component preset_viewer_tags not found. Tags will not be displayed."));
+    EXPECT_TRUE(log.Contains("gui", "notice", "Component Tags Set not found. Tags will not be displayed."));
     CallSlot<UI::e_void_void>(*mPanel, Views::kUpdateInfo);
     CallSlot<UI::e_void_void>(*mPanel, Views::kSaveChanges);
     EXPECT_EQ(Sql("SELECT COUNT(*) FROM Preset_Tags;"), "0");
