@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -403,6 +404,46 @@ TEST_F(ProjectViews, ThePanelShowsTheCurrentProjectAndOffersItsMenu)
     }
 }
 
+
+TEST_F(ProjectViews, ThePanelsPopupsCarryTheirTitlesNamesAndAnswers)
+{
+    ASSERT_TRUE(BuildProjects()) << mBuilder->GetLastError();
+    Projects().RefreshProjects();
+    const struct
+    {
+        const char* mWhat;
+        void (ProjectComponent::*mAction)();
+        const char* mTitle;
+        const char* mName;
+        bool mAfterASave;
+    } cases[] = {
+        // Nothing stored as current: saving asks for a name first.
+        {"save before any project", &ProjectComponent::SaveProject, "Save As", " Copy", false},
+        {"new before any project", &ProjectComponent::NewProject, "New Playlist", "", false},
+        {"save as", &ProjectComponent::SaveProjectAs, "Save As", "Evening Copy", true},
+        {"new", &ProjectComponent::NewProject, "New Playlist", "", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        if (c.mAfterASave && Projects().GetCurrentProjectName().empty())
+            Saved("Evening", {"Live"});
+        Popup()->Hide({});
+        (Panel()->*c.mAction)();
+        ASSERT_TRUE(Popup()->isVisible());
+        EXPECT_EQ(Popup()->GetTitle()->GetText(), c.mTitle);
+        EXPECT_EQ(Popup()->GetNameEditor()->GetValue(), c.mName);
+    }
+    EXPECT_EQ(std::count(mManager.mEvents.begin(), mManager.mEvents.end(), "Concert=New"), 2);
+
+    Popup()->Hide({});
+    Panel()->PromptSaveBeforeAction("Save first ?", {});
+    ASSERT_TRUE(Message()->isVisible());
+    EXPECT_EQ(Message()->GetTitleWidget()->GetText(), "Warning");
+    EXPECT_EQ(Message()->GetMessageWidget()->GetText(), "Save first ?");
+    EXPECT_EQ(Message()->GetButton(0)->GetText(), "Yes");
+    EXPECT_EQ(Message()->GetButton(1)->GetText(), "No");
+}
 TEST_F(ProjectViews, AnImportedProjectIsSelectedInTheList)
 {
     ASSERT_TRUE(BuildProjects()) << mBuilder->GetLastError();
@@ -470,6 +511,7 @@ TEST_F(ProjectViews, LeavingAModifiedProjectAlwaysAsksFirst)
     ASSERT_TRUE(Message()->isVisible());
     Answer(1);
     EXPECT_EQ(Projects().GetCurrentProjectName(), "Demo Playlist");
+    EXPECT_EQ(Playlists().GetSelectedEntry(), 1) << "the demo opens on its second row";
 }
 
 TEST_F(ProjectViews, RenamingSavesUnderTheNewNameThenDeletesTheOldOne)
