@@ -455,7 +455,6 @@ z.close()
     }
 }
 
-
 TEST_F(ProjectStore, AnArchiveWhoseFolderHasAnotherNameLoadsUnderTheArchivesName)
 {
     MakePlaylist("Live", {"Bell"});
@@ -482,8 +481,8 @@ with zipfile.ZipFile(source) as zin, zipfile.ZipFile(target, 'w', zipfile.ZIP_DE
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.mFolder);
-        ASSERT_EQ(Python(repack, {Projects().GetProjectFilePath("Gig"), Projects().GetProjectFilePath(c.mArchive),
-                                  c.mFolder}),
+        ASSERT_EQ(Python(repack, {Projects().GetProjectFilePath("Gig"),
+                                  Projects().GetProjectFilePath(c.mArchive), c.mFolder}),
                   "");
         ASSERT_TRUE(Projects().CreateNewProject(std::string("Empty before ") + c.mArchive, true, false));
         ASSERT_NE(Shown(), saved);

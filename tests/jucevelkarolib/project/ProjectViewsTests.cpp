@@ -404,7 +404,6 @@ TEST_F(ProjectViews, ThePanelShowsTheCurrentProjectAndOffersItsMenu)
     }
 }
 
-
 TEST_F(ProjectViews, ThePanelsPopupsCarryTheirTitlesNamesAndAnswers)
 {
     ASSERT_TRUE(BuildProjects()) << mBuilder->GetLastError();
