@@ -596,10 +596,15 @@ TEST_F(ProjectViews, TheListShowsOneRowPerProjectAndOpensDeletesAndMarks)
     EXPECT_EQ(Projects().GetCurrentProjectName(), "Gamma") << "posted, not run inside the click";
     ASSERT_TRUE(dialog_test::PumpUntil([&] { return Projects().GetCurrentProjectName() == "Alpha"; }));
     EXPECT_EQ(PlaylistNames(), std::vector<std::string>{"A"});
+    EXPECT_NE(std::find(mManager.mEvents.begin(), mManager.mEvents.end(), "Concert=Load"),
+              mManager.mEvents.end());
 
     // Deleting asks, names the project, and tells the views it is gone.
     mHeard.clear();
     list.DeleteProject("Alpha", true);
+    EXPECT_EQ(Message()->GetTitleWidget()->GetText(), "Warning");
+    EXPECT_EQ(Message()->GetButton(0)->GetText(), "Delete");
+    EXPECT_EQ(Message()->GetButton(1)->GetText(), "Cancel");
     EXPECT_EQ(
         Message()->GetMessageWidget()->GetText(),
         "Are you sure you want to delete Playlist \"Alpha\" ? This will delete any presets it contains. "
