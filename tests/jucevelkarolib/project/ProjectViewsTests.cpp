@@ -219,7 +219,10 @@ INSTANTIATE_TEST_SUITE_P(
         MissingCompanion{"MessagePopup", "MessagePopup", "Other MessagePopup",
                          "Mandatory component MessagePopup not found  in BrowserToolbarPreset"},
         MissingCompanion{"List", "Project List", "Other List",
-                         "Mandatory component Project List not found  in BrowserToolbarPreset"}),
+                         "Mandatory component Project List not found  in BrowserToolbarPreset"},
+        // The name popup's own companion.
+        MissingCompanion{"Panel", "Project Main Panel", "Other Panel",
+                         "Mandatory component Project Main Panel not found"}),
     [](const ::testing::TestParamInfo<MissingCompanion>& info) { return std::string(info.param.mName); });
 
 TEST_F(ProjectViews, APlaylistsFilterThatIsNoPlaylistViewStopsTheBuild)
