@@ -455,6 +455,42 @@ z.close()
     }
 }
 
+TEST_F(ProjectStore, AnArchiveWhoseFolderHasAnotherNameLoadsUnderTheArchivesName)
+{
+    MakePlaylist("Live", {"Bell"});
+    ASSERT_TRUE(Projects().SaveProjectAs("Gig"));
+    const std::vector<std::string> saved = Shown();
+    // The saved archive repacked with its top folder renamed, as an older
+    // release or a renamed file leaves it.
+    const std::string repack = R"(import sys, zipfile
+source, target, folder = sys.argv[1], sys.argv[2], sys.argv[3]
+with zipfile.ZipFile(source) as zin, zipfile.ZipFile(target, 'w', zipfile.ZIP_DEFLATED) as zout:
+    for info in zin.infolist():
+        data = zin.read(info)
+        info.filename = folder + info.filename[len('Gig.vplst'):]
+        zout.writestr(info, data)
+)";
+    const struct
+    {
+        const char* mFolder;
+        const char* mArchive;
+    } cases[] = {
+        {"Old Gig.bsconcert", "Stage"},
+        {"Other Gig.vplst", "Hall"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mFolder);
+        ASSERT_EQ(Python(repack, {Projects().GetProjectFilePath("Gig"),
+                                  Projects().GetProjectFilePath(c.mArchive), c.mFolder}),
+                  "");
+        ASSERT_TRUE(Projects().CreateNewProject(std::string("Empty before ") + c.mArchive, true, false));
+        ASSERT_NE(Shown(), saved);
+        EXPECT_TRUE(Projects().LoadProject(c.mArchive, false, true, false));
+        EXPECT_EQ(Projects().GetCurrentProjectName(), c.mArchive);
+        EXPECT_EQ(Shown(), saved);
+    }
+}
 TEST_F(ProjectStore, ALoadThatCannotRestoreKeepsTheCurrentPlaylists)
 {
     MakePlaylist("Live", {"Bell"});

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -218,7 +219,10 @@ INSTANTIATE_TEST_SUITE_P(
         MissingCompanion{"MessagePopup", "MessagePopup", "Other MessagePopup",
                          "Mandatory component MessagePopup not found  in BrowserToolbarPreset"},
         MissingCompanion{"List", "Project List", "Other List",
-                         "Mandatory component Project List not found  in BrowserToolbarPreset"}),
+                         "Mandatory component Project List not found  in BrowserToolbarPreset"},
+        // The name popup's own companion.
+        MissingCompanion{"Panel", "Project Main Panel", "Other Panel",
+                         "Mandatory component Project Main Panel not found"}),
     [](const ::testing::TestParamInfo<MissingCompanion>& info) { return std::string(info.param.mName); });
 
 TEST_F(ProjectViews, APlaylistsFilterThatIsNoPlaylistViewStopsTheBuild)
@@ -403,6 +407,45 @@ TEST_F(ProjectViews, ThePanelShowsTheCurrentProjectAndOffersItsMenu)
     }
 }
 
+TEST_F(ProjectViews, ThePanelsPopupsCarryTheirTitlesNamesAndAnswers)
+{
+    ASSERT_TRUE(BuildProjects()) << mBuilder->GetLastError();
+    Projects().RefreshProjects();
+    const struct
+    {
+        const char* mWhat;
+        void (ProjectComponent::*mAction)();
+        const char* mTitle;
+        const char* mName;
+        bool mAfterASave;
+    } cases[] = {
+        // Nothing stored as current: saving asks for a name first.
+        {"save before any project", &ProjectComponent::SaveProject, "Save As", " Copy", false},
+        {"new before any project", &ProjectComponent::NewProject, "New Playlist", "", false},
+        {"save as", &ProjectComponent::SaveProjectAs, "Save As", "Evening Copy", true},
+        {"new", &ProjectComponent::NewProject, "New Playlist", "", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        if (c.mAfterASave && Projects().GetCurrentProjectName().empty())
+            Saved("Evening", {"Live"});
+        Popup()->Hide({});
+        (Panel()->*c.mAction)();
+        ASSERT_TRUE(Popup()->isVisible());
+        EXPECT_EQ(Popup()->GetTitle()->GetText(), c.mTitle);
+        EXPECT_EQ(Popup()->GetNameEditor()->GetValue(), c.mName);
+    }
+    EXPECT_EQ(std::count(mManager.mEvents.begin(), mManager.mEvents.end(), "Concert=New"), 2);
+
+    Popup()->Hide({});
+    Panel()->PromptSaveBeforeAction("Save first ?", {});
+    ASSERT_TRUE(Message()->isVisible());
+    EXPECT_EQ(Message()->GetTitleWidget()->GetText(), "Warning");
+    EXPECT_EQ(Message()->GetMessageWidget()->GetText(), "Save first ?");
+    EXPECT_EQ(Message()->GetButton(0)->GetText(), "Yes");
+    EXPECT_EQ(Message()->GetButton(1)->GetText(), "No");
+}
 TEST_F(ProjectViews, AnImportedProjectIsSelectedInTheList)
 {
     ASSERT_TRUE(BuildProjects()) << mBuilder->GetLastError();
@@ -470,6 +513,7 @@ TEST_F(ProjectViews, LeavingAModifiedProjectAlwaysAsksFirst)
     ASSERT_TRUE(Message()->isVisible());
     Answer(1);
     EXPECT_EQ(Projects().GetCurrentProjectName(), "Demo Playlist");
+    EXPECT_EQ(Playlists().GetSelectedEntry(), 1) << "the demo opens on its second row";
 }
 
 TEST_F(ProjectViews, RenamingSavesUnderTheNewNameThenDeletesTheOldOne)
@@ -555,10 +599,15 @@ TEST_F(ProjectViews, TheListShowsOneRowPerProjectAndOpensDeletesAndMarks)
     EXPECT_EQ(Projects().GetCurrentProjectName(), "Gamma") << "posted, not run inside the click";
     ASSERT_TRUE(dialog_test::PumpUntil([&] { return Projects().GetCurrentProjectName() == "Alpha"; }));
     EXPECT_EQ(PlaylistNames(), std::vector<std::string>{"A"});
+    EXPECT_NE(std::find(mManager.mEvents.begin(), mManager.mEvents.end(), "Concert=Load"),
+              mManager.mEvents.end());
 
     // Deleting asks, names the project, and tells the views it is gone.
     mHeard.clear();
     list.DeleteProject("Alpha", true);
+    EXPECT_EQ(Message()->GetTitleWidget()->GetText(), "Warning");
+    EXPECT_EQ(Message()->GetButton(0)->GetText(), "Delete");
+    EXPECT_EQ(Message()->GetButton(1)->GetText(), "Cancel");
     EXPECT_EQ(
         Message()->GetMessageWidget()->GetText(),
         "Are you sure you want to delete Playlist \"Alpha\" ? This will delete any presets it contains. "
