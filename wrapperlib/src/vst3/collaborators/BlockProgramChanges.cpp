@@ -5,6 +5,8 @@
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -16,12 +18,11 @@ using namespace Steinberg;
 
 namespace
 {
-// Its address tells the threads apart while they live.
-thread_local char tThreadToken = 0;
-
+// Tells the threads apart while they live. The thread's own handle, read
+// from its control block: no thread-local look-up on the audio path.
 std::uintptr_t ThisThreadToken() noexcept
 {
-    return reinterpret_cast<std::uintptr_t>(&tThreadToken);
+    return static_cast<std::uintptr_t>(pthread_self());
 }
 
 // Calls visit(id, value) for each parameter of the block but the program's
@@ -52,7 +53,11 @@ bool VisitHostValuesFrom(Vst::IParameterChanges* changes, std::int32_t from,
 
 void BlockProgramChanges::NoteRealTimeThread() noexcept
 {
-    mRealTimeThread.store(ThisThreadToken(), std::memory_order_relaxed);
+    // Written only when the host's thread changes: the line the message
+    // thread reads stays unwritten block after block.
+    if (const std::uintptr_t token = ThisThreadToken();
+        mRealTimeThread.load(std::memory_order_relaxed) != token)
+        mRealTimeThread.store(token, std::memory_order_relaxed);
 }
 
 bool BlockProgramChanges::IsRealTimeThread() const noexcept
