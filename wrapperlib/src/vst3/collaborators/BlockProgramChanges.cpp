@@ -18,11 +18,15 @@ using namespace Steinberg;
 
 namespace
 {
-// Tells the threads apart while they live. The thread's own handle, read
-// from its control block: no thread-local look-up on the audio path.
+// Tells the threads apart while they live: the thread's own pointer, read
+// from its register, with no thread-local look-up or call on the audio path.
 std::uintptr_t ThisThreadToken() noexcept
 {
+#if defined(__x86_64__) || defined(__aarch64__)
+    return reinterpret_cast<std::uintptr_t>(__builtin_thread_pointer());
+#else
     return static_cast<std::uintptr_t>(pthread_self());
+#endif
 }
 
 // Calls visit(id, value) for each parameter of the block but the program's
@@ -160,6 +164,10 @@ BlockProgramChanges::Change BlockProgramChanges::TakeHeld() noexcept
     if (held && mPrograms.DropCount() == mHeldDrops)
         return held;
     mCarried.Clear();
+    // Read before it is taken: a block with no program told leaves the line
+    // the message thread writes unwritten.
+    if (mTold.load(std::memory_order_acquire) == kNoTold)
+        return Change{};
     const std::uint64_t toldBits = mTold.exchange(kNoTold, std::memory_order_acq_rel);
     if (toldBits == kNoTold)
         return Change{};
