@@ -1037,6 +1037,90 @@ TEST(ProcessDataManager, AssignedControllerScalesIntoItsRange)
     EXPECT_NEAR(q.record.mParamChanges[0].mValue, 0.2f + 0.4f * 0.5f, 0.01f);
 }
 
+// A block that follows a stretch of blocks that brought nothing (empty
+// lists of values and notes, nothing queued) takes what it brings in that
+// very block: a host value, an assigned controller's value (which needs the
+// controller table the idle blocks never looked at), a note on the chosen
+// channel, and a value the message thread queued.
+TEST(ProcessDataManager, ABlockAfterAnIdleStretchTakesWhatItBrings)
+{
+    enum class Brings
+    {
+        HostValue,
+        AssignedController,
+        Note,
+        QueuedValue
+    };
+    const Brings cases[] = {Brings::HostValue, Brings::AssignedController, Brings::Note, Brings::QueuedValue};
+    for (const Brings brings : cases)
+    {
+        Queues q;
+        q.params.mFirstCC = 100;
+        for (int i = 0; i < 3000; ++i)
+            q.params.Add(0, false, "CC" + std::to_string(i), "", HostingParamInfo{});
+        ASSERT_TRUE(q.store.mMidi.SetMIDICCAssigned(q.gain, 7, 1, false));
+        q.store.mMidi.SetAssignmentRange(7, 1, 0.2f, 0.6f);
+        q.store.mMidi.SetAssignmentTakeoverMode(7, 1, 0);
+        HostingParamInfo channel;
+        channel.processorIndex = -1;
+        const uint32_t channelId = q.params.Add(0, true, "MidiChannel", "", channel);
+        q.params.mMidiChannelParam = channelId;
+        q.store.mValues[channelId] = 3.0f / 16.0f;
+        HostParameterChanges none;
+        for (int block = 0; block < 20; ++block)
+        {
+            HostAudio idle(64);
+            idle.data.inputParameterChanges = &none;
+            q.Block(idle);
+            ASSERT_EQ(q.record.mParamChangeCount + q.record.mEventCount, 0u);
+        }
+        HostAudio audio(64);
+        HostParameterChanges changes;
+        audio.data.inputParameterChanges = &changes;
+        const float queued = 0.75f;
+        switch (brings)
+        {
+        case Brings::HostValue:
+            changes.Add(q.gain, {{0, 0.25}});
+            break;
+        case Brings::AssignedController:
+            changes.Add(100 + 7 + 130 * 1, {{0, 0.5}});
+            break;
+        case Brings::Note:
+            audio.events.NoteOn(2, 60, 1.0f);
+            break;
+        case Brings::QueuedValue:
+            ASSERT_TRUE(q.processData.PushParamDataFromProcessorNotify(q.gain, &queued, 4, q.slots));
+            break;
+        }
+        q.Block(audio);
+        const int which = static_cast<int>(brings);
+        switch (brings)
+        {
+        case Brings::HostValue:
+            ASSERT_EQ(q.record.mParamChangeCount, 1u) << which;
+            EXPECT_EQ(q.record.mParamChanges[0].mId, 0u) << which;
+            EXPECT_NEAR(q.record.mParamChanges[0].mValue, 0.25f, 0.01f) << which;
+            break;
+        case Brings::AssignedController:
+            ASSERT_EQ(q.record.mParamChangeCount, 1u) << which;
+            EXPECT_EQ(q.record.mParamChanges[0].mId, 0u) << which;
+            EXPECT_NEAR(q.record.mParamChanges[0].mValue, 0.2f + 0.4f * 0.5f, 0.01f) << which;
+            break;
+        case Brings::Note:
+            EXPECT_EQ(q.record.mEventCount, 1u) << which;
+            break;
+        case Brings::QueuedValue:
+        {
+            float engine = 0.0f;
+            ASSERT_TRUE(q.slots.GetHandler(0)->GetParameter(0, engine)) << which;
+            EXPECT_EQ(engine, queued) << which;
+            break;
+        }
+        }
+    }
+}
+
 // A controller that must first catch the parameter (hook or scale) waits
 // for it in real time; a host rendering offline moves no controller by hand,
 // so there its values apply at once.

@@ -71,6 +71,11 @@ bool ProcessDataManager::TearDownSlot(uint32_t slot, VelkaroProcessData& record,
     const bool leavesWork = LeavesWorkForTheTick(storage, record, handler);
     QueueEngineNotifications(slot, storage, record);
     IHardwareMidiOutput* hardware = mOutputMidi.load(std::memory_order_acquire);
+    // Only the engine's values and the block's notes feed the hardware
+    // output: a block with neither has nothing to wake it for.
+    const bool feedsHardware =
+        hardware != nullptr &&
+        (record.mOutputParamChangeCount != 0 || record.mEventCount != 0 || record.mOutputEventCount != 0);
     QueueEngineValues(slot, storage, record, handler, hardware);
     ReleaseDataChanges(slot, record);
     if (handler != nullptr)
@@ -79,7 +84,7 @@ bool ProcessDataManager::TearDownSlot(uint32_t slot, VelkaroProcessData& record,
     if (host.outputEvents != nullptr && IsMidiOutputEnabled() && record.mOutputEvents != nullptr)
         SendOutputNotes(*host.outputEvents, record);
     PushKeyboardDisplay(slot, record);
-    if (hardware != nullptr)
+    if (feedsHardware)
         hardware->WakeUpIfPending();
     // Counted once what it queued is in, and before the look at the
     // sleeping flag: either the tick going to sleep sees this block or

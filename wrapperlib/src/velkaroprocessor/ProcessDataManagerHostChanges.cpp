@@ -246,6 +246,10 @@ bool ProcessDataManager::TakeHostChanges(Steinberg::Vst::IParameterChanges* chan
 {
     if (changes == nullptr || mParams == nullptr)
         return true;
+    // A block without host values looks nothing up.
+    const int32_t queues = changes->getParameterCount();
+    if (queues < 1)
+        return true;
 
     HostChangeContext context;
     context.mFirstCC = mParams->GetFirstMIDICCHelperVstIndex(0);
@@ -254,7 +258,6 @@ bool ProcessDataManager::TakeHostChanges(Steinberg::Vst::IParameterChanges* chan
     context.mFanOut =
         mOwner != nullptr && (context.mMapping == nullptr || !context.mMapping->IsAnyMappingEdit());
     bool result = true;
-    const int32_t queues = changes->getParameterCount();
     for (int32_t q = 0; q < queues; ++q)
     {
         Steinberg::Vst::IParamValueQueue* queue = changes->getParameterData(q);

@@ -255,6 +255,9 @@ void ProcessDataManager::TakeHostEvents(Steinberg::Vst::IEventList& events, Velk
                                         uint32_t slot) noexcept
 {
     const int32_t count = events.getEventCount();
+    // A block without notes reads no channel selection.
+    if (count < 1)
+        return;
     const int32_t room = std::max<int32_t>(0, static_cast<int32_t>(kBlockMidiCapacity - record.mEventCount));
     const bool overflow = count > room;
     int32_t othersAllowed = count;

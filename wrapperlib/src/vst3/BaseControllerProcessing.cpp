@@ -480,7 +480,8 @@ void BaseController::BlockRendering::NoteHostBlock(BaseController& self, const V
 {
     // The first block of a run wakes the tick that prepares the programs,
     // and the program worker, which prepares them while no loop ticks.
-    if (!self.mProcessStarted.exchange(true, std::memory_order_relaxed))
+    if (!self.mProcessStarted.load(std::memory_order_relaxed) &&
+        !self.mProcessStarted.exchange(true, std::memory_order_relaxed))
     {
         self.WakeEngineOutputTick();
         self.mPrepareWithoutLoop.store(true, std::memory_order_release);

@@ -5,6 +5,8 @@
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -16,12 +18,15 @@ using namespace Steinberg;
 
 namespace
 {
-// Its address tells the threads apart while they live.
-thread_local char tThreadToken = 0;
-
+// Tells the threads apart while they live: the thread's own pointer, read
+// from its register, with no thread-local look-up or call on the audio path.
 std::uintptr_t ThisThreadToken() noexcept
 {
-    return reinterpret_cast<std::uintptr_t>(&tThreadToken);
+#if defined(__x86_64__) || defined(__aarch64__)
+    return reinterpret_cast<std::uintptr_t>(__builtin_thread_pointer());
+#else
+    return static_cast<std::uintptr_t>(pthread_self());
+#endif
 }
 
 // Calls visit(id, value) for each parameter of the block but the program's
@@ -52,7 +57,11 @@ bool VisitHostValuesFrom(Vst::IParameterChanges* changes, std::int32_t from,
 
 void BlockProgramChanges::NoteRealTimeThread() noexcept
 {
-    mRealTimeThread.store(ThisThreadToken(), std::memory_order_relaxed);
+    // Written only when the host's thread changes: the line the message
+    // thread reads stays unwritten block after block.
+    if (const std::uintptr_t token = ThisThreadToken();
+        mRealTimeThread.load(std::memory_order_relaxed) != token)
+        mRealTimeThread.store(token, std::memory_order_relaxed);
 }
 
 bool BlockProgramChanges::IsRealTimeThread() const noexcept
@@ -155,6 +164,10 @@ BlockProgramChanges::Change BlockProgramChanges::TakeHeld() noexcept
     if (held && mPrograms.DropCount() == mHeldDrops)
         return held;
     mCarried.Clear();
+    // Read before it is taken: a block with no program told leaves the line
+    // the message thread writes unwritten.
+    if (mTold.load(std::memory_order_acquire) == kNoTold)
+        return Change{};
     const std::uint64_t toldBits = mTold.exchange(kNoTold, std::memory_order_acq_rel);
     if (toldBits == kNoTold)
         return Change{};
