@@ -72,6 +72,7 @@ struct BaseController::BlockRendering
     static bool RenderBlock(BaseController& self, Vst::ProcessData& data,
                             const BlockProgramChanges::Change& change) noexcept;
     // A real-time block's program change: the prepared program handed over, else handed on.
+    static bool MessageThreadLoadsAnother(const BaseController& self) noexcept;
     static bool RenderRealTimeProgramChange(BaseController& self, Vst::ProcessData& data,
                                             const BlockProgramChanges::Change& change) noexcept;
     // A prepared program the block cannot hand the engine: held for a later block.
@@ -612,14 +613,19 @@ bool BaseController::BlockRendering::RenderBlock(BaseController& self, Vst::Proc
                                    });
 }
 
+// The message thread loads another program than the one the engine holds
+// aside (a load that follows that one, the values it sends the engine of its
+// own, locked against loads, is not another).
+bool BaseController::BlockRendering::MessageThreadLoadsAnother(const BaseController& self) noexcept
+{
+    return self.mLoadingPreset.load(std::memory_order_acquire) &&
+           !self.mLoadFollowsEngine.load(std::memory_order_acquire);
+}
+
 bool BaseController::BlockRendering::RenderRealTimeProgramChange(
     BaseController& self, Vst::ProcessData& data, const BlockProgramChanges::Change& change) noexcept
 {
-    // The message thread loads no other program meanwhile (a load that
-    // follows one the engine holds aside, the values it sends the
-    // engine of its own, locked against loads, included).
-    const bool loading = self.mLoadingPreset.load(std::memory_order_acquire) &&
-                         !self.mLoadFollowsEngine.load(std::memory_order_acquire);
+    const bool loading = MessageThreadLoadsAnother(self);
     if (const EngineProgram* program =
             self.mCollab->mProgramChanges.PreparedOnceLoaded(change.mTag, change.mValue);
         program != nullptr && !self.IsApplyingState())
