@@ -77,6 +77,16 @@ struct Queues
         record.mInputs = inputs;
     }
 
+    // The MIDI controller helpers from id 100 on (3,000 of them, slot 0), and
+    // controller 7 on channel 1 assigned to the gain; true when it took.
+    bool AssignControllerSevenToTheGain()
+    {
+        params.mFirstCC = 100;
+        for (int i = 0; i < 3000; ++i)
+            params.Add(0, false, "CC" + std::to_string(i), "", HostingParamInfo{});
+        return store.mMidi.SetMIDICCAssigned(gain, 7, 1, false);
+    }
+
     // Sets up slot 0's record from a host block.
     void Block(HostAudio& audio) { processData.SetUpVelkaroProcessData(audio.data, record, 0, slots); }
 
@@ -1018,12 +1028,9 @@ TEST(ProcessDataManager, MidiChannelSelectionFiltersHostNotes)
 TEST(ProcessDataManager, AssignedControllerScalesIntoItsRange)
 {
     Queues q;
-    q.params.mFirstCC = 100;
-    for (int i = 0; i < 3000; ++i)
-        q.params.Add(0, false, "CC" + std::to_string(i), "", HostingParamInfo{});
     // Controller 7 on channel 1 drives the gain between 0.2 and 0.6, without
     // takeover.
-    ASSERT_TRUE(q.store.mMidi.SetMIDICCAssigned(q.gain, 7, 1, false));
+    ASSERT_TRUE(q.AssignControllerSevenToTheGain());
     q.store.mMidi.SetAssignmentRange(7, 1, 0.2f, 0.6f);
     q.store.mMidi.SetAssignmentTakeoverMode(7, 1, 0);
     HostAudio audio(64);
@@ -1055,10 +1062,7 @@ TEST(ProcessDataManager, ABlockAfterAnIdleStretchTakesWhatItBrings)
     for (const Brings brings : cases)
     {
         Queues q;
-        q.params.mFirstCC = 100;
-        for (int i = 0; i < 3000; ++i)
-            q.params.Add(0, false, "CC" + std::to_string(i), "", HostingParamInfo{});
-        ASSERT_TRUE(q.store.mMidi.SetMIDICCAssigned(q.gain, 7, 1, false));
+        ASSERT_TRUE(q.AssignControllerSevenToTheGain());
         q.store.mMidi.SetAssignmentRange(7, 1, 0.2f, 0.6f);
         q.store.mMidi.SetAssignmentTakeoverMode(7, 1, 0);
         HostingParamInfo channel;
@@ -1137,10 +1141,7 @@ TEST(ProcessDataManager, CatchingControllersApplyAtOnceOffline)
     {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " offline " << c.offline);
         Queues q;
-        q.params.mFirstCC = 100;
-        for (int i = 0; i < 3000; ++i)
-            q.params.Add(0, false, "CC" + std::to_string(i), "", HostingParamInfo{});
-        ASSERT_TRUE(q.store.mMidi.SetMIDICCAssigned(q.gain, 7, 1, false));
+        ASSERT_TRUE(q.AssignControllerSevenToTheGain());
         q.store.mMidi.SetGlobalTakeoverMode(c.mode);
         q.store.mValues[q.gain] = 0.25f; // far from where the controller stands
         q.processData.InitSlotParameterCache(0);
@@ -1162,10 +1163,7 @@ TEST(ProcessDataManager, CatchingControllersApplyAtOnceOffline)
 TEST(ProcessDataManager, ARelativeControllerStepsFromTheValueTheMessageThreadLastSent)
 {
     Queues q;
-    q.params.mFirstCC = 100;
-    for (int i = 0; i < 3000; ++i)
-        q.params.Add(0, false, "CC" + std::to_string(i), "", HostingParamInfo{});
-    ASSERT_TRUE(q.store.mMidi.SetMIDICCAssigned(q.gain, 7, 1, false));
+    ASSERT_TRUE(q.AssignControllerSevenToTheGain());
     q.store.mMidi.SetAssignmentRelative(7, 1, true, false);
     q.store.mMidi.SetAssignmentTakeoverMode(7, 1, 0);
     q.store.mValues[q.gain] = 0.25f; // the value the mirror starts from
