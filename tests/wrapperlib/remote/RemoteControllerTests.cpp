@@ -781,14 +781,22 @@ TEST_F(RemoteConsoleTest, ImportStoresEachPresetOfTheBundleOnce)
     presets[0].mId.mPackName = "Console Pack";
     presets[0].mId.mName = "Imported Once";
     ASSERT_TRUE(JuceVelkaroLib::PresetBundle::Export(bundle, presets, nullptr));
+    // A repeated run finds the earlier runs' copies stored under renamed
+    // packs: only the files this import adds count.
+    const auto storedFiles = [&]
+    {
+        std::vector<std::string> stored;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(
+                 mPlugin->GetConsoleLink().GetConsolePresetManager()->mPresetsRootFolder, error))
+            if (entry.is_regular_file() && entry.path().filename() == "Imported Once")
+                stored.push_back(entry.path().string());
+        return stored;
+    };
+    const std::size_t before = storedFiles().size();
     EXPECT_EQ(mConsole->ExecuteCommand("import \"" + bundle + "\""), "");
-    std::vector<std::string> stored;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(
-             mPlugin->GetConsoleLink().GetConsolePresetManager()->mPresetsRootFolder, error))
-        if (entry.is_regular_file() && entry.path().filename() == "Imported Once")
-            stored.push_back(entry.path().string());
-    ASSERT_EQ(stored.size(), 1u) << (stored.empty() ? std::string() : stored.back());
+    const std::vector<std::string> stored = storedFiles();
+    ASSERT_EQ(stored.size(), before + 1) << (stored.empty() ? std::string() : stored.back());
 }
 
 // A load while another instance still builds the preset index the two
