@@ -131,9 +131,9 @@ class HostedPlayer
 {
 public:
     explicit HostedPlayer(juce::AudioPluginInstance& instance)
-        : mInstance(instance),
-          mBuffer(std::max(2, std::max(instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels())),
-                  kBlock)
+        : mInstance(instance), mBuffer(std::max(2, std::max(instance.getTotalNumInputChannels(),
+                                                            instance.getTotalNumOutputChannels())),
+                                       kBlock)
     {
     }
 
@@ -260,7 +260,12 @@ void BM_HostedInstancesToSound(benchmark::State& state)
         state.counters["threads"] = Velkaro::Testing::ProcessThreads();
     }
 }
-BENCHMARK(BM_HostedInstancesToSound)->Arg(1)->Arg(10)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostedInstancesToSound)
+    ->Arg(1)
+    ->Arg(10)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_HostedPacedIdleBlocks(benchmark::State& state)
 {
