@@ -546,8 +546,8 @@ TEST_F(KeyboardZoneFixture, VoiceStartsAlternateTheSignOfTheirAlternateSource)
         bool legato;
         float expected; // source 9 of the voice after the start
     };
-    const Case starts[] = {{3, false, 1.0f}, {7, false, -1.0f}, {3, true, 1.0f},
-                           {0, false, 1.0f}, {3, false, -1.0f}};
+    const Case starts[] = {
+        {3, false, 1.0f}, {7, false, -1.0f}, {3, true, 1.0f}, {0, false, 1.0f}, {3, false, -1.0f}};
     auto& mods = mZone->Get<Zone::kModulations>();
     for (const Case& c : starts)
     {
