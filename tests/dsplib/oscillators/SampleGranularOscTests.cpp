@@ -993,6 +993,88 @@ TEST_F(SampleGranularOscTest, EmptyingTheSlotStopsTheGrainsAtOnce)
     EXPECT_EQ(osc->GetLiveGrainCount(0), 0u);
 }
 
+// Each grain's random pitch: two draws x1, x2 give r = (x1 + x2) x 50,
+// -(x1 + x2) x 50 or (x1 - x2) x 100 by the arrow mode, and "RandomPitch" 1
+// turns 37 r, held to +-3600, into hundredths of semitones: 0..36, -36..0 or
+// -36..36. The grain's step over the block's rate is its pitch ratio.
+TEST_F(SampleGranularOscTest, RandomPitchSpansItsArrowsRange)
+{
+    const struct
+    {
+        float arrow;
+        double lowest, highest; // the semitone range of the arrow mode
+    } cases[] = {{0.0f, 0.0, 36.0}, {1.0f, -36.0, 0.0}, {2.0f, -36.0, 36.0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "arrow " << c.arrow);
+        NewOsc(0x5EEDu);
+        auto sample = MakeSine(440.0f, kSampleGranularOscRate, 96000);
+        osc->SetSample(sample.get(), 0);
+        PlayableSlot(0, 440.0f);
+        DenseGrains(20.0f);
+        Own(P::kRandomPitch, 1.0f);
+        OwnPlain(P::kRandomPitchArrow, c.arrow);
+        osc->Reset(false);
+        double lowest = 1e9;
+        double highest = -1e9;
+        for (int block = 0; block < 3000; ++block)
+        {
+            osc->Process(rig.Block());
+            const Grain* grain = osc->GetNewestGrain(0);
+            if (grain == nullptr)
+                continue;
+            const double semitones = 12.0 * std::log2(std::fabs(grain->mStep) /
+                                                      std::fabs(static_cast<double>(osc->GetPlaybackRate())));
+            lowest = std::min(lowest, semitones);
+            highest = std::max(highest, semitones);
+        }
+        EXPECT_GE(lowest, c.lowest - 1e-3);
+        EXPECT_LE(highest, c.highest + 1e-3);
+        // The draws reach across most of the range.
+        EXPECT_LT(lowest, c.lowest + 0.2 * (c.highest - c.lowest));
+        EXPECT_GT(highest, c.highest - 0.2 * (c.highest - c.lowest));
+    }
+}
+
+// "RandomDirection" is the share of grains that play in the slot's
+// direction: 1 plays every grain forward, 0 every grain backward (its step
+// negated), for a reversed slot too.
+TEST_F(SampleGranularOscTest, RandomDirectionSetsTheShareOfForwardGrains)
+{
+    const struct
+    {
+        float direction;
+        float reverse;
+        bool forward;
+    } cases[] = {{1.0f, 0.0f, true}, {0.0f, 0.0f, false}, {1.0f, 1.0f, true}, {0.0f, 1.0f, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "direction " << c.direction << ", reverse " << c.reverse);
+        NewOsc(0xD1CEu);
+        auto sample = MakeSine(440.0f, kSampleGranularOscRate, 96000);
+        osc->SetSample(sample.get(), 0);
+        PlayableSlot(0, 440.0f);
+        DenseGrains(20.0f);
+        Own(P::kRandomDirection, c.direction);
+        Own(P::kSlotReverse, c.reverse);
+        Own(P::kStart, 0.5f);
+        osc->Reset(false);
+        int grains = 0;
+        for (int block = 0; block < 400; ++block)
+        {
+            osc->Process(rig.Block());
+            const Grain* grain = osc->GetNewestGrain(0);
+            if (grain == nullptr)
+                continue;
+            ++grains;
+            ASSERT_EQ(grain->mForward, c.forward);
+            // A forward grain steps the way the slot plays (the rate's sign).
+            ASSERT_EQ(grain->mStep * osc->GetPlaybackRate() > 0.0, c.forward);
+        }
+        EXPECT_GT(grains, 0);
+    }
+}
+
 TEST_F(SampleGranularOscTest, SmallestGrainCountHoldsAtMostFourGrains)
 {
     auto sample = MakeSine(440.0f, kSampleGranularOscRate, 44100);
