@@ -1075,6 +1075,111 @@ TEST_F(SampleGranularOscTest, RandomDirectionSetsTheShareOfForwardGrains)
     }
 }
 
+// The eight grain envelopes as published, with b the "EnvelopeParam" and
+// b' = 0.999 b + 0.001, in exact arithmetic; x runs 0..1 over the grain and
+// t is the distance travelled (for the percussive shape's attack).
+double ExactEnvelope(int32_t shape, double b, double x, double t, double length, double attack)
+{
+    const double bp = 0.999 * b + 0.001;
+    const double twoPi = 2.0 * std::numbers::pi;
+    switch (shape)
+    {
+    case 0:
+    {
+        const double a = 0.998 * b + 0.001;
+        return x <= a ? x / a : (x - 1.0) / (a - 1.0);
+    }
+    case 1:
+    {
+        const double a = bp / 2.0;
+        return x < a ? x / a : (x > 1.0 - a ? (1.0 - x) / a : 1.0);
+    }
+    case 2:
+    {
+        const double a = bp / 2.0;
+        if (x < a)
+            return 0.5 + 0.5 * std::sin(twoPi * (x / bp + 0.75));
+        if (x > 1.0 - a)
+            return 0.5 + 0.5 * std::sin(twoPi * ((1.0 - x) / bp + 0.75));
+        return 1.0;
+    }
+    case 3:
+        return std::exp2(-0.7213475 * (16.0 / (bp * bp)) * (x - 0.5) * (x - 0.5));
+    case 4:
+    {
+        const double y = (x - 0.5) * 31.415928 * (0.9 * b + 0.1);
+        double w = 1.0;
+        if (x < 0.1)
+            w = 0.5 + 0.5 * std::sin(twoPi * (5.0 * x + 0.75));
+        else if (x > 0.9)
+            w = 0.5 + 0.5 * std::sin(twoPi * (5.0 * (1.0 - x) + 0.75));
+        return y == 0.0 ? 1.0 : w * std::sin(y) / y;
+    }
+    case 5:
+        return (std::exp(10.0 * bp * x) - 1.0) / (std::exp(10.0 * bp) - 1.0);
+    case 6:
+        return (std::exp(10.0 * bp * (1.0 - x)) - 1.0) / (std::exp(10.0 * bp) - 1.0);
+    default:
+    {
+        if (t < attack)
+            return t / attack;
+        if (t >= length)
+            return 0.0;
+        const double y = (t - attack) / (length - attack);
+        return 1.0 + (1.0 - std::exp(-10.0 * bp * y)) / (std::exp(-10.0 * bp) - 1.0);
+    }
+    }
+}
+
+// Every grain follows the envelope its trigger chose, read block by block
+// from the newest grain (its last value and where in the grain it was
+// taken), within the error of the engine's fast exponential and sine.
+TEST_F(SampleGranularOscTest, GrainsFollowTheirEnvelopeShape)
+{
+    // The fast sine's slope at 0 is 0.987: the sinc is 1.3 % low at its
+    // centre.
+    const struct
+    {
+        int32_t shape;
+        float b;
+        double tolerance;
+    } cases[] = {{0, 0.3f, 4e-3},   {0, 0.8f, 4e-3}, {1, 0.4f, 4e-3}, {2, 0.6f, 4e-3}, {3, 0.5f, 4e-3},
+                 {4, 0.5f, 1.5e-2}, {5, 0.3f, 4e-3}, {6, 0.3f, 4e-3}, {7, 0.5f, 4e-3}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "envelope " << c.shape << ", b " << c.b);
+        NewOsc(0xE11Eu);
+        auto sample = MakeSine(440.0f, kSampleGranularOscRate, 96000);
+        osc->SetSample(sample.get(), 0);
+        PlayableSlot(0, 440.0f);
+        // Grains of 6 ms, one every 7.8 ms: the newest grain lives out its
+        // whole envelope before the next one starts.
+        DenseGrains(6.0f);
+        Own(P::kEnvelope, static_cast<float>(c.shape) / 8.0f + 0.01f);
+        OwnPlain(P::kEnvelopeParam, c.b);
+        osc->Reset(false);
+        int early = 0;
+        int late = 0;
+        for (int block = 0; block < 600; ++block)
+        {
+            osc->Process(rig.Block());
+            const Grain* grain = osc->GetNewestGrain(0);
+            if (grain == nullptr || grain->mRelease)
+                continue;
+            // The value was taken one step before the envelope position.
+            const double t = grain->mEnvelopePosition - grain->mStep - grain->mFirstPosition;
+            const double length = grain->mLength;
+            const double expected = ExactEnvelope(c.shape, c.b, std::clamp(t / length, 0.0, 1.0), t, length,
+                                                  osc->GetAttackLength());
+            ASSERT_NEAR(grain->mEnvelopeValue, expected, c.tolerance) << "x " << t / length;
+            ++(t < 0.5 * length ? early : late);
+        }
+        // Both halves of the grains were looked at.
+        EXPECT_GT(early, 50);
+        EXPECT_GT(late, 50);
+    }
+}
+
 TEST_F(SampleGranularOscTest, SmallestGrainCountHoldsAtMostFourGrains)
 {
     auto sample = MakeSine(440.0f, kSampleGranularOscRate, 44100);
