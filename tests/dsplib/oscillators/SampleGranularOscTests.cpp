@@ -1204,6 +1204,42 @@ TEST_F(SampleGranularOscTest, SmallestGrainCountHoldsAtMostFourGrains)
     EXPECT_EQ(most, 4u);
 }
 
+// The largest "MaxGrains" (256, a limit of 257): a trigger below the limit
+// starts one grain, or a left and a right grain in pan mode 1, so a pool
+// reaches 257 grains, or 258 (its capacity) in pan mode 1, and never more.
+TEST_F(SampleGranularOscTest, LargestGrainCountFillsThePoolToItsCapacityInPanModeOne)
+{
+    const struct
+    {
+        float panMode;
+        uint32_t most;
+    } cases[] = {{0.0f, 257u}, {1.0f, 258u}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "pan mode " << c.panMode);
+        NewOsc();
+        auto sample = MakeSine(440.0f, kSampleGranularOscRate, 96000);
+        osc->SetSample(sample.get(), 0);
+        PlayableSlot(0, 440.0f);
+        DenseGrains(2000.0f);
+        OwnPlain(P::kMaxGrains, 9.0f);
+        OwnPlain(P::kPanMode, c.panMode);
+        // Four times the tempo: a trigger every 3.9 ms, far more than the
+        // pool holds within a grain's 2 s.
+        rig.Block().mTempo = 480.0f;
+        osc->Reset(false);
+        uint32_t most = 0;
+        for (int block = 0; block < 2600 && most < c.most; ++block)
+        {
+            osc->Process(rig.Block());
+            most = std::max(most, osc->GetLiveGrainCount(0));
+            ASSERT_LE(osc->GetLiveGrainCount(0), c.most);
+        }
+        EXPECT_EQ(osc->GetGrainLimit(), 257u);
+        EXPECT_EQ(most, c.most);
+    }
+}
+
 // Every own parameter at both ends of its range, and at plain values no
 // mapping can produce, with each effect and both playback modes: the output
 // stays finite (and the sanitizer build sees no bad index or conversion).
