@@ -296,6 +296,57 @@ TEST_F(SampleGranularOscTest, SamplePickAndRoundRobinChooseAmongLoadedSlots)
     }
 }
 
+// In granular mode the round-robin counter steps before every grain, so
+// with two loaded slots successive grains alternate between them; the
+// random mode picks only loaded slots and, over many grains, each of them.
+TEST_F(SampleGranularOscTest, GranularSlotModesPickASlotPerGrain)
+{
+    const struct
+    {
+        float mode;
+        bool alternates;
+    } cases[] = {{4.0f, true}, {5.0f, false}};
+    auto sample = MakeSine(440.0f, kSampleGranularOscRate, 20000);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode);
+        NewOsc();
+        for (uint32_t slot : {0u, 3u})
+        {
+            osc->SetSample(sample.get(), slot);
+            PlayableSlot(slot, 440.0f);
+        }
+        DenseGrains(50.0f);
+        OwnPlain(P::kSampleMode, c.mode);
+        osc->Reset(false);
+        std::vector<uint32_t> slots;
+        const Grain* last = nullptr;
+        for (int block = 0; block < 800; ++block)
+        {
+            osc->Process(rig.Block());
+            const Grain* grain = osc->GetNewestGrain(0);
+            if (grain != nullptr && grain != last)
+                slots.push_back(grain->mSlot);
+            last = grain;
+        }
+        ASSERT_GT(slots.size(), 20u);
+        uint32_t changes = 0;
+        for (size_t i = 0; i < slots.size(); ++i)
+        {
+            ASSERT_TRUE(slots[i] == 0u || slots[i] == 3u) << slots[i];
+            if (i > 0 && slots[i] != slots[i - 1])
+                ++changes;
+        }
+        if (c.alternates)
+            EXPECT_EQ(changes, slots.size() - 1);
+        else
+        {
+            EXPECT_GT(changes, 0u);
+            EXPECT_LT(changes, slots.size() - 1);
+        }
+    }
+}
+
 // -------------------------------------------------------------------------
 // Playback set-up
 
