@@ -158,9 +158,10 @@ bool Phaser::Prepare(ProcessBlock&) noexcept
             ClampPlain(GetOwnParameterRecord(kStereo).GetPlainValue(), 0.0f, kMaxSpreadDegrees));
     if (IsOwnParameterChanged(kLFOWaveform))
     {
-        // An index past the LFO's six waveforms keeps the one in use.
+        // The truncated index selects one of the LFO's six waveforms; an
+        // index past them keeps the one in use.
         const float plain = GetOwnParameterRecord(kLFOWaveform).GetPlainValue();
-        if (plain >= 0.0f && plain < static_cast<float>(LFO::kSampleAndHold + 1))
+        if (plain > -1.0f && plain < static_cast<float>(LFO::kSampleAndHold + 1))
             mWaveform = PlainToIndex(plain, LFO::kSampleAndHold);
         GetLFO().SetParameterPlain(LFO::kWaveform, static_cast<float>(mWaveform));
     }

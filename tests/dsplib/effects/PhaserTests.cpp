@@ -355,6 +355,103 @@ TEST(PhaserSweep, WithoutSweepBothChannelsUseTheStaticCoefficient)
     EXPECT_EQ(phaser.GetCoefficient(1), phaser.GetStaticCoefficient());
 }
 
+// Each modulation input reaches its own parameter. A settled constant input
+// of 1 passes the all-pass chain at its DC gain 1/(1 - f), so the output
+// (1 + g c / (1 - f)) / (1 + g) shows which of "Gain" and "Feedback" moved;
+// the frequency offset moves both channels' coefficient to the one of the
+// offset break frequency.
+TEST(PhaserModulation, EachInputReachesItsParameter)
+{
+    const auto curve = [](double n)
+    { return 30.0 + (15000.0 - 30.0) * (std::exp(6.0 * n) - 1.0) / (std::exp(6.0) - 1.0); };
+    const auto coefficient = [](double f)
+    {
+        const double w = 2.0 * std::numbers::pi * f;
+        return (2.0 * kPhaserRate - w) / (2.0 * kPhaserRate + w);
+    };
+    const auto centre = [](double f)
+    { return std::log((f - 30.0) / (15000.0 - 30.0) * (std::exp(6.0) - 1.0) + 1.0) / 6.0; };
+    const struct
+    {
+        uint32_t input;
+        float gain, feedback, modulation;
+        double output;      // settled output for an input of 1
+        double coefficient; // settled coefficient of both channels
+    } cases[] = {
+        {Phaser::kGainInput, 0.0f, 0.0f, 1.0f, (1.0 + 1.05925) / 2.0, coefficient(740.0)},
+        {Phaser::kFeedbackInput, 1.0f, 0.0f, 0.4f, (1.0 + 1.00015 / 0.6) / 2.0, coefficient(740.0)},
+        {Phaser::kFrequencyOffsetInput, 1.0f, 0.0f, 0.1f, (1.0 + 1.05925) / 2.0,
+         coefficient(curve(centre(740.0) + 0.1))},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "input " << c.input);
+        Phaser phaser;
+        phaser.SetParameterMapping(Own(Phaser::kFreq), MappingTools::PotardMappingType::Exponential, false,
+                                   30.0f, 15000.0f, 6.0f);
+        phaser.SetParameterPlain(Own(Phaser::kFreq), 740.0f);
+        phaser.SetParameterPlain(Own(Phaser::kGain), c.gain);
+        phaser.SetParameterPlain(Own(Phaser::kFeedback), c.feedback);
+        phaser.SetSampleRate(kPhaserRate);
+        EffectRig rig(Phaser::kNumInputs, kPhaserRate);
+        rig.Modulate(c.input, c.modulation);
+        const Stereo out = rig.Run(phaser, std::vector<float>(48000, 1.0f), std::vector<float>(48000, 1.0f));
+        EXPECT_NEAR(out.left.back(), c.output, 1e-4);
+        EXPECT_NEAR(out.right.back(), c.output, 1e-4);
+        EXPECT_NEAR(phaser.GetCoefficient(0), c.coefficient, 1e-5);
+        EXPECT_NEAR(phaser.GetCoefficient(1), c.coefficient, 1e-5);
+    }
+}
+
+// Input 3 is the LFO's rate modulation: a sweep with it runs faster than the
+// same sweep without it.
+TEST(PhaserModulation, RateInputDrivesTheLfo)
+{
+    const auto sweep = [](bool modulated)
+    {
+        Phaser phaser;
+        phaser.SetParameterPlain(Own(Phaser::kFreq), 740.0f);
+        phaser.SetParameterPlain(Own(Phaser::kLFOAmount), 0.4f);
+        // The LFO's rate record is the identity: 0.2 Hz, 0.7 Hz modulated.
+        phaser.SetParameterPlain(IGenerator::kRateUnSynced, 0.2f);
+        phaser.SetSampleRate(kPhaserRate);
+        EffectRig rig(Phaser::kNumInputs, kPhaserRate);
+        if (modulated)
+            rig.Modulate(Phaser::kRateInput, 0.5f);
+        const std::vector<float> silence(rig.Frames(), 0.0f);
+        std::vector<float> coefficients;
+        for (int b = 0; b < 200; ++b)
+        {
+            rig.Run(phaser, silence, silence);
+            coefficients.push_back(phaser.GetCoefficient(0));
+        }
+        return coefficients;
+    };
+    EXPECT_NE(sweep(true), sweep(false));
+}
+
+// A change of the stage count clears the chain: after it, silence in gives
+// exact silence out, with no ring of the old stages' states.
+TEST(PhaserStages, AChangeOfTheStageCountClearsTheChain)
+{
+    for (const float stages : {2.0f, 12.0f})
+    {
+        Phaser phaser;
+        phaser.SetParameterPlain(Own(Phaser::kNPoles), 6.0f);
+        phaser.SetParameterPlain(Own(Phaser::kFreq), 300.0f);
+        phaser.SetParameterPlain(Own(Phaser::kFeedback), 0.7f);
+        phaser.SetParameterPlain(Own(Phaser::kGain), 1.0f);
+        phaser.SetSampleRate(kPhaserRate);
+        EffectRig rig(Phaser::kNumInputs, kPhaserRate);
+        rig.Run(phaser, Noise(4800, 0.5f), Noise(4800, 0.5f, 3));
+        phaser.SetParameterPlain(Own(Phaser::kNPoles), stages);
+        const Stereo out = rig.Run(phaser, std::vector<float>(480, 0.0f), std::vector<float>(480, 0.0f));
+        EXPECT_EQ(phaser.GetStageCount(), static_cast<uint32_t>(stages));
+        EXPECT_EQ(PeakOf(out.left), 0.0f) << stages;
+        EXPECT_EQ(PeakOf(out.right), 0.0f) << stages;
+    }
+}
+
 TEST(PhaserRanges, SteppedPlainValuesAreHeldToTheirRecords)
 {
     const struct
@@ -378,7 +475,7 @@ TEST(PhaserRanges, SteppedPlainValuesAreHeldToTheirRecords)
     {
         float plain;
         int32_t waveform;
-    } waves[] = {{3.0f, 3}, {9.0f, 3}, {kPhaserNaN, 3}, {-1.0f, 3}, {5.0f, 5}};
+    } waves[] = {{3.0f, 3}, {9.0f, 3}, {kPhaserNaN, 3}, {-1.0f, 3}, {5.0f, 5}, {-0.5f, 0}};
     Phaser phaser;
     phaser.SetSampleRate(kPhaserRate);
     EffectRig rig(Phaser::kNumInputs, kPhaserRate);

@@ -296,6 +296,57 @@ TEST_F(SampleGranularOscTest, SamplePickAndRoundRobinChooseAmongLoadedSlots)
     }
 }
 
+// In granular mode the round-robin counter steps before every grain, so
+// with two loaded slots successive grains alternate between them; the
+// random mode picks only loaded slots and, over many grains, each of them.
+TEST_F(SampleGranularOscTest, GranularSlotModesPickASlotPerGrain)
+{
+    const struct
+    {
+        float mode;
+        bool alternates;
+    } cases[] = {{4.0f, true}, {5.0f, false}};
+    auto sample = MakeSine(440.0f, kSampleGranularOscRate, 20000);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode);
+        NewOsc();
+        for (uint32_t slot : {0u, 3u})
+        {
+            osc->SetSample(sample.get(), slot);
+            PlayableSlot(slot, 440.0f);
+        }
+        DenseGrains(50.0f);
+        OwnPlain(P::kSampleMode, c.mode);
+        osc->Reset(false);
+        std::vector<uint32_t> slots;
+        const Grain* last = nullptr;
+        for (int block = 0; block < 800; ++block)
+        {
+            osc->Process(rig.Block());
+            const Grain* grain = osc->GetNewestGrain(0);
+            if (grain != nullptr && grain != last)
+                slots.push_back(grain->mSlot);
+            last = grain;
+        }
+        ASSERT_GT(slots.size(), 20u);
+        uint32_t changes = 0;
+        for (size_t i = 0; i < slots.size(); ++i)
+        {
+            ASSERT_TRUE(slots[i] == 0u || slots[i] == 3u) << slots[i];
+            if (i > 0 && slots[i] != slots[i - 1])
+                ++changes;
+        }
+        if (c.alternates)
+            EXPECT_EQ(changes, slots.size() - 1);
+        else
+        {
+            EXPECT_GT(changes, 0u);
+            EXPECT_LT(changes, slots.size() - 1);
+        }
+    }
+}
+
 // -------------------------------------------------------------------------
 // Playback set-up
 
@@ -993,6 +1044,193 @@ TEST_F(SampleGranularOscTest, EmptyingTheSlotStopsTheGrainsAtOnce)
     EXPECT_EQ(osc->GetLiveGrainCount(0), 0u);
 }
 
+// Each grain's random pitch: two draws x1, x2 give r = (x1 + x2) x 50,
+// -(x1 + x2) x 50 or (x1 - x2) x 100 by the arrow mode, and "RandomPitch" 1
+// turns 37 r, held to +-3600, into hundredths of semitones: 0..36, -36..0 or
+// -36..36. The grain's step over the block's rate is its pitch ratio.
+TEST_F(SampleGranularOscTest, RandomPitchSpansItsArrowsRange)
+{
+    const struct
+    {
+        float arrow;
+        double lowest, highest; // the semitone range of the arrow mode
+    } cases[] = {{0.0f, 0.0, 36.0}, {1.0f, -36.0, 0.0}, {2.0f, -36.0, 36.0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "arrow " << c.arrow);
+        NewOsc(0x5EEDu);
+        auto sample = MakeSine(440.0f, kSampleGranularOscRate, 96000);
+        osc->SetSample(sample.get(), 0);
+        PlayableSlot(0, 440.0f);
+        DenseGrains(20.0f);
+        Own(P::kRandomPitch, 1.0f);
+        OwnPlain(P::kRandomPitchArrow, c.arrow);
+        osc->Reset(false);
+        double lowest = 1e9;
+        double highest = -1e9;
+        for (int block = 0; block < 3000; ++block)
+        {
+            osc->Process(rig.Block());
+            const Grain* grain = osc->GetNewestGrain(0);
+            if (grain == nullptr)
+                continue;
+            const double semitones = 12.0 * std::log2(std::fabs(grain->mStep) /
+                                                      std::fabs(static_cast<double>(osc->GetPlaybackRate())));
+            lowest = std::min(lowest, semitones);
+            highest = std::max(highest, semitones);
+        }
+        EXPECT_GE(lowest, c.lowest - 1e-3);
+        EXPECT_LE(highest, c.highest + 1e-3);
+        // The draws reach across most of the range.
+        EXPECT_LT(lowest, c.lowest + 0.2 * (c.highest - c.lowest));
+        EXPECT_GT(highest, c.highest - 0.2 * (c.highest - c.lowest));
+    }
+}
+
+// "RandomDirection" is the share of grains that play in the slot's
+// direction: 1 plays every grain forward, 0 every grain backward (its step
+// negated), for a reversed slot too.
+TEST_F(SampleGranularOscTest, RandomDirectionSetsTheShareOfForwardGrains)
+{
+    const struct
+    {
+        float direction;
+        float reverse;
+        bool forward;
+    } cases[] = {{1.0f, 0.0f, true}, {0.0f, 0.0f, false}, {1.0f, 1.0f, true}, {0.0f, 1.0f, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "direction " << c.direction << ", reverse " << c.reverse);
+        NewOsc(0xD1CEu);
+        auto sample = MakeSine(440.0f, kSampleGranularOscRate, 96000);
+        osc->SetSample(sample.get(), 0);
+        PlayableSlot(0, 440.0f);
+        DenseGrains(20.0f);
+        Own(P::kRandomDirection, c.direction);
+        Own(P::kSlotReverse, c.reverse);
+        Own(P::kStart, 0.5f);
+        osc->Reset(false);
+        int grains = 0;
+        for (int block = 0; block < 400; ++block)
+        {
+            osc->Process(rig.Block());
+            const Grain* grain = osc->GetNewestGrain(0);
+            if (grain == nullptr)
+                continue;
+            ++grains;
+            ASSERT_EQ(grain->mForward, c.forward);
+            // A forward grain steps the way the slot plays (the rate's sign).
+            ASSERT_EQ(grain->mStep * osc->GetPlaybackRate() > 0.0, c.forward);
+        }
+        EXPECT_GT(grains, 0);
+    }
+}
+
+// The eight grain envelopes as published, with b the "EnvelopeParam" and
+// b' = 0.999 b + 0.001, in exact arithmetic; x runs 0..1 over the grain and
+// t is the distance travelled (for the percussive shape's attack).
+double ExactEnvelope(int32_t shape, double b, double x, double t, double length, double attack)
+{
+    const double bp = 0.999 * b + 0.001;
+    const double twoPi = 2.0 * std::numbers::pi;
+    switch (shape)
+    {
+    case 0:
+    {
+        const double a = 0.998 * b + 0.001;
+        return x <= a ? x / a : (x - 1.0) / (a - 1.0);
+    }
+    case 1:
+    {
+        const double a = bp / 2.0;
+        return x < a ? x / a : (x > 1.0 - a ? (1.0 - x) / a : 1.0);
+    }
+    case 2:
+    {
+        const double a = bp / 2.0;
+        if (x < a)
+            return 0.5 + 0.5 * std::sin(twoPi * (x / bp + 0.75));
+        if (x > 1.0 - a)
+            return 0.5 + 0.5 * std::sin(twoPi * ((1.0 - x) / bp + 0.75));
+        return 1.0;
+    }
+    case 3:
+        return std::exp2(-0.7213475 * (16.0 / (bp * bp)) * (x - 0.5) * (x - 0.5));
+    case 4:
+    {
+        const double y = (x - 0.5) * 31.415928 * (0.9 * b + 0.1);
+        double w = 1.0;
+        if (x < 0.1)
+            w = 0.5 + 0.5 * std::sin(twoPi * (5.0 * x + 0.75));
+        else if (x > 0.9)
+            w = 0.5 + 0.5 * std::sin(twoPi * (5.0 * (1.0 - x) + 0.75));
+        return y == 0.0 ? 1.0 : w * std::sin(y) / y;
+    }
+    case 5:
+        return (std::exp(10.0 * bp * x) - 1.0) / (std::exp(10.0 * bp) - 1.0);
+    case 6:
+        return (std::exp(10.0 * bp * (1.0 - x)) - 1.0) / (std::exp(10.0 * bp) - 1.0);
+    default:
+    {
+        if (t < attack)
+            return t / attack;
+        if (t >= length)
+            return 0.0;
+        const double y = (t - attack) / (length - attack);
+        return 1.0 + (1.0 - std::exp(-10.0 * bp * y)) / (std::exp(-10.0 * bp) - 1.0);
+    }
+    }
+}
+
+// Every grain follows the envelope its trigger chose, read block by block
+// from the newest grain (its last value and where in the grain it was
+// taken), within the error of the engine's fast exponential and sine.
+TEST_F(SampleGranularOscTest, GrainsFollowTheirEnvelopeShape)
+{
+    // The fast sine's slope at 0 is 0.987: the sinc is 1.3 % low at its
+    // centre.
+    const struct
+    {
+        int32_t shape;
+        float b;
+        double tolerance;
+    } cases[] = {{0, 0.3f, 4e-3},   {0, 0.8f, 4e-3}, {1, 0.4f, 4e-3}, {2, 0.6f, 4e-3}, {3, 0.5f, 4e-3},
+                 {4, 0.5f, 1.5e-2}, {5, 0.3f, 4e-3}, {6, 0.3f, 4e-3}, {7, 0.5f, 4e-3}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "envelope " << c.shape << ", b " << c.b);
+        NewOsc(0xE11Eu);
+        auto sample = MakeSine(440.0f, kSampleGranularOscRate, 96000);
+        osc->SetSample(sample.get(), 0);
+        PlayableSlot(0, 440.0f);
+        // Grains of 6 ms, one every 7.8 ms: the newest grain lives out its
+        // whole envelope before the next one starts.
+        DenseGrains(6.0f);
+        Own(P::kEnvelope, static_cast<float>(c.shape) / 8.0f + 0.01f);
+        OwnPlain(P::kEnvelopeParam, c.b);
+        osc->Reset(false);
+        int early = 0;
+        int late = 0;
+        for (int block = 0; block < 600; ++block)
+        {
+            osc->Process(rig.Block());
+            const Grain* grain = osc->GetNewestGrain(0);
+            if (grain == nullptr || grain->mRelease)
+                continue;
+            // The value was taken one step before the envelope position.
+            const double t = grain->mEnvelopePosition - grain->mStep - grain->mFirstPosition;
+            const double length = grain->mLength;
+            const double expected = ExactEnvelope(c.shape, c.b, std::clamp(t / length, 0.0, 1.0), t, length,
+                                                  osc->GetAttackLength());
+            ASSERT_NEAR(grain->mEnvelopeValue, expected, c.tolerance) << "x " << t / length;
+            ++(t < 0.5 * length ? early : late);
+        }
+        // Both halves of the grains were looked at.
+        EXPECT_GT(early, 50);
+        EXPECT_GT(late, 50);
+    }
+}
+
 TEST_F(SampleGranularOscTest, SmallestGrainCountHoldsAtMostFourGrains)
 {
     auto sample = MakeSine(440.0f, kSampleGranularOscRate, 44100);
@@ -1015,6 +1253,42 @@ TEST_F(SampleGranularOscTest, SmallestGrainCountHoldsAtMostFourGrains)
     }
     EXPECT_EQ(osc->GetGrainLimit(), 4u);
     EXPECT_EQ(most, 4u);
+}
+
+// The largest "MaxGrains" (256, a limit of 257): a trigger below the limit
+// starts one grain, or a left and a right grain in pan mode 1, so a pool
+// reaches 257 grains, or 258 (its capacity) in pan mode 1, and never more.
+TEST_F(SampleGranularOscTest, LargestGrainCountFillsThePoolToItsCapacityInPanModeOne)
+{
+    const struct
+    {
+        float panMode;
+        uint32_t most;
+    } cases[] = {{0.0f, 257u}, {1.0f, 258u}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "pan mode " << c.panMode);
+        NewOsc();
+        auto sample = MakeSine(440.0f, kSampleGranularOscRate, 96000);
+        osc->SetSample(sample.get(), 0);
+        PlayableSlot(0, 440.0f);
+        DenseGrains(2000.0f);
+        OwnPlain(P::kMaxGrains, 9.0f);
+        OwnPlain(P::kPanMode, c.panMode);
+        // Four times the tempo: a trigger every 3.9 ms, far more than the
+        // pool holds within a grain's 2 s.
+        rig.Block().mTempo = 480.0f;
+        osc->Reset(false);
+        uint32_t most = 0;
+        for (int block = 0; block < 2600 && most < c.most; ++block)
+        {
+            osc->Process(rig.Block());
+            most = std::max(most, osc->GetLiveGrainCount(0));
+            ASSERT_LE(osc->GetLiveGrainCount(0), c.most);
+        }
+        EXPECT_EQ(osc->GetGrainLimit(), 257u);
+        EXPECT_EQ(most, c.most);
+    }
 }
 
 // Every own parameter at both ends of its range, and at plain values no

@@ -535,6 +535,53 @@ TEST_F(KeyboardZoneFixture, PlayDirectionSetsTheSlotsLoopSwitches)
     }
 }
 
+// Every non-legato start writes the zone's alternating sign into the
+// voice's source 9 and flips it, whatever voice it is; a legato start
+// neither writes nor flips it.
+TEST_F(KeyboardZoneFixture, VoiceStartsAlternateTheSignOfTheirAlternateSource)
+{
+    struct Case
+    {
+        uint32_t voice;
+        bool legato;
+        float expected; // source 9 of the voice after the start
+    };
+    const Case starts[] = {
+        {3, false, 1.0f}, {7, false, -1.0f}, {3, true, 1.0f}, {0, false, 1.0f}, {3, false, -1.0f}};
+    auto& mods = mZone->Get<Zone::kModulations>();
+    for (const Case& c : starts)
+    {
+        mZone->StartVoice(c.voice, Velkaro::engine::NoteEntry{60, 100, 0}, c.legato);
+        EXPECT_EQ(mods.GetVoiceSourceRow(c.voice, Zone::kSourceAlternate)[0], c.expected)
+            << "voice " << c.voice << (c.legato ? " legato" : "");
+    }
+}
+
+// Releasing a looping voice hands its slot "LoopOn" the zone's
+// LoopInRelease; a voice that does not loop stays unlooped.
+TEST_F(KeyboardZoneFixture, ReleaseLeavesTheLoopUnlessLoopInReleaseIsOn)
+{
+    struct Case
+    {
+        float loop, loopInRelease;
+        float started, released; // the slot's "LoopOn" after start and after release
+    };
+    const Case cases[] = {{1, 0, 1, 0}, {1, 1, 1, 1}, {0, 1, 0, 0}, {0, 0, 0, 0}};
+    using Sampler = Velkaro::Processor::ZoneSampler;
+    const uint32_t loopOn = Sampler::SlotParameterIndex(0, Sampler::kSlotLoopOn);
+    for (const Case& c : cases)
+    {
+        Own(Tables::kLoop, c.loop);
+        Own(Tables::kLoopInRelease, c.loopInRelease);
+        Prepare();
+        mZone->StartVoice(5, Velkaro::engine::NoteEntry{64, 90, 0}, false);
+        auto& player = mZone->Get<Zone::kSampler>().GetClone(5);
+        EXPECT_FLOAT_EQ(player.GetParameter(loopOn), c.started) << c.loop << " " << c.loopInRelease;
+        mZone->ReleaseVoice(5);
+        EXPECT_FLOAT_EQ(player.GetParameter(loopOn), c.released) << c.loop << " " << c.loopInRelease;
+    }
+}
+
 TEST_F(KeyboardZoneFixture, RootNoteSetsTheSlotRootFrequency)
 {
     Own(Tables::kRootNote, 69.0f);
