@@ -937,6 +937,30 @@ TEST_F(BrowserToolbarPresetTest, TheReducedToolbarsMenuNumbersAndTicksItsFilters
     EXPECT_EQ(ticked(), std::vector<std::string>{"ALL"});
 }
 
+// A bank whose name holds a single quote filters like any other: once
+// chosen, the menu lists that bank's types only and the results are its
+// presets.
+TEST_F(BrowserToolbarPresetTest, ABankNameWithAQuoteNarrowsTheReducedToolbarsTypes)
+{
+    auto* toolbar =
+        dynamic_cast<SimpleBrowserToolbarPreset*>(BuildToolbar(SimpleBrowserToolbarPreset::kElement));
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    AttachBrowser();
+    juce::PopupMenu menu;
+    std::vector<std::string> banks, types;
+    toolbar->BuildFilterMenu(menu, banks, types);
+    const auto zed = std::find(banks.begin(), banks.end(), "Zed's");
+    ASSERT_NE(zed, banks.end());
+    toolbar->HandleFilterMenuResult(2 + static_cast<int>(zed - banks.begin()), banks, types);
+    juce::PopupMenu narrowed;
+    toolbar->BuildFilterMenu(narrowed, banks, types);
+    EXPECT_EQ(types, std::vector<std::string>{"Keys"});
+    std::vector<std::string> shown;
+    for (const auto& row : mController->GetResultRows())
+        shown.push_back(row.mId.mName);
+    EXPECT_EQ(shown, std::vector<std::string>{"Fox"});
+}
+
 // Only with "inline-delete" does the reduced toolbar's menu offer "Delete
 // current", and that asks first: "Cancel" keeps the preset, "Ok" deletes it,
 // and a factory preset outside sound-design mode is refused.
