@@ -27,6 +27,7 @@
 #include "jucevelkarolib/src/preset/PresetLoader.h"
 #include "jucevelkarolib/src/presetbrowser/BrowserToolbarPreset.h"
 #include "jucevelkarolib/src/presetbrowser/Database.h"
+#include "jucevelkarolib/src/presetbrowser/DatabaseRowCallbacks.h"
 #include "jucevelkarolib/src/presetbrowser/FilterColumnKinds.h"
 #include "jucevelkarolib/src/presetbrowser/IPresetBrowserView.h"
 #include "jucevelkarolib/src/presetbrowser/PacksController.h"
@@ -934,6 +935,101 @@ TEST_F(BrowserToolbarPresetTest, TheReducedToolbarsMenuNumbersAndTicksItsFilters
                   "DELETE FROM Preset_Id; DELETE FROM Packs; DELETE FROM Types_V2;"),
               0);
     EXPECT_EQ(ticked(), std::vector<std::string>{"ALL"});
+}
+
+// A bank whose name holds a single quote filters like any other: once
+// chosen, the menu lists that bank's types only and the results are its
+// presets.
+TEST_F(BrowserToolbarPresetTest, ABankNameWithAQuoteNarrowsTheReducedToolbarsTypes)
+{
+    auto* toolbar =
+        dynamic_cast<SimpleBrowserToolbarPreset*>(BuildToolbar(SimpleBrowserToolbarPreset::kElement));
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    AttachBrowser();
+    juce::PopupMenu menu;
+    std::vector<std::string> banks, types;
+    toolbar->BuildFilterMenu(menu, banks, types);
+    const auto zed = std::find(banks.begin(), banks.end(), "Zed's");
+    ASSERT_NE(zed, banks.end());
+    toolbar->HandleFilterMenuResult(2 + static_cast<int>(zed - banks.begin()), banks, types);
+    juce::PopupMenu narrowed;
+    toolbar->BuildFilterMenu(narrowed, banks, types);
+    EXPECT_EQ(types, std::vector<std::string>{"Keys"});
+    std::vector<std::string> shown;
+    for (const auto& row : mController->GetResultRows())
+        shown.push_back(row.mId.mName);
+    EXPECT_EQ(shown, std::vector<std::string>{"Fox"});
+}
+
+// Only with "inline-delete" does the reduced toolbar's menu offer "Delete
+// current", and that asks first: "Cancel" keeps the preset, "Ok" deletes it,
+// and a factory preset outside sound-design mode is refused.
+TEST_F(BrowserToolbarPresetTest, TheReducedToolbarsDeleteCurrentIsOfferedOnRequestAndAsksFirst)
+{
+    using Velkaro::JuceVelkaroLib::SimpleBrowserToolbarPreset;
+    const auto build = [&](const std::string& attributes)
+    {
+        std::string xml = ToolbarXml(SimpleBrowserToolbarPreset::kElement, kAllToolbarButtons);
+        xml.insert(xml.find(" x=\"0\""), attributes);
+        EXPECT_TRUE(BuildBody(std::string(kToolbarSavePopup) + xml)) << mBuilder->GetLastError();
+        AttachBrowser();
+        return dynamic_cast<SimpleBrowserToolbarPreset*>(Component("ToolbarPreset"));
+    };
+    for (const bool offered : {false, true})
+    {
+        TearDown();
+        SetUp();
+        auto* toolbar = build(offered ? R"( inline-delete="1")" : "");
+        ASSERT_NE(toolbar, nullptr);
+        juce::PopupMenu menu;
+        std::vector<std::string> banks, types;
+        toolbar->BuildFilterMenu(menu, banks, types);
+        const auto items = ToolbarMenuItems(menu);
+        const auto item = items.find(SimpleBrowserToolbarPreset::kDeleteCurrentItem);
+        EXPECT_EQ(item != items.end(), offered);
+        if (item != items.end())
+            EXPECT_EQ(item->second, "Delete current");
+    }
+
+    const struct
+    {
+        const char* name;
+        bool factory;
+        const char* message;
+        int button;
+        bool deleted;
+    } cases[] = {
+        {"Delta", false, "Are you sure you want to delete preset Delta?", 1, false},
+        {"Delta", false, "Are you sure you want to delete preset Delta?", 0, true},
+        {"Alpha", true, "You are not allowed to delete the selected preset", 0, false},
+    };
+    for (const auto& c : cases)
+    {
+        TearDown();
+        SetUp();
+        auto* toolbar = build(R"( inline-delete="1")");
+        ASSERT_NE(toolbar, nullptr);
+        SetCurrent(c.name, c.factory ? "Factory" : "Mine", c.factory);
+        Velkaro::JuceVelkaroLib::Database& db = mController->GetModel().GetDatabase();
+        const auto rows = [&]
+        {
+            std::vector<std::string> paths;
+            db.execute("SELECT file_path FROM Preset_Id WHERE name = ?", {std::string(c.name)},
+                       Velkaro::JuceVelkaroLib::CollectTexts, &paths);
+            return paths;
+        };
+        ASSERT_EQ(rows().size(), 1u) << c.name;
+        std::ofstream(rows()[0]) << "preset";
+        toolbar->HandleFilterMenuResult(SimpleBrowserToolbarPreset::kDeleteCurrentItem, {}, {});
+        auto* popup = toolbar->GetMessagePopup();
+        ASSERT_NE(popup, nullptr);
+        ASSERT_TRUE(popup->isVisible()) << c.message;
+        EXPECT_EQ(popup->GetTitleWidget()->GetText(), "Delete Presets");
+        EXPECT_EQ(popup->GetMessageWidget()->GetText(), c.message);
+        EXPECT_EQ(rows().size(), 1u) << "nothing is deleted before the answer";
+        Click(*popup->GetButton(c.button));
+        EXPECT_EQ(rows().empty(), c.deleted) << c.message << " button " << c.button;
+    }
 }
 
 // The preset list's three sections: a preset of the "Filter" submenu is

@@ -318,6 +318,57 @@ TEST_F(PlaylistOperations, APlaylistHoldsAtMostOneHundredAndTwentyEightEntries)
     EXPECT_EQ(folders, 127u) << "no file of a refused preset is left";
 }
 
+// An addition that is refused is logged on "internal" in its own words and
+// adds nothing; the cases run in turn on the same playlists.
+TEST_F(PlaylistOperations, RefusedAdditionsAreLoggedInTheirOwnWordsAndAddNothing)
+{
+    const std::string gone = (mRoot.GetPath() / "gone").string();
+    struct Case
+    {
+        const char* mWhat;
+        std::function<void(PlaylistController&)> mChange;
+        std::string mMessage;
+        size_t mEntries;
+    };
+    const Case cases[] = {
+        {"the last playlist of none",
+         [](PlaylistController& p) { p.AddPresetsToPlaylist({MakePlaylistSource("A")}, -1, 0); },
+         "Could not find playlist with index -1 in database.", 0},
+        {"a playlist past the last",
+         [](PlaylistController& p)
+         {
+             ASSERT_TRUE(p.CreatePlaylist("Full", 0, false));
+             std::vector<PresetData> many;
+             for (int i = 0; i < 127; ++i)
+                 many.push_back(MakePlaylistSource("N" + std::to_string(i)));
+             p.AddPresetsToPlaylist(many, 0, -1);
+             p.AddPresetsToPlaylist({MakePlaylistSource("B")}, 1, 0);
+         },
+         "Could not find playlist with index 1 in database.", 127},
+        {"more than the playlist holds",
+         [](PlaylistController& p) {
+             p.AddPresetsToPlaylist({MakePlaylistSource("X"), MakePlaylistSource("Y")}, -1, 0);
+         },
+         "Presets could not be inserted into playlist Full because it would exceed the maximum number of "
+         "presets inside a playlist",
+         127},
+        {"a dropped file that cannot be read",
+         [&gone](PlaylistController& p) { p.DropInConcert({gone}, 0, 0); },
+         "Preset " + gone + " could not be read", 127},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        Velkaro::Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\ninternal debug\n");
+        c.mChange(Playlists());
+        EXPECT_TRUE(log.Contains("internal", "error", c.mMessage))
+            << ::testing::PrintToString(log.GetLines());
+        const std::vector<PlaylistInfo>& model = Playlists().GetPlaylists();
+        EXPECT_EQ(model.empty() ? 0u : model[0].mEntries.size(), c.mEntries);
+        ExpectDatabaseSound();
+    }
+}
+
 TEST_F(PlaylistOperations, AFailingStatementOrAnUnwritableFolderChangesNothing)
 {
     ASSERT_TRUE(Playlists().CreatePlaylist("One", 0, false));

@@ -21,6 +21,7 @@
 #include "jucevelkarolib/src/presetbrowser/DatabaseRowCallbacks.h"
 #include "jucevelkarolib/src/presetbrowser/EditableButton.h"
 #include "jucevelkarolib/src/presetbrowser/PacksController.h"
+#include "jucevelkarolib/src/presetbrowser/PlaylistController.h"
 #include "jucevelkarolib/src/presetbrowser/views/BrowserCombobox.h"
 #include "jucevelkarolib/src/presetbrowser/views/PresetBrowserResultList.h"
 #include "jucevelkarolib/src/presetbrowser/views/PresetInfoViewer.h"
@@ -698,6 +699,35 @@ TEST_F(PresetInfoViewerTest, AFactoryPresetIsNotDeletedOutsideSoundDesignMode)
     Click(*mPopup->GetButton(0));
     EXPECT_EQ(Sql("SELECT COUNT(*) FROM Preset_Id;"), "6");
     EXPECT_TRUE(std::filesystem::exists(mPaths.at("Alpha")));
+}
+
+// While a playlist row is current, a confirmed deletion takes that entry's
+// preset out of the playlists; the presets the browser shows keep their
+// files and rows, whatever the selection.
+TEST_F(PresetInfoViewerTest, WhileAPlaylistRowIsCurrentDeletionOnlyEmptiesTheEntryFromThePlaylists)
+{
+    mController->CreatePlaylistController();
+    Lib::PlaylistController& playlists = mController->GetPlaylistController();
+    ASSERT_TRUE(playlists.CreatePlaylist("Live", -1, true));
+    playlists.AddPresetsToPlaylist({mPresets.at("Fox")}, 0, 0);
+    ASSERT_EQ(playlists.GetEntries().size(), 2u) << "the header and the entry";
+    ASSERT_TRUE(playlists.SelectPreset(1, true, true));
+    ASSERT_EQ(playlists.GetSelectedEntry(), 1);
+    MakeCurrent("Delta");
+    ASSERT_NE(BuildPanel(), nullptr);
+    SelectRows({"Delta", "Echo"});
+    CallSlot<UI::e_void_int>(*mPanel, Views::kDeletePreset, 1);
+    ASSERT_EQ(PopupMessage(), "Are you sure you want to delete 2 presets ?");
+    Click(*mPopup->GetButton(0));
+
+    EXPECT_EQ(playlists.GetEntries().size(), 1u) << "the entry left its playlist";
+    for (const char* name : {"Delta", "Echo", "Fox"})
+    {
+        EXPECT_TRUE(std::filesystem::exists(mPaths.at(name))) << name;
+        EXPECT_EQ(Sql("SELECT file_path FROM Preset_Id WHERE name = '" + std::string(name) + "';"),
+                  mPaths.at(name).string())
+            << name;
+    }
 }
 
 TEST_F(PresetInfoViewerTest, FavouritesGoToEveryShownPresetAndToTheLoadedOneOnlyAlone)

@@ -653,6 +653,40 @@ TEST_F(SearchBarViewTest, SuggestionRulesAgreeWithTheSqliteProgram)
     EXPECT_EQ(query.mValues.size(), 1 + mController->GetModel().GetInstrumentKeys().size());
 }
 
+// Each kind's entry toggles its name in its own column and in no other:
+// applied once it joins that column's selection, applied again it leaves.
+TEST_F(SearchBarViewTest, AnEntryTogglesItsNameInTheColumnOfItsOwnKind)
+{
+    using Velkaro::JuceVelkaroLib::GetFilterControllerOfKind;
+    using Velkaro::JuceVelkaroLib::GetPresetFilterKinds;
+    const struct
+    {
+        PresetFilterType kind;
+        Velkaro::JuceVelkaroLib::SmartFilledController* column;
+    } cases[] = {
+        {PresetFilterType::Variations, &mController->GetFilterVariationsController()},
+        {PresetFilterType::Types, &mController->GetFilterTypesController()},
+        {PresetFilterType::Subtypes, &mController->GetFilterSubtypesController()},
+        {PresetFilterType::Characteristics, &mController->GetFilterCharacteristicsController()},
+        {PresetFilterType::Packs, &mController->GetPacksController()},
+        {PresetFilterType::SoundDesigners, &mController->GetFilterDesignersController()},
+    };
+    for (const auto& c : cases)
+    {
+        const int kind = static_cast<int>(c.kind);
+        Velkaro::JuceVelkaroLib::SFilterEntry entry;
+        entry.Init(c.kind, "Zed", mController);
+        entry.Apply();
+        EXPECT_TRUE(c.column->IsSelected("Zed")) << kind;
+        for (const auto& info : GetPresetFilterKinds())
+            if (info.mKind != c.kind)
+                EXPECT_FALSE(GetFilterControllerOfKind(*mController, info.mKind)->IsSelected("Zed"))
+                    << kind << " reached the column of " << static_cast<int>(info.mKind);
+        entry.Apply();
+        EXPECT_FALSE(c.column->IsSelected("Zed")) << kind;
+    }
+}
+
 TEST(SearchFilterKinds, UnknownKindsAreRefused)
 {
     const auto unknown = static_cast<PresetFilterType>(5);

@@ -32,22 +32,42 @@ float BlockModifierNormalised(float value)
     return value >= 0.0f ? std::min(value, 1.0f) : 0.0f; // NaN too goes to 0
 }
 
+// The ignore list of one walk over a target's parameters in increasing k:
+// each look-up searches forward from the last hit, which the ascending order
+// of the list allows.
+class IgnoreCursor
+{
+public:
+    explicit IgnoreCursor(const std::vector<std::uint32_t>& list) : mList(list), mCursor(list.begin()) {}
+
+    bool Contains(std::uint32_t firstBlockId)
+    {
+        const auto hit = std::find(mCursor, mList.end(), firstBlockId);
+        if (hit == mList.end())
+            return false;
+        mCursor = hit;
+        return true;
+    }
+
+private:
+    const std::vector<std::uint32_t>& mList;
+    std::vector<std::uint32_t>::const_iterator mCursor;
+};
+
+std::uint32_t ParamIdOf(const ParamBlockModifier::BlockTarget& target, int block, std::uint32_t k)
+{
+    return target.mFirstParamId + static_cast<std::uint32_t>(block) * target.mBlockSize + k;
+}
+
 } // namespace
 
 ParamBlockModifier::ParamBlockModifier(const std::string& name,
                                        DeclarativeUI::IParameterControllerGenerator* generator,
-                                       std::vector<std::uint32_t> paramIds, std::vector<Block> blocks,
+                                       std::vector<std::uint32_t> paramIds, std::vector<BlockTarget> targets,
                                        std::int32_t maxIndex)
     : ISmartComponentListener(name), IViewControlled(generator, paramIds, nullptr),
-      mBlockTargets(std::move(blocks)), mMaxIndex(maxIndex)
+      mBlockTargets(std::move(targets)), mMaxIndex(maxIndex)
 {
-    const std::size_t count = maxIndex >= 0 ? static_cast<std::size_t>(maxIndex) + 1 : 0;
-    std::size_t base = 0;
-    for (const Block& block : mBlockTargets)
-    {
-        mBlockBase.push_back(base);
-        base += count * static_cast<std::size_t>(block.size);
-    }
     RegisterSlot<void(int)>(
         "ResetBlock", DeclarativeUI::e_void_int,
         [this](int index)
@@ -86,11 +106,11 @@ ParamBlockModifier::Create(const Node* node, const std::string& name, Declarativ
     const int startValue =
         UIBuilderUtils::GetAttributeInt("start-value", node, nullptr, 1, shared.mNumericConstants);
     const std::vector<std::string> patterns = ParamBlockPattern::PatternsOf(*node);
-    std::vector<Block> blocks;
+    std::vector<BlockTarget> blocks;
     for (const std::string& pattern : patterns)
     {
         const ParamBlockPattern read = ParamBlockPattern::Read(pattern, name, startValue, shared, kSource);
-        blocks.push_back({read.firstId, read.size, {}, {}});
+        blocks.push_back({read.firstId, static_cast<std::uint32_t>(read.size), {}, {}});
     }
     for (const Node* child = node->first_node(); child != nullptr; child = child->next_sibling())
     {
@@ -104,8 +124,8 @@ ParamBlockModifier::Create(const Node* node, const std::string& name, Declarativ
         const auto found = std::find(patterns.begin(), patterns.end(), pattern);
         if (found == patterns.end())
             ThrowCException(pattern + " is not a valid param name", {kSource});
-        Block& block = blocks[static_cast<std::size_t>(found - patterns.begin())];
-        std::vector<std::uint32_t>& list = element == "copy_ignore" ? block.copyIgnore : block.swapIgnore;
+        BlockTarget& block = blocks[static_cast<std::size_t>(found - patterns.begin())];
+        std::vector<std::uint32_t>& list = element == "copy_ignore" ? block.mCopyIgnore : block.mSwapIgnore;
         const std::string macro = ParamBlockPattern::kMacro;
         if (shared.mTextConstants.count(macro) != 0)
             ThrowCException(name + ": macro " + macro + " is already defined. Can't use param_block_modifier",
@@ -138,15 +158,16 @@ ParamBlockModifier::Create(const Node* node, const std::string& name, Declarativ
     const auto maxBlock = UIBuilderUtils::GetRequiredAttributeUInt(
         "max-block", node, nullptr, shared.mNumericConstants, std::numeric_limits<std::int32_t>::max(), name);
     std::vector<std::uint32_t> ids;
-    for (const Block& block : blocks)
+    for (const BlockTarget& block : blocks)
     {
         // Ids are counted in 64 bits: a block past the id range is refused.
-        const std::uint64_t last = block.firstId + maxBlock * static_cast<std::uint64_t>(block.size);
+        const std::uint64_t last =
+            block.mFirstParamId + maxBlock * static_cast<std::uint64_t>(block.mBlockSize);
         if (last > DeclarativeUI::IViewControlled::kNoParamId)
             ThrowCException(name + ": max-block " + std::to_string(maxBlock) +
                                 " goes past the parameter ids.",
                             {kSource});
-        for (std::uint64_t id = block.firstId; id < last; ++id)
+        for (std::uint64_t id = block.mFirstParamId; id < last; ++id)
             ids.push_back(static_cast<std::uint32_t>(id));
     }
     const std::int32_t maxIndex = maxBlock > 0 ? static_cast<std::int32_t>(maxBlock) - 1 : -1;
@@ -187,55 +208,54 @@ bool ParamBlockModifier::CheckIndices(int a, int b, const char* operation)
     return CheckIndex(a, operation) && CheckIndex(b, operation);
 }
 
-IParameterController* ParamBlockModifier::At(std::size_t b, int k, std::int32_t t)
+void ParamBlockModifier::ResetParameter(std::uint32_t paramId)
 {
-    const std::size_t position =
-        mBlockBase[b] + static_cast<std::size_t>(k) * static_cast<std::size_t>(mBlockTargets[b].size) +
-        static_cast<std::size_t>(t);
-    return position < GetBindingCount() ? GetBinding(position).controller.get() : nullptr;
+    IParameterController* controller = GetParameterController(paramId);
+    if (!controller->IsResetable())
+        return;
+    if (controller->IsData())
+        SetParamData(paramId, {}, true);
+    else
+        SetParamValue(paramId, true, BlockModifierNormalised(controller->GetDefaultValue()));
 }
 
-void ParamBlockModifier::Reset(IParameterController& controller)
+void ParamBlockModifier::CopyParameter(std::uint32_t source, std::uint32_t destination)
 {
-    if (!controller.IsResetable())
-        return;
-    if (controller.IsData())
-        controller.SetData({}, true);
+    IParameterController* controller = GetParameterController(source);
+    if (controller->IsData())
+        SetParamData(destination, controller->GetData(), true);
     else
-        controller.SetValue(true, BlockModifierNormalised(controller.GetDefaultValue()));
+        SetParamValue(destination, true, BlockModifierNormalised(controller->GetValue()));
 }
 
 void ParamBlockModifier::ResetBlock(int index)
 {
     if (!CheckIndex(index, "ResetBlock"))
         return;
-    for (std::size_t b = 0; b < mBlockTargets.size(); ++b)
-        for (std::int32_t t = 0; t < mBlockTargets[b].size; ++t)
-            if (IParameterController* controller = At(b, index, t))
-                Reset(*controller);
+    for (const BlockTarget& target : mBlockTargets)
+        for (std::uint32_t k = 0; k < target.mBlockSize; ++k)
+            ResetParameter(ParamIdOf(target, index, k));
 }
 
-void ParamBlockModifier::Paste(int source, int destination, bool cut)
+void ParamBlockModifier::CutPasteBlock(int source, int destination)
 {
-    for (std::size_t b = 0; b < mBlockTargets.size(); ++b)
+    if (!CheckIndices(source, destination, "CutPasteBlock"))
+        return;
+    if (source == destination)
     {
-        const Block& block = mBlockTargets[b];
-        for (std::int32_t t = 0; t < block.size; ++t)
+        GetLogger().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(kSource, __LINE__, "CutPasteBlock"),
+                        "inSrcIdx: ", source, "must be different than inDestIdx:", destination);
+        return;
+    }
+    for (const BlockTarget& target : mBlockTargets)
+    {
+        IgnoreCursor ignored(target.mCopyIgnore);
+        for (std::uint32_t k = 0; k < target.mBlockSize; ++k)
         {
-            IParameterController* from = At(b, source, t);
-            IParameterController* to = At(b, destination, t);
-            const std::uint32_t firstBlockId = block.firstId + static_cast<std::uint32_t>(t);
-            const bool ignored =
-                std::binary_search(block.copyIgnore.begin(), block.copyIgnore.end(), firstBlockId);
-            if (from != nullptr && to != nullptr && !ignored)
-            {
-                if (from->IsData())
-                    to->SetData(from->GetData(), true);
-                else
-                    to->SetValue(true, BlockModifierNormalised(from->GetValue()));
-            }
-            if (cut && from != nullptr)
-                Reset(*from);
+            const std::uint32_t from = ParamIdOf(target, source, k);
+            if (!ignored.Contains(target.mFirstParamId + k))
+                CopyParameter(from, ParamIdOf(target, destination, k));
+            ResetParameter(from);
         }
     }
 }
@@ -253,22 +273,15 @@ void ParamBlockModifier::CopyPasteBlock(int source, int destination)
     }
     if (mBeforePasteSignal != nullptr)
         (*mBeforePasteSignal)();
-    Paste(source, destination, false);
+    for (const BlockTarget& target : mBlockTargets)
+    {
+        IgnoreCursor ignored(target.mCopyIgnore);
+        for (std::uint32_t k = 0; k < target.mBlockSize; ++k)
+            if (!ignored.Contains(target.mFirstParamId + k))
+                CopyParameter(ParamIdOf(target, source, k), ParamIdOf(target, destination, k));
+    }
     if (mAfterPasteSignal != nullptr)
         (*mAfterPasteSignal)();
-}
-
-void ParamBlockModifier::CutPasteBlock(int source, int destination)
-{
-    if (!CheckIndices(source, destination, "CutPasteBlock"))
-        return;
-    if (source == destination)
-    {
-        GetLogger().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(kSource, __LINE__, "CutPasteBlock"),
-                        "inSrcIdx: ", source, "must be different than inDestIdx:", destination);
-        return;
-    }
-    Paste(source, destination, true);
 }
 
 void ParamBlockModifier::SwapBlock(int left, int right)
@@ -281,36 +294,37 @@ void ParamBlockModifier::SwapBlock(int left, int right)
                         "inLIdx: ", left, "must be different than inRIdx:", right);
         return;
     }
-    for (std::size_t b = 0; b < mBlockTargets.size(); ++b)
+    // Each target reads both blocks whole, then writes them: a later target
+    // sees what an earlier one wrote.
+    for (const BlockTarget& target : mBlockTargets)
     {
-        const Block& block = mBlockTargets[b];
-        std::vector<std::pair<IParameterController*, float>> values;
-        values.reserve(2 * static_cast<std::size_t>(std::max(block.size, 0)));
-        std::vector<std::pair<IParameterController*, std::vector<std::uint8_t>>> data;
-        for (std::int32_t t = 0; t < block.size; ++t)
+        std::vector<std::pair<std::uint32_t, float>> values;
+        values.reserve(2 * static_cast<std::size_t>(target.mBlockSize));
+        std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> data;
+        IgnoreCursor ignored(target.mSwapIgnore);
+        for (std::uint32_t k = 0; k < target.mBlockSize; ++k)
         {
-            const std::uint32_t firstBlockId = block.firstId + static_cast<std::uint32_t>(t);
-            if (std::binary_search(block.swapIgnore.begin(), block.swapIgnore.end(), firstBlockId))
+            if (ignored.Contains(target.mFirstParamId + k))
                 continue;
-            IParameterController* l = At(b, left, t);
-            IParameterController* r = At(b, right, t);
-            if (l == nullptr || r == nullptr)
-                continue;
-            if (l->IsData())
+            const std::uint32_t l = ParamIdOf(target, left, k);
+            const std::uint32_t r = ParamIdOf(target, right, k);
+            IParameterController* leftController = GetParameterController(l);
+            IParameterController* rightController = GetParameterController(r);
+            if (leftController->IsData())
             {
-                data.emplace_back(r, l->GetData());
-                data.emplace_back(l, r->GetData());
+                data.emplace_back(r, leftController->GetData());
+                data.emplace_back(l, rightController->GetData());
             }
             else
             {
-                values.emplace_back(r, l->GetValue());
-                values.emplace_back(l, r->GetValue());
+                values.emplace_back(r, leftController->GetValue());
+                values.emplace_back(l, rightController->GetValue());
             }
         }
-        for (auto& [controller, value] : values)
-            controller->SetValue(false, BlockModifierNormalised(value));
-        for (auto& [controller, bytes] : data)
-            controller->SetData(bytes, false);
+        for (const auto& [paramId, value] : values)
+            SetParamValue(paramId, false, BlockModifierNormalised(value));
+        for (const auto& [paramId, bytes] : data)
+            SetParamData(paramId, bytes, false);
     }
 }
 

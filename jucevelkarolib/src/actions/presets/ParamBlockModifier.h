@@ -38,17 +38,20 @@ public:
     using Node = rapidxml::xml_node<char>;
     static constexpr const char* kSource = "jucevelkarolib/src/actions/ParamBlockModifier";
 
-    struct Block
+    // One "block-start-param" pattern: parameter k of block b has the id
+    // mFirstParamId + b x mBlockSize + k.
+    struct BlockTarget
     {
-        std::uint32_t firstId = 0;
-        std::int32_t size = 0;
-        // Ids of the first block, sorted ascending.
-        std::vector<std::uint32_t> copyIgnore;
-        std::vector<std::uint32_t> swapIgnore;
+        std::uint32_t mFirstParamId = 0;
+        std::uint32_t mBlockSize = 0;
+        // Ids of block 0, sorted ascending.
+        std::vector<std::uint32_t> mCopyIgnore;
+        std::vector<std::uint32_t> mSwapIgnore;
     };
 
     ParamBlockModifier(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
-                       std::vector<std::uint32_t> paramIds, std::vector<Block> blocks, std::int32_t maxIndex);
+                       std::vector<std::uint32_t> paramIds, std::vector<BlockTarget> targets,
+                       std::int32_t maxIndex);
     ~ParamBlockModifier() override;
 
     static std::unique_ptr<DeclarativeUI::ISmartComponentListener>
@@ -63,7 +66,7 @@ public:
     void ComponentClicked(DeclarativeUI::SmartComponent*, const juce::MouseEvent&) override {}
 
     std::int32_t GetMaxIndex() const noexcept { return mMaxIndex; }
-    const std::vector<Block>& GetBlocks() const noexcept { return mBlockTargets; }
+    const std::vector<BlockTarget>& GetBlockTargets() const noexcept { return mBlockTargets; }
 
 protected:
     bool RegisterSignalImpl(const std::string& name) override;
@@ -71,14 +74,10 @@ protected:
 private:
     bool CheckIndex(int index, const char* operation);
     bool CheckIndices(int a, int b, const char* operation);
-    // The controller of block b's parameter t in block index k, or null.
-    DeclarativeUI::IParameterController* At(std::size_t b, int k, std::int32_t t);
-    void Reset(DeclarativeUI::IParameterController& controller);
-    void Paste(int source, int destination, bool cut);
+    void ResetParameter(std::uint32_t paramId);
+    void CopyParameter(std::uint32_t source, std::uint32_t destination);
 
-    std::vector<Block> mBlockTargets;
-    // Position in the binding list of each block's first parameter.
-    std::vector<std::size_t> mBlockBase;
+    std::vector<BlockTarget> mBlockTargets;
     std::int32_t mMaxIndex = -1;
     std::unique_ptr<DeclarativeUI::SignalOf<DeclarativeUI::e_void_void>> mBeforePasteSignal;
     std::unique_ptr<DeclarativeUI::SignalOf<DeclarativeUI::e_void_void>> mAfterPasteSignal;

@@ -525,13 +525,15 @@ void PresetInfoViewer::DeletePresets(int value)
 bool PresetInfoViewer::ConfirmDeletePresets(const std::vector<std::pair<int64_t, std::string>>& presets)
 {
     PresetBrowserController& controller = RequireController();
-    const PlaylistPresetEntry entry = controller.HasPlaylistController()
-                                          ? controller.GetPlaylistController().GetCurrentPresetInfo()
-                                          : PlaylistPresetEntry();
-    // A current playlist entry always has its file; none has an empty one.
-    if (!entry.mFilePath.empty())
+    // While a playlist row is current the answer is about the playlists
+    // only: the entry's preset leaves them, its file stays, and no file of
+    // the browser's selection is touched.
+    if (controller.HasPlaylistController() && controller.GetPlaylistController().GetSelectedEntry() != -1)
     {
-        controller.GetPlaylistController().RemovePresetFromPlaylists({entry.mFilePath});
+        PlaylistController& playlists = controller.GetPlaylistController();
+        const PlaylistPresetEntry entry = playlists.GetCurrentPresetInfo();
+        if (!entry.mFilePath.empty())
+            playlists.RemovePresetFromPlaylists({entry.mFilePath});
         controller.RefreshFilters(true);
         return true;
     }

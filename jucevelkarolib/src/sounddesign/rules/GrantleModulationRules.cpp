@@ -71,10 +71,14 @@ void CheckGrantleModulationSlots(PresetCheckResultContainer& errors, PresetCheck
         for (int i = 1; i <= GrC::kSlots && freeSlot == 0; ++i)
             if (ReadPresetValue(preset, Slot(i, "src")) == 0.0f)
                 freeSlot = i;
+        // Every envelope is examined; the first unused one is taken.
         int unused = 0;
-        for (int n = 1; n <= GrC::kEnvelopes && unused == 0; ++n)
-            if (!EnvelopeUsed(preset, GrC::kEnvelopeSources[static_cast<std::size_t>(n - 1)]))
+        for (int n = 1; n <= GrC::kEnvelopes; ++n)
+        {
+            const bool used = EnvelopeUsed(preset, GrC::kEnvelopeSources[static_cast<std::size_t>(n - 1)]);
+            if (!used && unused == 0)
                 unused = n;
+        }
         if (unused == 0 || freeSlot == 0)
             AddGuidelineFailure(errors, preset, "No Env mapped on Filter Freq/Res - no Env available",
                                 presetIndex);

@@ -113,4 +113,36 @@ TEST_F(ViewLinkedGroupTest, OffsetModeMovesByTheSameAmountFromItsRecords)
     EXPECT_NEAR(Value(2), 0.9f, 1e-6f);
 }
 
+// The chosen key suspends the link while it is held; another key does not.
+TEST_F(ViewLinkedGroupTest, TheChosenModifierKeySuspendsTheLinkWhileHeld)
+{
+    const struct
+    {
+        const char* suspend;
+        int heldKey;
+        bool passedOn;
+    } cases[] = {
+        {"shift", juce::ModifierKeys::shiftModifier, false},
+        {"shift", juce::ModifierKeys::altModifier, true},
+        {"alt", juce::ModifierKeys::altModifier, false},
+        {"alt", juce::ModifierKeys::shiftModifier, true},
+        {"ctrlcmd", juce::ModifierKeys::commandModifier, false},
+        {"ctrlcmd", juce::ModifierKeys::shiftModifier, true},
+        {"meta", juce::ModifierKeys::shiftModifier, true},
+    };
+    const juce::ModifierKeys before = juce::ModifierKeys::currentModifiers;
+    for (const auto& c : cases)
+    {
+        mTable.parameters[2].value = 0.0f;
+        ViewLinkedGroup* group = BuildWith(std::string("suspend-link=\"") + c.suspend + "\"");
+        ASSERT_NE(group, nullptr) << mBuilder->GetLastError();
+        group->ChangeGroupValue(0, 3);
+        group->ChangeGroupValue(1, 3);
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys(c.heldKey);
+        Move(1, 0.6f);
+        juce::ModifierKeys::currentModifiers = before;
+        EXPECT_FLOAT_EQ(Value(2), c.passedOn ? 0.6f : 0.0f) << c.suspend << " " << c.heldKey;
+    }
+}
+
 } // namespace

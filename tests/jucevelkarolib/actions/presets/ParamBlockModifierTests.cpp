@@ -70,6 +70,20 @@ protected:
         }
     }
 
+    // Two overlapping targets, "BLOCK_IDX0" (ids 10..29) and "BLOCK_IDX5"
+    // (ids 15..34), two blocks each.
+    ParamBlockModifier* BuildTwoTargets()
+    {
+        mBuilder.reset();
+        mRoot = std::make_unique<SmartComponent>("root");
+        mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable);
+        mBuilder->SetFactoryRegistries(&mComponents, &mActions);
+        if (!Build("", R"(<param_block_modifier title="m" block-start-param="BLOCK_IDX0" )"
+                       R"(block-start-param="BLOCK_IDX5" max-block="2"/>)"))
+            return nullptr;
+        return dynamic_cast<ParamBlockModifier*>(mBuilder->GetShared().mActions.at("m"));
+    }
+
     float Value(std::uint32_t id) { return mTable.parameters[id].value; }
     std::uint8_t Byte(std::uint32_t id)
     {
@@ -107,8 +121,8 @@ TEST_F(ParamBlockModifierTest, CopyCutSwapAndResetWriteTheRightValues)
         R"(<swap_ignore block-start-param="BLOCK_IDX0"><multiple_params param="BLOCK_IDX2"/></swap_ignore>)");
     ASSERT_NE(modifier, nullptr) << mBuilder->GetLastError();
     EXPECT_EQ(modifier->GetMaxIndex(), 3);
-    ASSERT_EQ(modifier->GetBlocks().size(), 1u);
-    EXPECT_EQ(modifier->GetBlocks()[0].copyIgnore, std::vector<std::uint32_t>{11});
+    ASSERT_EQ(modifier->GetBlockTargets().size(), 1u);
+    EXPECT_EQ(modifier->GetBlockTargets()[0].mCopyIgnore, std::vector<std::uint32_t>{11});
     EXPECT_EQ(modifier->GetBindingCount(), 40u);
 
     modifier->CopyPasteBlock(0, 2);
@@ -144,7 +158,7 @@ TEST_F(ParamBlockModifierTest, AnIgnoreListIsKeptInIdOrder)
         BuildWith(R"(<copy_ignore block-start-param="BLOCK_IDX0"><multiple_params param="BLOCK_IDX3"/>)"
                   R"(<multiple_params param="BLOCK_IDX1"/></copy_ignore>)");
     ASSERT_NE(modifier, nullptr) << mBuilder->GetLastError();
-    EXPECT_EQ(modifier->GetBlocks()[0].copyIgnore, (std::vector<std::uint32_t>{11, 13}));
+    EXPECT_EQ(modifier->GetBlockTargets()[0].mCopyIgnore, (std::vector<std::uint32_t>{11, 13}));
     modifier->CopyPasteBlock(0, 2);
     EXPECT_FLOAT_EQ(Value(30), 0.10f);
     EXPECT_FLOAT_EQ(Value(31), 0.31f) << "ignored";
@@ -295,6 +309,42 @@ TEST_F(ParamBlockModifierTest, SwapExchangesValuesAndBytesButNotIgnoredParameter
     EXPECT_FLOAT_EQ(Value(41), 0.41f) << "swap_ignore";
     EXPECT_EQ(Byte(23), 'e');
     EXPECT_EQ(Byte(43), 'c');
+}
+
+// Every target takes part, in document order, and a swap writes one target
+// whole before it reads the next: where the second target overlaps the
+// first it exchanges what the first one wrote.
+TEST_F(ParamBlockModifierTest, EveryTargetTakesPartInDocumentOrder)
+{
+    struct Case
+    {
+        const char* operation;
+        std::function<void(ParamBlockModifier&)> run;
+        std::vector<std::pair<std::uint32_t, float>> expected;
+    };
+    const Case cases[] = {
+        // First target: 10..19 <-> 20..29; second: 15..24 <-> 25..34 after it.
+        {"swap",
+         [](ParamBlockModifier& m) { m.SwapBlock(0, 1); },
+         {{10, 0.20f}, {20, 0.30f}, {30, 0.10f}, {15, 0.15f}, {25, 0.25f}, {24, 0.34f}, {34, 0.14f}}},
+        {"reset", [](ParamBlockModifier& m) { m.ResetBlock(1); }, {{19, 0.19f}, {20, 0.5f}, {34, 0.5f}}},
+        // The second target copies 15..24 to 25..34 after 20..29 took 10..19.
+        {"copy",
+         [](ParamBlockModifier& m) { m.CopyPasteBlock(0, 1); },
+         {{20, 0.10f}, {25, 0.15f}, {30, 0.10f}}},
+    };
+    const auto initial = mTable.parameters;
+    for (const Case& c : cases)
+    {
+        mTable.parameters = initial;
+        ParamBlockModifier* modifier = BuildTwoTargets();
+        ASSERT_NE(modifier, nullptr) << mBuilder->GetLastError();
+        ASSERT_EQ(modifier->GetBlockTargets().size(), 2u);
+        EXPECT_EQ(modifier->GetBlockTargets()[1].mFirstParamId, 15u);
+        c.run(*modifier);
+        for (const auto& [id, value] : c.expected)
+            EXPECT_FLOAT_EQ(Value(id), value) << c.operation << " " << id;
+    }
 }
 
 // A parameter its controller marks as not resettable keeps its value when its

@@ -11,6 +11,7 @@
 
 #include "RuleTestSupport.h"
 #include "jucevelkarolib/src/sounddesign/rules/ContentChecks.h"
+#include "jucevelkarolib/src/sounddesign/rules/GrantleModulationRules.h"
 #include "jucevelkarolib/src/sounddesign/rules/GuidelineMessages.h"
 #include "jucevelkarolib/src/sounddesign/rules/GuidelinePatterns.h"
 #include "tests/support/LogCapture.h"
@@ -850,6 +851,39 @@ TEST(SoundDesignContentRuleOrder, AGapInTheFirstFourVoicesIsLoggedOnceAVoiceFoll
                              "defined."),
             c.logged)
             << *c.empty.begin();
+    }
+}
+
+// The repair of instrument 13 is logged with its own tag, naming the
+// envelope and the slot it chose; a preset it leaves alone logs nothing.
+TEST(SoundDesignContentRuleOrder, TheEnvelopeRepairIsLoggedWithTheEnvelopeAndSlotItChose)
+{
+    const std::string prefix = std::string("[Grantle] ") + kPresetName + " (failed). Assign unused Env ";
+    const struct
+    {
+        const char* what;
+        Values values;
+        std::string line;
+    } cases[] = {
+        {"nothing set", {}, prefix + "1 to Filter Freq on modulation slot 1"},
+        {"envelopes 1 and 2 used, slots 1 to 4 taken",
+         Grantle({{1, {kEnv1, 0.9f}}, {2, {kEnv2, kVca2}}, {3, {0.1f, 0.0f}}, {4, {kLfo1, kCutoff}}}),
+         prefix + "3 to Filter Freq on modulation slot 5"},
+        {"an envelope on the filter already", Grantle({{1, {kEnv1, kCutoff}}}), ""},
+    };
+    for (const auto& c : cases)
+    {
+        Velkaro::Testing::TempRoot logRoot;
+        Velkaro::Testing::LogCapture log(logRoot.GetPath(), "LogInRelease 1\ncommon debug\n");
+        PresetData preset = MakePreset(13, c.values);
+        PresetCheckResultContainer errors;
+        PresetCheckResultContainer warnings;
+        bool modified = false;
+        CheckGrantleModulationSlots(errors, warnings, preset, 7, modified);
+        if (!c.line.empty())
+            EXPECT_TRUE(log.Contains("common", "warning", c.line)) << c.what;
+        EXPECT_EQ(log.Contains("common", "warning", prefix), !c.line.empty()) << c.what;
+        EXPECT_EQ(modified, !c.line.empty()) << c.what;
     }
 }
 

@@ -25,6 +25,51 @@ TEST(SoundDesignCheckMessages, EveryCodeButThirtyHasItsText)
     EXPECT_EQ(GetPresetCheckMessage(30), "");
 }
 
+// The groups of the validation tab and its exports are titled with these
+// texts, word for word.
+TEST(SoundDesignCheckMessages, EachCodeTitlesItsGroupWordForWord)
+{
+    const struct
+    {
+        int32_t code;
+        const char* text;
+    } cases[] = {
+        {1, "Comment shoud finish with '.'"},
+        {2, "[Preset] invalid [( ] instead of [(]"},
+        {3, "[Preset] invalid [ )] instead of [)]"},
+        {4, "[Preset] name should not contain _"},
+        {5, "[Preset] All word should start with a capital letter"},
+        {6, "Pack name should not contain _"},
+        {7, "Invalid Instrument Variation"},
+        {8, "Invalid Factory for file"},
+        {9, "Invalid Favorite for file"},
+        {10, "Guideline"},
+        {11, "All pack word should start with a capital letter"},
+        {12, "Comment must have at least 20 characters"},
+        {13, "No comments"},
+        {14, "Pack name length should be"},
+        {15, "Invalid Type"},
+        {17, "Invalid Sound Designer"},
+        {18, "Invalid Pack"},
+        {19, "Invalid Styles"},
+        {20, "Invalid PackName for file"},
+        {21, "Invalid PresetName for file (does not match the filesystem)"},
+        {22, "The sample used by the preset cannot be found on the filesystem"},
+        {23, "Invalid file"},
+        {24, "Invalid Mode for Brimsel preset file"},
+        {27, "Invalid Header Boost for file"},
+        {28, "Invalid Metadata PlaylistPreset for file"},
+        {29, "Invalid Instrument ID"},
+        {31, "Error in algorithm"},
+        {32, "Invalid Preset Data for file"},
+        {33, "Preset's comment may contain spell errors"},
+        {34, "Preset's name may contain spell errors"},
+        {35, "Missing or Invalid instrument version"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GetPresetCheckMessage(c.code), c.text) << c.code;
+}
+
 TEST(SoundDesignCheckMessages, NameListsReadOneNameALine)
 {
     EXPECT_EQ(ParseNameList("# designers\nAnna Lind\r\n\nStudio Nine \nLast"),
