@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <complex>
+#include <functional>
 #include <memory>
 #include <numbers>
 #include <random>
@@ -983,6 +984,65 @@ TEST(KeyboardZoneOffline, ZonesLoadingAtOnceShareOneBlocksWait)
                     close(fd);
                 return !zones[z]->GetPlainManager().IsLoading();
             }));
+}
+
+// A Loop change stops the loop of every voice already sounding, whatever its
+// new value; a note started afterwards takes the new value. A LoopInRelease
+// change reaches only the released voices that still loop.
+TEST(KeyboardZonePlayback, LoopChangesReachTheSoundingVoicesTheyConcern)
+{
+    using Sampler = Velkaro::Processor::ZoneSampler;
+    const uint32_t loopOn = Sampler::SlotParameterIndex(0, Sampler::kSlotLoopOn);
+    ZonePlayback rig(44100.0f, 1.0f, 0.5);
+    rig.mZone->SetParameter(9, 0.6f); // Owned "VCAEnvR": the released note stays
+    rig.Own(Tables::kLoop, 1.0f);
+    rig.Own(Tables::kLoopInRelease, 1.0f);
+    ASSERT_TRUE(rig.WaitForSample());
+    const auto looping = [&rig, loopOn](uint8_t note)
+    {
+        for (uint32_t i = 0; i < rig.mZone->GetActiveCount(); ++i)
+        {
+            const uint32_t v = rig.mZone->GetActiveVoice(i);
+            if (rig.mZone->GetVoiceInfo(v).mNote == note)
+                return rig.mZone->Get<Zone::kSampler>().GetClone(v).GetParameter(loopOn) > 0.5f ? 1 : 0;
+        }
+        return -1; // no voice plays the note
+    };
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        int held;     // note 62, held throughout
+        int released; // note 60, released in the first step
+        int late;     // note 64, started in the last step
+    };
+    const Step steps[] = {
+        {"release 60 with LoopInRelease on", [&] { rig.NoteOff(60); }, 1, 1, -1},
+        {"LoopInRelease off", [&] { rig.Own(Tables::kLoopInRelease, 0.0f); }, 1, 0, -1},
+        {"LoopInRelease on again", [&] { rig.Own(Tables::kLoopInRelease, 1.0f); }, 1, 0, -1},
+        {"Loop off", [&] { rig.Own(Tables::kLoop, 0.0f); }, 0, 0, -1},
+        {"Loop on with a new note",
+         [&]
+         {
+             rig.Own(Tables::kLoop, 1.0f);
+             rig.NoteOn(64);
+         },
+         0, 0, 1},
+    };
+    rig.NoteOn(60);
+    rig.NoteOn(62);
+    rig.Block();
+    ASSERT_EQ(looping(60), 1);
+    ASSERT_EQ(looping(62), 1);
+    for (const Step& step : steps)
+    {
+        step.act();
+        rig.Block();
+        EXPECT_EQ(looping(62), step.held) << step.what;
+        EXPECT_EQ(looping(60), step.released) << step.what;
+        EXPECT_EQ(looping(64), step.late) << step.what;
+    }
 }
 
 TEST(KeyboardZonePlayback, SampleBalanceWeighsTheForwardAndBackwardPasses)

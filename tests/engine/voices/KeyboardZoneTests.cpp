@@ -481,6 +481,46 @@ TEST_F(KeyboardZoneFixture, MovingAControlTakesItOffItsOldEntry)
     EXPECT_NEAR(mZone->Get<Zone::kModulations>().GetAmount(90), 0.75f, 1e-6f);
 }
 
+// The four velocity-style amounts land on their matrix entries on top of
+// what a performance control placed there, and follow that control when it
+// moves on. Each step sets one record and prepares one block.
+TEST_F(KeyboardZoneFixture, VelocityAmountsAddToTheControlAmountOnTheirEntry)
+{
+    struct Step
+    {
+        uint32_t own;
+        float plain;
+        float resonance;    // entry 31: velocity -> filter resonance
+        float filterAttack; // entry 143: velocity -> filter envelope attack
+        float pan;          // entry 79: alternating sign -> amplifier pan
+        float ampAttack;    // entry 87: velocity -> amplifier envelope attack
+    };
+    const Step steps[] = {
+        {Tables::kVelFilterQAmt, 0.3f, 0.3f, 0.0f, 0.0f, 0.0f},
+        {Tables::kVelFilterEnvAttackAmt, -0.2f, 0.3f, -0.2f, 0.0f, 0.0f},
+        {Tables::kAlternateVCAPanAmt, 0.4f, 0.3f, -0.2f, 0.4f, 0.0f},
+        {Tables::kVelVCAEnvAttackAmt, 0.1f, 0.3f, -0.2f, 0.4f, 0.1f},
+        // Destination 0: the control's amount goes nowhere.
+        {Tables::kVelocityControlAmount, 0.25f, 0.3f, -0.2f, 0.4f, 0.1f},
+        // Destination 4 (resonance) is entry 31.
+        {Tables::kVelocityControlDest, 4.0f, 0.55f, -0.2f, 0.4f, 0.1f},
+        // Destination 2 (amplifier attack) is entry 87; 31 keeps its own.
+        {Tables::kVelocityControlDest, 2.0f, 0.3f, -0.2f, 0.4f, 0.35f},
+        {Tables::kVelocityControlAmount, -0.5f, 0.3f, -0.2f, 0.4f, -0.4f},
+    };
+    const auto& mods = mZone->Get<Zone::kModulations>();
+    for (const Step& step : steps)
+    {
+        Own(step.own, step.plain);
+        Prepare();
+        SCOPED_TRACE("own record " + std::to_string(step.own) + " = " + std::to_string(step.plain));
+        EXPECT_NEAR(mods.GetAmount(31), step.resonance, 1e-6f);
+        EXPECT_NEAR(mods.GetAmount(143), step.filterAttack, 1e-6f);
+        EXPECT_NEAR(mods.GetAmount(79), step.pan, 1e-6f);
+        EXPECT_NEAR(mods.GetAmount(87), step.ampAttack, 1e-6f);
+    }
+}
+
 TEST_F(KeyboardZoneFixture, AmplifierWindowSpansEveryAmountThatReachesIt)
 {
     mZone->SetParameterPlain(13, 0.3f); // "LFOVCAAmt" -> entry 56
