@@ -539,6 +539,80 @@ TEST_F(KeyboardZoneFixture, AmplifierWindowSpansEveryAmountThatReachesIt)
                 -0.5f - 0.5f - std::fabs(a13) + std::min(a14, 0.0f), 1e-5f);
 }
 
+// Each performance control alone on the amplifier's window control: the
+// unipolar ones (velocity, aftertouch, modulation wheel) widen it on their
+// own side only, the bipolar ones (keyboard, pitch wheel) on both.
+TEST_F(KeyboardZoneFixture, EachControlWidensTheAmplifierWindowOnItsOwnSides)
+{
+    struct Case
+    {
+        uint32_t control; // 0 velocity .. 4 modulation wheel
+        float amount;
+        float upper;
+        float lower;
+    };
+    const Case cases[] = {{0, 0.4f, 0.4f, 0.0f},  {0, -0.4f, 0.0f, -0.4f}, {1, -0.4f, 0.4f, -0.4f},
+                          {2, 0.3f, 0.3f, 0.0f},  {2, -0.3f, 0.0f, -0.3f}, {3, 0.3f, 0.3f, -0.3f},
+                          {4, -0.2f, 0.0f, -0.2f}};
+    using Velkaro::Processor::ZamVCA;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("control " + std::to_string(c.control) + " amount " + std::to_string(c.amount));
+        mZone = std::make_unique<Zone>("KeyboardZone1");
+        mZone->SetSampleRate(44100.0f);
+        mZone->SetSharedVoiceParams(&mShared);
+        mZone->SetParameterPlain(13, 0.0f); // "LFOVCAAmt" -> entry 56
+        mZone->SetParameterPlain(14, 0.0f); // "VelVCAAmt" -> entry 59
+        Own(Tables::kVelocityControlDest + c.control, 5.0f);
+        Own(Tables::kVelocityControlAmount + c.control, c.amount);
+        Prepare();
+        // Velocity on the window control is entry 59 as well, so it also
+        // counts through that entry's amount.
+        const float a13 = mZone->Get<Zone::kModulations>().GetAmount(56);
+        const float a14 = mZone->Get<Zone::kModulations>().GetAmount(59);
+        ASSERT_EQ(a13, 0.0f);
+        auto& vca = mZone->Get<Zone::kAmplifier>().GetClone(3);
+        EXPECT_NEAR(vca.GetParamValue(ZamVCA::kVCAMaxMod), c.upper + std::max(a14, 0.0f), 1e-6f);
+        EXPECT_NEAR(vca.GetParamValue(ZamVCA::kVCAMinMod), c.lower + std::min(a14, 0.0f), 1e-6f);
+    }
+}
+
+// The zone-level controls reach their matrix sources when they change, and
+// the filters take the player's volume as their sample gain.
+TEST_F(KeyboardZoneFixture, ZoneControlsReachTheirSourcesAndTheVolumeTheFilters)
+{
+    struct Case
+    {
+        uint32_t own;
+        float plain;
+        uint32_t source;
+    };
+    const Case cases[] = {{Tables::kPitchBend, -0.5f, Tables::kSourcePitchBend},
+                          {Tables::kModWheel, 0.3f, Tables::kSourceModWheel},
+                          {Tables::kAftertouch, 0.7f, Tables::kSourceAftertouch},
+                          {Tables::kMasterTranspose, 5.0f, Tables::kSourceTranspose}};
+    auto& mods = mZone->Get<Zone::kModulations>();
+    for (const Case& c : cases)
+    {
+        Own(c.own, c.plain);
+        Prepare();
+    }
+    for (const Case& c : cases)
+    {
+        const float* row = mods.GetGlobalSourceRow(c.source);
+        ASSERT_NE(row, nullptr) << c.source;
+        EXPECT_FLOAT_EQ(row[0], c.plain) << "source " << c.source;
+    }
+
+    using Velkaro::Processor::ZoneSampler;
+    mZone->SetParameterPlain(Zone::MemberOffset(Zone::kSampler) + ZoneSampler::kMainVolume, -6.0f);
+    Prepare();
+    for (const uint32_t v : {0u, 31u})
+        EXPECT_NEAR(mZone->Get<Zone::kFilter>().GetClone(v).GetParamValue(Velkaro::dsp::ZamVCF::kSampleGain),
+                    -6.0f, 1e-4f)
+            << "voice " << v;
+}
+
 TEST_F(KeyboardZoneFixture, ModWheelDepthAddsToVibratoWithinItsRange)
 {
     mZone->SetParameterPlain(15, 0.25f); // "Vibrato"
