@@ -1045,6 +1045,60 @@ TEST(KeyboardZonePlayback, LoopChangesReachTheSoundingVoicesTheyConcern)
     }
 }
 
+// A voice whose trigger delay is active waits, silent, for its delay to
+// elapse; with the delay inactive it sounds from its note's frame.
+TEST(KeyboardZonePlayback, ActiveTriggerDelayHoldsTheVoiceBackUntilItElapses)
+{
+    using Velkaro::Processor::SimplePhaseGenerator;
+    struct Case
+    {
+        float active;
+        float seconds;
+    };
+    const Case cases[] = {{0.0f, 0.1f}, {1.0f, 0.1f}, {1.0f, 0.25f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("active " + std::to_string(c.active) + ", " + std::to_string(c.seconds) + " s");
+        ZonePlayback rig(44100.0f, 1.0f, 1.0);
+        const uint32_t delay = Zone::MemberOffset(Zone::kTriggerDelay);
+        rig.mZone->SetParameterPlain(delay + SimplePhaseGenerator::kDelayTrigUnSynced, c.seconds);
+        rig.mZone->SetParameterPlain(delay + SimplePhaseGenerator::kActive, c.active);
+        ASSERT_TRUE(rig.WaitForSample());
+        rig.Capture(true);
+        rig.NoteOn(69);
+        rig.Blocks(rig.BlocksFor(c.seconds + 0.1));
+        const auto loud =
+            std::find_if(rig.mLeft.begin(), rig.mLeft.end(), [](float x) { return std::fabs(x) > 1e-3f; });
+        ASSERT_NE(loud, rig.mLeft.end()) << "the voice never sounded";
+        const double onset = static_cast<double>(loud - rig.mLeft.begin()) / 44100.0;
+        if (c.active < 0.5f)
+        {
+            EXPECT_LT(onset, 0.005);
+        }
+        else
+        {
+            EXPECT_GT(onset, c.seconds - 0.005);
+            EXPECT_LT(onset, c.seconds + 0.01);
+        }
+    }
+}
+
+// The zone's output level is the mean of its two meters: a voice panned
+// hard to one side reads half that side's level.
+TEST(KeyboardZonePlayback, OutputLevelIsTheMeanOfBothSidesMeters)
+{
+    using Velkaro::dsp::VuMeter;
+    ZonePlayback rig(44100.0f, 1.0f, 1.0);
+    rig.mZone->SetParameter(102, 0.0f); // amplifier "Pan": hard left
+    ASSERT_TRUE(rig.WaitForSample());
+    rig.NoteOn(69);
+    rig.Blocks(rig.BlocksFor(0.5));
+    const float left = rig.mZone->Get<Zone::kMeterLeft>().GetParameter(VuMeter::kOutput);
+    const float right = rig.mZone->Get<Zone::kMeterRight>().GetParameter(VuMeter::kOutput);
+    ASSERT_GT(left, right + 0.2f) << "the voice is not panned to the left";
+    EXPECT_NEAR(rig.mZone->GetNormalized(Tables::kVu_Output), 0.5f * (left + right), 1e-6f);
+}
+
 TEST(KeyboardZonePlayback, SampleBalanceWeighsTheForwardAndBackwardPasses)
 {
     struct Case
