@@ -238,6 +238,9 @@ struct PitchCase
     uint8_t note;
     float transpose;
     float dacMode;
+    float tune = 440.0f; // MasterTune, Hz
+    float bend = 0.0f;   // PitchBend, -1..1
+    float wheel = 0.0f;  // PitchWheelAmount, semitones at full bend
 };
 
 class ZonePitch : public ::testing::TestWithParam<PitchCase>
@@ -253,13 +256,17 @@ TEST_P(ZonePitch, SamplePlaysAtTheNotesPitchAndLevel)
     const PitchCase& c = GetParam();
     ZonePlayback rig(c.rate, c.dacMode);
     rig.Own(Tables::kMasterTranspose, c.transpose);
+    rig.Own(Tables::kMasterTune, c.tune);
+    rig.Own(Tables::kPitchBend, c.bend);
+    rig.Own(Tables::kPitchWheelAmount, c.wheel);
     ASSERT_TRUE(rig.WaitForSample());
     rig.NoteOn(c.note, 127);
     rig.Blocks(rig.BlocksFor(0.15));
     rig.Capture(true);
     rig.Blocks(rig.BlocksFor(0.5));
 
-    const double expected = kSineHz * std::exp2((c.note + c.transpose - 69.0) / 12.0);
+    const double expected =
+        kSineHz * c.tune / 440.0 * std::exp2((c.note + c.transpose + c.bend * c.wheel - 69.0) / 12.0);
     const Spectrum left = Analyse(rig.mLeft, c.rate);
     const Spectrum right = Analyse(rig.mRight, c.rate);
     EXPECT_NEAR(left.peakHz, expected, expected * 0.003);
@@ -277,7 +284,10 @@ INSTANTIATE_TEST_SUITE_P(
     KeyboardZonePlayback, ZonePitch,
     ::testing::Values(PitchCase{44100.0f, 69, 0.0f, 1.0f}, PitchCase{44100.0f, 81, 0.0f, 1.0f},
                       PitchCase{48000.0f, 64, 0.0f, 1.0f}, PitchCase{96000.0f, 57, 0.0f, 1.0f},
-                      PitchCase{44100.0f, 69, 5.0f, 1.0f}, PitchCase{44100.0f, 72, 0.0f, 0.0f}));
+                      PitchCase{44100.0f, 69, 5.0f, 1.0f}, PitchCase{44100.0f, 72, 0.0f, 0.0f},
+                      PitchCase{44100.0f, 69, 0.0f, 1.0f, 466.0f},
+                      PitchCase{44100.0f, 69, 0.0f, 1.0f, 440.0f, 0.5f, 4.0f},
+                      PitchCase{44100.0f, 76, 0.0f, 1.0f, 440.0f, -1.0f, 12.0f}));
 
 TEST(KeyboardZonePlayback, ProductZoneWithItsOwnEffectSlotPlaysTheSampleInTune)
 {
