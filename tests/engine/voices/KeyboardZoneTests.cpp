@@ -321,6 +321,40 @@ TEST_F(KeyboardZoneFixture, DacModeArrivingWithTheFirstBlockReachesTheManagerItS
     }
 }
 
+// A DACMode change after the first block loads the current path again
+// through the manager the new mode selects.
+TEST_F(KeyboardZoneFixture, DacModeChangeReloadsThePathThroughTheManagerItSelects)
+{
+    struct Case
+    {
+        float from;
+        float to;
+        bool plainAsked;
+        bool emulatedAsked;
+    };
+    for (const Case c :
+         {Case{1.0f, 0.0f, true, true}, Case{0.0f, 1.0f, true, true}, Case{1.0f, 1.0f, true, false}})
+    {
+        SCOPED_TRACE("DACMode " + std::to_string(c.from) + " to " + std::to_string(c.to));
+        mZone = std::make_unique<Zone>("KeyboardZone1");
+        mZone->SetSampleRate(44100.0f);
+        mZone->SetSharedVoiceParams(&mShared);
+        Own(Tables::kDACMode, c.from);
+        Prepare();
+        ASSERT_FALSE(mZone->IsFirstBlock());
+        const std::string path = "/nonexistent/a.wav";
+        auto length = static_cast<uint32_t>(path.size());
+        ASSERT_TRUE(mZone->SetSamplePathData(path.data(), &length));
+        Prepare();
+        Own(Tables::kDACMode, c.to);
+        Prepare();
+        const auto asked = [](const auto& manager)
+        { return !manager.IsIdle() || manager.GetFailedLoadCount() > 0; };
+        EXPECT_EQ(asked(mZone->GetPlainManager()), c.plainAsked);
+        EXPECT_EQ(asked(mZone->GetEmulatedManager()), c.emulatedAsked);
+    }
+}
+
 TEST(KeyboardZoneTables, CrossfadeGainsInsideTheRanges)
 {
     struct Case
