@@ -186,8 +186,8 @@ TEST(DynamicLibrary, BundleModeStartsTheBundleThroughItsEntryBeforeALookup)
 TEST(DynamicLibrary, BundleModeGoesOnWithoutAnEntryAndFailsWithoutAnErrorText)
 {
     // The lazy-binding probe as the binary of a bundle that has no entry.
-    char pattern[] = "/tmp/tavorin-bundle-XXXXXX";
-    const char* root = ::mkdtemp(pattern);
+    std::string pattern = (std::filesystem::temp_directory_path() / "tavorin-bundle-XXXXXX").string();
+    const char* root = ::mkdtemp(pattern.data());
     ASSERT_NE(root, nullptr);
     const std::filesystem::path folder = std::filesystem::path(root) / "Lazy.bundle";
     std::filesystem::create_directories(folder / "Contents" / "x86_64-linux");
