@@ -4,8 +4,8 @@
 
 extern "C"
 {
-__attribute__((visibility("default"))) int TavorinBundleEntryAnswer = 1;
-__attribute__((visibility("default"))) int TavorinBundleEntryCalls = 0;
+    __attribute__((visibility("default"))) int TavorinBundleEntryAnswer = 1;
+    __attribute__((visibility("default"))) int TavorinBundleEntryCalls = 0;
 }
 
 extern "C" __attribute__((visibility("default"))) bool bundleEntry(void* bundle)
