@@ -135,6 +135,49 @@ INSTANTIATE_TEST_SUITE_P(KeyboardZoneStructure, ZoneParameterSetters,
                                            SetterCase{1420, true}, SetterCase{1461, true},
                                            SetterCase{1462, false}, SetterCase{0xFFFFFFFFu, false}));
 
+// The zone's nine per-voice cloners: each carries 32 clones' channels side
+// by side and one clone's parameter table, under its own name.
+TEST_F(KeyboardZoneFixture, VoiceClonersCarryThirtyTwoClonesChannelsAndOneTable)
+{
+    struct Shape
+    {
+        std::string name;
+        uint32_t parameters;
+        uint32_t inputs;
+        uint32_t outputs;
+    };
+    const auto shape = [](const Velkaro::dsp::Module& cloner)
+    {
+        return Shape{cloner.GetName(), cloner.GetParameterCount(), cloner.GetMaxInputs(),
+                     cloner.GetMaxOutputs()};
+    };
+    Zone& zone = *mZone;
+    struct Case
+    {
+        const char* role;
+        Shape actual;
+        Shape expected;
+    };
+    const Case cases[] = {
+        {"sample player", shape(zone.Get<Zone::kSampler>()), {"", 29, 160, 64}},
+        {"filter envelope", shape(zone.Get<Zone::kFilterEnvelope>()), {"Filter", 14, 224, 32}},
+        {"filter", shape(zone.Get<Zone::kFilter>()), {"", 4, 160, 64}},
+        {"amplifier envelope", shape(zone.Get<Zone::kAmplifierEnvelope>()), {"VCA", 14, 224, 32}},
+        {"amplifier", shape(zone.Get<Zone::kAmplifier>()), {"", 5, 160, 64}},
+        {"LFO", shape(zone.Get<Zone::kLfo>()), {"", 16, 64, 32}},
+        {"trigger delay", shape(zone.Get<Zone::kTriggerDelay>()), {"TrigDelay", 16, 0, 0}},
+        {"DAC stage", shape(zone.Get<Zone::kDac>()), {"", 0, 64, 64}},
+        {"voice killer", shape(zone.Get<Zone::kKiller>()), {"", 1, 64, 64}},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.actual.name, c.expected.name) << c.role;
+        EXPECT_EQ(c.actual.parameters, c.expected.parameters) << c.role;
+        EXPECT_EQ(c.actual.inputs, c.expected.inputs) << c.role;
+        EXPECT_EQ(c.actual.outputs, c.expected.outputs) << c.role;
+    }
+}
+
 TEST_F(KeyboardZoneFixture, RefusesBlocksItsFourSampleGroupsCannotCover)
 {
     std::vector<float> left(48, 7.0f);
