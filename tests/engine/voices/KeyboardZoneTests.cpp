@@ -233,6 +233,19 @@ TEST(KeyboardZoneStructure, FlatIndicesOfTheEngineTable)
     EXPECT_EQ(Tables::ZoneSamplePathDataIndex(3), 4384u);
 }
 
+// The matrix's rows are made anew at every sample rate; the zone's constant
+// source reads 1 again at each.
+TEST_F(KeyboardZoneFixture, EverySampleRateSetsTheConstantSourceToOne)
+{
+    for (const float rate : {96000.0f, 22050.0f, 44100.0f})
+    {
+        mZone->SetSampleRate(rate);
+        const float* row = mZone->Get<Zone::kModulations>().GetGlobalSourceRow(Tables::kSourceConstant);
+        ASSERT_NE(row, nullptr) << rate;
+        EXPECT_EQ(row[0], 1.0f) << rate;
+    }
+}
+
 TEST_F(KeyboardZoneFixture, FreshZoneStartsNeutralAndInTune)
 {
     struct Case
