@@ -378,18 +378,21 @@ TEST_F(KeyboardZoneFixture, DacModeArrivingWithTheFirstBlockReachesTheManagerItS
 }
 
 // A DACMode change after the first block loads the current path again
-// through the manager the new mode selects.
+// through the manager the new mode selects; an unchanged DACMode asks no
+// other manager. Only a manager that was never asked before is looked at:
+// one asked a block earlier may have finished with the missing file and
+// gone idle again.
 TEST_F(KeyboardZoneFixture, DacModeChangeReloadsThePathThroughTheManagerItSelects)
 {
     struct Case
     {
         float from;
         float to;
-        bool plainAsked;
-        bool emulatedAsked;
+        bool lookAtEmulated; // else the plain manager
+        bool asked;
     };
     for (const Case c :
-         {Case{1.0f, 0.0f, true, true}, Case{0.0f, 1.0f, true, true}, Case{1.0f, 1.0f, true, false}})
+         {Case{1.0f, 0.0f, true, true}, Case{0.0f, 1.0f, false, true}, Case{1.0f, 1.0f, true, false}})
     {
         SCOPED_TRACE("DACMode " + std::to_string(c.from) + " to " + std::to_string(c.to));
         mZone = std::make_unique<Zone>("KeyboardZone1");
@@ -404,10 +407,12 @@ TEST_F(KeyboardZoneFixture, DacModeChangeReloadsThePathThroughTheManagerItSelect
         Prepare();
         Own(Tables::kDACMode, c.to);
         Prepare();
+        // Asked: its load of the missing file runs, or has ended and its
+        // word waits for the zone's next block (or it failed).
         const auto asked = [](const auto& manager)
         { return !manager.IsIdle() || manager.GetFailedLoadCount() > 0; };
-        EXPECT_EQ(asked(mZone->GetPlainManager()), c.plainAsked);
-        EXPECT_EQ(asked(mZone->GetEmulatedManager()), c.emulatedAsked);
+        EXPECT_EQ(c.lookAtEmulated ? asked(mZone->GetEmulatedManager()) : asked(mZone->GetPlainManager()),
+                  c.asked);
     }
 }
 
@@ -529,6 +534,67 @@ TEST_F(KeyboardZoneFixture, AmountLinksReachTheirMatrixEntries)
     Prepare();
     for (const Case& c : cases)
         EXPECT_NEAR(mZone->Get<Zone::kModulations>().GetAmount(c.entry), c.owned, 1e-6f) << c.k;
+}
+
+// Linked, an amount follows the shared setting plus the zone's offset, held
+// inside the shared setting's range and then inside its own; unlinked, the
+// zone's own setting holds and the shared one no longer reaches it. A
+// performance control's amount on the same entry adds to either.
+TEST_F(KeyboardZoneFixture, LinkedAmountsFollowTheSharedSettingPlusTheOffset)
+{
+    struct Case
+    {
+        uint32_t k;
+        uint32_t entry;
+        float shared;
+        float offset;
+        float linked;
+        float sharedLater;
+        float linkedLater;
+        float owned;
+    };
+    const Case cases[] = {
+        {14, 59, 0.5f, 0.25f, 0.75f, 0.1f, 0.35f, 0.05f},    // "VelVCAAmt"
+        {15, 0, 0.4f, 0.2f, 0.6f, 0.7f, 0.9f, 0.15f},        // "Vibrato"
+        {16, 15, -0.5f, -0.75f, -1.0f, 0.5f, -0.25f, -0.3f}, // "FilterEnvAmt", -1..1
+        {17, 201, 0.2f, -0.5f, 0.0f, 0.8f, 0.3f, 0.4f},      // "KeyboardFilterAmt": held at 0
+        {19, 17, 0.9f, 0.5f, 1.0f, 0.3f, 0.8f, 0.6f},        // "VelFilterAmt": held at 1
+    };
+    const auto& mods = mZone->Get<Zone::kModulations>();
+    const auto expectEntries = [&](const char* stage, float Case::*value)
+    {
+        for (const Case& c : cases)
+            EXPECT_NEAR(mods.GetAmount(c.entry), c.*value, 1e-6f) << stage << ", voice parameter " << c.k;
+    };
+    for (const Case& c : cases)
+    {
+        mZone->SetParameterPlain(c.k, c.owned);
+        mShared.SetParameterPlain(c.k, c.shared);
+        mZone->SetParameterPlain(20 + c.k, c.offset);
+    }
+    Own(Tables::kLink, 1.0f);
+    Prepare();
+    expectEntries("linked", &Case::linked);
+
+    for (const Case& c : cases)
+        mShared.SetParameterPlain(c.k, c.sharedLater);
+    Prepare();
+    expectEntries("shared setting moved", &Case::linkedLater);
+
+    Own(Tables::kLink, 0.0f);
+    Prepare();
+    expectEntries("unlinked", &Case::owned);
+
+    for (const Case& c : cases)
+        mShared.SetParameterPlain(c.k, c.shared);
+    Prepare();
+    expectEntries("shared setting moved while unlinked", &Case::owned);
+
+    // Velocity on the amplifier's window control is entry 59 too.
+    Own(Tables::kVelocityControlDest, 5.0f);
+    Own(Tables::kVelocityControlAmount, 0.2f);
+    Prepare();
+    EXPECT_NEAR(mods.GetAmount(59), 0.05f + 0.2f, 1e-6f);
 }
 
 // Performance controls: a destination step sends the control's amount to
