@@ -2,6 +2,30 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
+
+#include "basictools/Paths.h"
+
+namespace
+{
+
+// The bundle's own entry, called with the bundle before its functions are
+// used; false means the bundle refused to start.
+using BundleEntryFunction = bool (*)(void*);
+
+// The binary of a bundle folder in the platform's bundle layout; empty when
+// path names no location (empty, or relative: it would resolve against the
+// working folder).
+std::string GetBundleBinary(const std::string& path)
+{
+    const std::string location = RemoveTrailingSeparators(path);
+    if (location.empty() || location[0] != '/')
+        return std::string();
+    return location + "/Contents/x86_64-linux/" + RemoveFileExtension(GetFileName(location)) + ".so";
+}
+
+} // namespace
+
 DynamicLibrary::~DynamicLibrary()
 {
     Close();
@@ -12,8 +36,12 @@ bool DynamicLibrary::Load(const std::string& path, bool asBundle)
     mIsBundle = asBundle;
     if (asBundle)
     {
-        mError = "bundle loading is not supported on this platform: " + path;
-        return false;
+        const std::string binary = GetBundleBinary(path);
+        if (binary.empty())
+            return false;
+        mHandle = ::dlopen(binary.c_str(), RTLD_LAZY);
+        ::dlerror(); // bundle mode keeps no error text
+        return mHandle != nullptr;
     }
     if (path.empty())
     {
@@ -48,8 +76,10 @@ bool DynamicLibrary::LoadFirstOf(const std::vector<std::string>& candidates)
     return false;
 }
 
-void* DynamicLibrary::GetFunction(const std::string& name, bool /*callBundleEntry*/)
+void* DynamicLibrary::GetFunction(const std::string& name, bool callBundleEntry)
 {
+    if (mIsBundle)
+        return GetBundleFunction(name, callBundleEntry);
     if (mHandle == nullptr)
     {
         mError = "library not loaded, cannot look up " + name;
@@ -60,6 +90,32 @@ void* DynamicLibrary::GetFunction(const std::string& name, bool /*callBundleEntr
     const char* message = ::dlerror();
     if (address == nullptr)
         mError = message != nullptr ? message : ("symbol not found: " + name);
+    return address;
+}
+
+void* DynamicLibrary::GetBundleFunction(const std::string& name, bool callBundleEntry)
+{
+    if (callBundleEntry && mHandle != nullptr)
+    {
+        const auto entry = reinterpret_cast<BundleEntryFunction>(::dlsym(mHandle, "bundleEntry"));
+        ::dlerror();
+        if (entry == nullptr)
+        {
+            std::puts("Bundle Entry not found");
+        }
+        else if (!entry(mHandle))
+        {
+            std::puts("FAILED what happened here ??? ");
+            Close();
+            return nullptr;
+        }
+    }
+    if (mHandle == nullptr)
+        return nullptr;
+    void* address = ::dlsym(mHandle, name.c_str());
+    ::dlerror();
+    if (address == nullptr)
+        std::printf("Function not found %s\n", name.c_str());
     return address;
 }
 

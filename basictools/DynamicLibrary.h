@@ -3,10 +3,14 @@
 #include <string>
 #include <vector>
 
-// One shared library loaded at run time. Owns its handle: Close and the
-// destructor release it. Used by one thread at a time; the owner keeps it for
-// as long as functions resolved from it are in use. Diagnostics stay in the
-// record (GetLastError); nothing here logs.
+// One shared library or bundle loaded at run time. Owns its handle: Close
+// and the destructor release it. Used by one thread at a time; the owner
+// keeps it for as long as functions resolved from it are in use. Loader-mode
+// diagnostics stay in the record (GetLastError); bundle-mode lookups print
+// theirs on standard output; nothing here logs.
+//
+// A bundle is a folder in the platform's bundle layout: the binary of
+// "/x/Name.ext" is "/x/Name.ext/Contents/x86_64-linux/Name.so".
 class DynamicLibrary
 {
 public:
@@ -23,8 +27,9 @@ public:
     // Opens path with lazy binding. An absolute path is opened as it is; a bare
     // library name (no "/") is searched by the system loader; a relative path
     // holding a "/" is refused, since it would resolve against the working
-    // folder. Bundle mode has no counterpart on this platform and fails with
-    // an error text. A handle already held is not released: Close first.
+    // folder. In bundle mode path names the bundle folder, which must be
+    // absolute; a failure there leaves no error text. A handle already held
+    // is not released: Close first.
     bool Load(const std::string& path, bool asBundle = false);
 
     // Tries each candidate with Load in order until one opens (the maker's
@@ -33,7 +38,11 @@ public:
     bool LoadFirstOf(const std::vector<std::string>& candidates);
 
     // Address of the exported symbol, or null with the loader's message kept
-    // in the error text. The bundle flag exists for the callers' sake only.
+    // in the error text. In bundle mode, with callBundleEntry, the bundle's
+    // "bundleEntry" is called first (on every such call) with the bundle's
+    // handle: absent, the lookup goes on; answering false, the bundle is
+    // released and the result is null. A missing symbol is printed there and
+    // leaves the error text as it was.
     void* GetFunction(const std::string& name, bool callBundleEntry = true);
 
     void Close();
@@ -44,6 +53,8 @@ public:
     bool IsLoaded() const noexcept { return mHandle != nullptr; }
 
 private:
+    void* GetBundleFunction(const std::string& name, bool callBundleEntry);
+
     void* mHandle = nullptr;
     bool mIsBundle = false;
     std::string mError;

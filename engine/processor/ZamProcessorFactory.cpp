@@ -41,8 +41,9 @@ IProcessor* ZamProcessorFactory::CreateProcessor()
     return CreateZamProcessor();
 }
 
-// Null when the memory for the processor cannot be had or the synth's
-// construction throws; the plug-in then reports a slot without processor.
+// Null when the memory for the processor cannot be had; the plug-in then
+// reports a slot without processor. An exception from the synth's
+// construction frees the storage and reaches the caller unchanged.
 IProcessor* CreateZamProcessor()
 {
     return DsplibProcessor<Zam>::Create();

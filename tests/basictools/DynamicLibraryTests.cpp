@@ -1,5 +1,10 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
 
 #include "basictools/DynamicLibrary.h"
 
@@ -57,7 +62,6 @@ TEST(DynamicLibrary, FailsCleanlyWithAnErrorText)
         {"RelativePathAgainstWorkingFolder", "./libm.so.6", false, "relative"},
         {"NestedRelativePath", "lib/libm.so.6", false, "relative"},
         {"EmptyPath", "", false, "empty"},
-        {"BundleMode", "/usr/lib/Some.bundle", true, "bundle"},
     };
     for (const Case& c : cases)
     {
@@ -101,4 +105,111 @@ TEST(DynamicLibrary, BindsLazilyAndUnloadsOnClose)
     }
     // Destruction closes it as well.
     EXPECT_FALSE(ProbeIsLoaded());
+}
+
+namespace
+{
+
+// A lookup's result with what it printed on standard output.
+struct Lookup
+{
+    void* address;
+    std::string printed;
+};
+
+Lookup LookUp(DynamicLibrary& library, const char* name, bool callBundleEntry)
+{
+    testing::internal::CaptureStdout();
+    void* address = library.GetFunction(name, callBundleEntry);
+    std::fflush(stdout);
+    return {address, testing::internal::GetCapturedStdout()};
+}
+
+} // namespace
+
+// Bundle mode opens the binary inside a bundle folder; a lookup with the
+// entry flag starts the bundle through its "bundleEntry" first, every time.
+// Lookups print their misses and leave the error text alone.
+TEST(DynamicLibrary, BundleModeStartsTheBundleThroughItsEntryBeforeALookup)
+{
+    // A second reference keeps the binary in the process, so the entry's
+    // answer and call count stay readable after the record released it.
+    const std::string binary = std::string(TAVORIN_BUNDLE_PROBE) + "/Contents/x86_64-linux/BundleProbe.so";
+    void* keep = ::dlopen(binary.c_str(), RTLD_LAZY);
+    ASSERT_NE(keep, nullptr) << ::dlerror();
+    int* answer = static_cast<int*>(::dlsym(keep, "TavorinBundleEntryAnswer"));
+    int* calls = static_cast<int*>(::dlsym(keep, "TavorinBundleEntryCalls"));
+    ASSERT_NE(answer, nullptr);
+    ASSERT_NE(calls, nullptr);
+
+    struct Case
+    {
+        const char* name;
+        int entryAnswer;
+        bool callEntry;
+        const char* symbol;
+        int lookups;
+        bool found;
+        int entryCalls;
+        bool loadedAfter;
+        std::string printed; // by the last lookup
+    };
+    const Case cases[] = {
+        {"EntryAgrees", 1, true, "TavorinBundleProbeAnswer", 2, true, 2, true, ""},
+        {"EntryLeftOut", 0, false, "TavorinBundleProbeAnswer", 1, true, 0, true, ""},
+        {"MissingFunction", 1, true, "TavorinNoSuchFunction", 1, false, 1, true,
+         "Function not found TavorinNoSuchFunction\n"},
+        {"EntryRefuses", 0, true, "TavorinBundleProbeAnswer", 1, false, 1, false,
+         "FAILED what happened here ??? \n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DynamicLibrary bundle;
+        // A trailing separator names the same folder.
+        ASSERT_TRUE(bundle.Load(std::string(TAVORIN_BUNDLE_PROBE) + "/", true));
+        EXPECT_TRUE(bundle.IsBundle());
+        *answer = c.entryAnswer;
+        *calls = 0;
+        Lookup lookup{};
+        for (int i = 0; i < c.lookups; ++i)
+            lookup = LookUp(bundle, c.symbol, c.callEntry);
+        EXPECT_EQ(lookup.address != nullptr, c.found);
+        EXPECT_EQ(*calls, c.entryCalls);
+        EXPECT_EQ(bundle.IsLoaded(), c.loadedAfter);
+        EXPECT_EQ(lookup.printed, c.printed);
+        EXPECT_EQ(bundle.GetLastError(), "");
+    }
+    ::dlclose(keep);
+}
+
+TEST(DynamicLibrary, BundleModeGoesOnWithoutAnEntryAndFailsWithoutAnErrorText)
+{
+    // The lazy-binding probe as the binary of a bundle that has no entry.
+    std::string pattern = (std::filesystem::temp_directory_path() / "tavorin-bundle-XXXXXX").string();
+    const char* root = ::mkdtemp(pattern.data());
+    ASSERT_NE(root, nullptr);
+    const std::filesystem::path folder = std::filesystem::path(root) / "Lazy.bundle";
+    std::filesystem::create_directories(folder / "Contents" / "x86_64-linux");
+    std::filesystem::create_symlink(TAVORIN_LAZY_BINDING_PROBE,
+                                    folder / "Contents" / "x86_64-linux" / "Lazy.so");
+    {
+        DynamicLibrary bundle;
+        ASSERT_TRUE(bundle.Load(folder.string(), true));
+        const Lookup lookup = LookUp(bundle, "TavorinProbeAnswer", true);
+        EXPECT_NE(lookup.address, nullptr);
+        EXPECT_EQ(lookup.printed, "Bundle Entry not found\n");
+    }
+    std::filesystem::remove_all(root);
+
+    for (const std::string path :
+         {"/nonexistent/Some.bundle", "Some.bundle", "relative/Some.bundle", "", "/"})
+    {
+        DynamicLibrary bundle;
+        EXPECT_FALSE(bundle.Load(path, true)) << path;
+        EXPECT_FALSE(bundle.IsLoaded()) << path;
+        EXPECT_TRUE(bundle.IsBundle()) << path;
+        EXPECT_EQ(bundle.GetLastError(), "") << path;
+        EXPECT_EQ(LookUp(bundle, "TavorinProbeAnswer", true).address, nullptr) << path;
+    }
 }

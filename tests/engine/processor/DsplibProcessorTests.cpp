@@ -536,6 +536,10 @@ TEST_F(DsplibProcessorTest, BuildsTheSynthsBlockFromTheProcessData)
     std::fill_n(aux, 44, HostBlock::kStale);
     block.mData.mAuxOutputs = auxOutputs;
     block.mData.mAuxOutputChannelCount = 1;
+    alignas(16) float sideChain[2][44] = {};
+    float* sideChainInputs[2] = {sideChain[0], sideChain[1]};
+    block.mData.mSideChainInputs = sideChainInputs;
+    block.mData.mSideChainInputChannelCount = 2;
     block.mData.mTempo = 93.5f;
     block.mData.mSongPosition = 17.25f;
     block.mData.mPlaying = 1;
@@ -565,6 +569,11 @@ TEST_F(DsplibProcessorTest, BuildsTheSynthsBlockFromTheProcessData)
         EXPECT_EQ(seen.mAuxOutputs, auxOutputs);
         EXPECT_EQ(seen.mNumAuxOutputs, 1u);
         EXPECT_EQ(seen.mNumInputs, 0u);
+        EXPECT_EQ(seen.mSideChainInputs, sideChainInputs);
+        EXPECT_EQ(seen.mNumSideChainInputs, 2u);
+        EXPECT_EQ(seen.mEventsIn, &Processor().GetInputQueue().GetQueue());
+        EXPECT_NE(seen.mEventsOut, nullptr);
+        EXPECT_NE(seen.mEventsOut, seen.mEventsIn);
         EXPECT_EQ(seen.mNumFrames, 44u);
         EXPECT_EQ(seen.mTempo, 93.5f);
         EXPECT_EQ(seen.mSongPosition, 17.25f);

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <complex>
+#include <functional>
 #include <memory>
 #include <numbers>
 #include <random>
@@ -237,6 +238,9 @@ struct PitchCase
     uint8_t note;
     float transpose;
     float dacMode;
+    float tune = 440.0f; // MasterTune, Hz
+    float bend = 0.0f;   // PitchBend, -1..1
+    float wheel = 0.0f;  // PitchWheelAmount, semitones at full bend
 };
 
 class ZonePitch : public ::testing::TestWithParam<PitchCase>
@@ -252,13 +256,17 @@ TEST_P(ZonePitch, SamplePlaysAtTheNotesPitchAndLevel)
     const PitchCase& c = GetParam();
     ZonePlayback rig(c.rate, c.dacMode);
     rig.Own(Tables::kMasterTranspose, c.transpose);
+    rig.Own(Tables::kMasterTune, c.tune);
+    rig.Own(Tables::kPitchBend, c.bend);
+    rig.Own(Tables::kPitchWheelAmount, c.wheel);
     ASSERT_TRUE(rig.WaitForSample());
     rig.NoteOn(c.note, 127);
     rig.Blocks(rig.BlocksFor(0.15));
     rig.Capture(true);
     rig.Blocks(rig.BlocksFor(0.5));
 
-    const double expected = kSineHz * std::exp2((c.note + c.transpose - 69.0) / 12.0);
+    const double expected =
+        kSineHz * c.tune / 440.0 * std::exp2((c.note + c.transpose + c.bend * c.wheel - 69.0) / 12.0);
     const Spectrum left = Analyse(rig.mLeft, c.rate);
     const Spectrum right = Analyse(rig.mRight, c.rate);
     EXPECT_NEAR(left.peakHz, expected, expected * 0.003);
@@ -276,7 +284,10 @@ INSTANTIATE_TEST_SUITE_P(
     KeyboardZonePlayback, ZonePitch,
     ::testing::Values(PitchCase{44100.0f, 69, 0.0f, 1.0f}, PitchCase{44100.0f, 81, 0.0f, 1.0f},
                       PitchCase{48000.0f, 64, 0.0f, 1.0f}, PitchCase{96000.0f, 57, 0.0f, 1.0f},
-                      PitchCase{44100.0f, 69, 5.0f, 1.0f}, PitchCase{44100.0f, 72, 0.0f, 0.0f}));
+                      PitchCase{44100.0f, 69, 5.0f, 1.0f}, PitchCase{44100.0f, 72, 0.0f, 0.0f},
+                      PitchCase{44100.0f, 69, 0.0f, 1.0f, 466.0f},
+                      PitchCase{44100.0f, 69, 0.0f, 1.0f, 440.0f, 0.5f, 4.0f},
+                      PitchCase{44100.0f, 76, 0.0f, 1.0f, 440.0f, -1.0f, 12.0f}));
 
 TEST(KeyboardZonePlayback, ProductZoneWithItsOwnEffectSlotPlaysTheSampleInTune)
 {
@@ -983,6 +994,119 @@ TEST(KeyboardZoneOffline, ZonesLoadingAtOnceShareOneBlocksWait)
                     close(fd);
                 return !zones[z]->GetPlainManager().IsLoading();
             }));
+}
+
+// A Loop change stops the loop of every voice already sounding, whatever its
+// new value; a note started afterwards takes the new value. A LoopInRelease
+// change reaches only the released voices that still loop.
+TEST(KeyboardZonePlayback, LoopChangesReachTheSoundingVoicesTheyConcern)
+{
+    using Sampler = Velkaro::Processor::ZoneSampler;
+    const uint32_t loopOn = Sampler::SlotParameterIndex(0, Sampler::kSlotLoopOn);
+    ZonePlayback rig(44100.0f, 1.0f, 0.5);
+    rig.mZone->SetParameter(9, 0.6f); // Owned "VCAEnvR": the released note stays
+    rig.Own(Tables::kLoop, 1.0f);
+    rig.Own(Tables::kLoopInRelease, 1.0f);
+    ASSERT_TRUE(rig.WaitForSample());
+    const auto looping = [&rig, loopOn](uint8_t note)
+    {
+        for (uint32_t i = 0; i < rig.mZone->GetActiveCount(); ++i)
+        {
+            const uint32_t v = rig.mZone->GetActiveVoice(i);
+            if (rig.mZone->GetVoiceInfo(v).mNote == note)
+                return rig.mZone->Get<Zone::kSampler>().GetClone(v).GetParameter(loopOn) > 0.5f ? 1 : 0;
+        }
+        return -1; // no voice plays the note
+    };
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        int held;     // note 62, held throughout
+        int released; // note 60, released in the first step
+        int late;     // note 64, started in the last step
+    };
+    const Step steps[] = {
+        {"release 60 with LoopInRelease on", [&] { rig.NoteOff(60); }, 1, 1, -1},
+        {"LoopInRelease off", [&] { rig.Own(Tables::kLoopInRelease, 0.0f); }, 1, 0, -1},
+        {"LoopInRelease on again", [&] { rig.Own(Tables::kLoopInRelease, 1.0f); }, 1, 0, -1},
+        {"Loop off", [&] { rig.Own(Tables::kLoop, 0.0f); }, 0, 0, -1},
+        {"Loop on with a new note",
+         [&]
+         {
+             rig.Own(Tables::kLoop, 1.0f);
+             rig.NoteOn(64);
+         },
+         0, 0, 1},
+    };
+    rig.NoteOn(60);
+    rig.NoteOn(62);
+    rig.Block();
+    ASSERT_EQ(looping(60), 1);
+    ASSERT_EQ(looping(62), 1);
+    for (const Step& step : steps)
+    {
+        step.act();
+        rig.Block();
+        EXPECT_EQ(looping(62), step.held) << step.what;
+        EXPECT_EQ(looping(60), step.released) << step.what;
+        EXPECT_EQ(looping(64), step.late) << step.what;
+    }
+}
+
+// A voice whose trigger delay is active waits, silent, for its delay to
+// elapse; with the delay inactive it sounds from its note's frame.
+TEST(KeyboardZonePlayback, ActiveTriggerDelayHoldsTheVoiceBackUntilItElapses)
+{
+    using Velkaro::Processor::SimplePhaseGenerator;
+    struct Case
+    {
+        float active;
+        float seconds;
+    };
+    const Case cases[] = {{0.0f, 0.1f}, {1.0f, 0.1f}, {1.0f, 0.25f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("active " + std::to_string(c.active) + ", " + std::to_string(c.seconds) + " s");
+        ZonePlayback rig(44100.0f, 1.0f, 1.0);
+        const uint32_t delay = Zone::MemberOffset(Zone::kTriggerDelay);
+        rig.mZone->SetParameterPlain(delay + SimplePhaseGenerator::kDelayTrigUnSynced, c.seconds);
+        rig.mZone->SetParameterPlain(delay + SimplePhaseGenerator::kActive, c.active);
+        ASSERT_TRUE(rig.WaitForSample());
+        rig.Capture(true);
+        rig.NoteOn(69);
+        rig.Blocks(rig.BlocksFor(c.seconds + 0.1));
+        const auto loud =
+            std::find_if(rig.mLeft.begin(), rig.mLeft.end(), [](float x) { return std::fabs(x) > 1e-3f; });
+        ASSERT_NE(loud, rig.mLeft.end()) << "the voice never sounded";
+        const double onset = static_cast<double>(loud - rig.mLeft.begin()) / 44100.0;
+        if (c.active < 0.5f)
+        {
+            EXPECT_LT(onset, 0.005);
+        }
+        else
+        {
+            EXPECT_GT(onset, c.seconds - 0.005);
+            EXPECT_LT(onset, c.seconds + 0.01);
+        }
+    }
+}
+
+// The zone's output level is the mean of its two meters: a voice panned
+// hard to one side reads half that side's level.
+TEST(KeyboardZonePlayback, OutputLevelIsTheMeanOfBothSidesMeters)
+{
+    using Velkaro::dsp::VuMeter;
+    ZonePlayback rig(44100.0f, 1.0f, 1.0);
+    rig.mZone->SetParameter(102, 0.0f); // amplifier "Pan": hard left
+    ASSERT_TRUE(rig.WaitForSample());
+    rig.NoteOn(69);
+    rig.Blocks(rig.BlocksFor(0.5));
+    const float left = rig.mZone->Get<Zone::kMeterLeft>().GetParameter(VuMeter::kOutput);
+    const float right = rig.mZone->Get<Zone::kMeterRight>().GetParameter(VuMeter::kOutput);
+    ASSERT_GT(left, right + 0.2f) << "the voice is not panned to the left";
+    EXPECT_NEAR(rig.mZone->GetNormalized(Tables::kVu_Output), 0.5f * (left + right), 1e-6f);
 }
 
 TEST(KeyboardZonePlayback, SampleBalanceWeighsTheForwardAndBackwardPasses)

@@ -135,6 +135,49 @@ INSTANTIATE_TEST_SUITE_P(KeyboardZoneStructure, ZoneParameterSetters,
                                            SetterCase{1420, true}, SetterCase{1461, true},
                                            SetterCase{1462, false}, SetterCase{0xFFFFFFFFu, false}));
 
+// The zone's nine per-voice cloners: each carries 32 clones' channels side
+// by side and one clone's parameter table, under its own name.
+TEST_F(KeyboardZoneFixture, VoiceClonersCarryThirtyTwoClonesChannelsAndOneTable)
+{
+    struct Shape
+    {
+        std::string name;
+        uint32_t parameters;
+        uint32_t inputs;
+        uint32_t outputs;
+    };
+    const auto shape = [](const Velkaro::dsp::Module& cloner)
+    {
+        return Shape{cloner.GetName(), cloner.GetParameterCount(), cloner.GetMaxInputs(),
+                     cloner.GetMaxOutputs()};
+    };
+    Zone& zone = *mZone;
+    struct Case
+    {
+        const char* role;
+        Shape actual;
+        Shape expected;
+    };
+    const Case cases[] = {
+        {"sample player", shape(zone.Get<Zone::kSampler>()), {"", 29, 160, 64}},
+        {"filter envelope", shape(zone.Get<Zone::kFilterEnvelope>()), {"Filter", 14, 224, 32}},
+        {"filter", shape(zone.Get<Zone::kFilter>()), {"", 4, 160, 64}},
+        {"amplifier envelope", shape(zone.Get<Zone::kAmplifierEnvelope>()), {"VCA", 14, 224, 32}},
+        {"amplifier", shape(zone.Get<Zone::kAmplifier>()), {"", 5, 160, 64}},
+        {"LFO", shape(zone.Get<Zone::kLfo>()), {"", 16, 64, 32}},
+        {"trigger delay", shape(zone.Get<Zone::kTriggerDelay>()), {"TrigDelay", 16, 0, 0}},
+        {"DAC stage", shape(zone.Get<Zone::kDac>()), {"", 0, 64, 64}},
+        {"voice killer", shape(zone.Get<Zone::kKiller>()), {"", 1, 64, 64}},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.actual.name, c.expected.name) << c.role;
+        EXPECT_EQ(c.actual.parameters, c.expected.parameters) << c.role;
+        EXPECT_EQ(c.actual.inputs, c.expected.inputs) << c.role;
+        EXPECT_EQ(c.actual.outputs, c.expected.outputs) << c.role;
+    }
+}
+
 TEST_F(KeyboardZoneFixture, RefusesBlocksItsFourSampleGroupsCannotCover)
 {
     std::vector<float> left(48, 7.0f);
@@ -188,6 +231,19 @@ TEST(KeyboardZoneStructure, FlatIndicesOfTheEngineTable)
     for (const Case& c : cases)
         EXPECT_EQ(Tables::ZoneFlatIndex(c.zone, c.local), c.flat);
     EXPECT_EQ(Tables::ZoneSamplePathDataIndex(3), 4384u);
+}
+
+// The matrix's rows are made anew at every sample rate; the zone's constant
+// source reads 1 again at each.
+TEST_F(KeyboardZoneFixture, EverySampleRateSetsTheConstantSourceToOne)
+{
+    for (const float rate : {96000.0f, 22050.0f, 44100.0f})
+    {
+        mZone->SetSampleRate(rate);
+        const float* row = mZone->Get<Zone::kModulations>().GetGlobalSourceRow(Tables::kSourceConstant);
+        ASSERT_NE(row, nullptr) << rate;
+        EXPECT_EQ(row[0], 1.0f) << rate;
+    }
 }
 
 TEST_F(KeyboardZoneFixture, FreshZoneStartsNeutralAndInTune)
@@ -321,6 +377,45 @@ TEST_F(KeyboardZoneFixture, DacModeArrivingWithTheFirstBlockReachesTheManagerItS
     }
 }
 
+// A DACMode change after the first block loads the current path again
+// through the manager the new mode selects; an unchanged DACMode asks no
+// other manager. Only a manager that was never asked before is looked at:
+// one asked a block earlier may have finished with the missing file and
+// gone idle again.
+TEST_F(KeyboardZoneFixture, DacModeChangeReloadsThePathThroughTheManagerItSelects)
+{
+    struct Case
+    {
+        float from;
+        float to;
+        bool lookAtEmulated; // else the plain manager
+        bool asked;
+    };
+    for (const Case c :
+         {Case{1.0f, 0.0f, true, true}, Case{0.0f, 1.0f, false, true}, Case{1.0f, 1.0f, true, false}})
+    {
+        SCOPED_TRACE("DACMode " + std::to_string(c.from) + " to " + std::to_string(c.to));
+        mZone = std::make_unique<Zone>("KeyboardZone1");
+        mZone->SetSampleRate(44100.0f);
+        mZone->SetSharedVoiceParams(&mShared);
+        Own(Tables::kDACMode, c.from);
+        Prepare();
+        ASSERT_FALSE(mZone->IsFirstBlock());
+        const std::string path = "/nonexistent/a.wav";
+        auto length = static_cast<uint32_t>(path.size());
+        ASSERT_TRUE(mZone->SetSamplePathData(path.data(), &length));
+        Prepare();
+        Own(Tables::kDACMode, c.to);
+        Prepare();
+        // Asked: its load of the missing file runs, or has ended and its
+        // word waits for the zone's next block (or it failed).
+        const auto asked = [](const auto& manager)
+        { return !manager.IsIdle() || manager.GetFailedLoadCount() > 0; };
+        EXPECT_EQ(c.lookAtEmulated ? asked(mZone->GetEmulatedManager()) : asked(mZone->GetPlainManager()),
+                  c.asked);
+    }
+}
+
 TEST(KeyboardZoneTables, CrossfadeGainsInsideTheRanges)
 {
     struct Case
@@ -441,6 +536,67 @@ TEST_F(KeyboardZoneFixture, AmountLinksReachTheirMatrixEntries)
         EXPECT_NEAR(mZone->Get<Zone::kModulations>().GetAmount(c.entry), c.owned, 1e-6f) << c.k;
 }
 
+// Linked, an amount follows the shared setting plus the zone's offset, held
+// inside the shared setting's range and then inside its own; unlinked, the
+// zone's own setting holds and the shared one no longer reaches it. A
+// performance control's amount on the same entry adds to either.
+TEST_F(KeyboardZoneFixture, LinkedAmountsFollowTheSharedSettingPlusTheOffset)
+{
+    struct Case
+    {
+        uint32_t k;
+        uint32_t entry;
+        float shared;
+        float offset;
+        float linked;
+        float sharedLater;
+        float linkedLater;
+        float owned;
+    };
+    const Case cases[] = {
+        {14, 59, 0.5f, 0.25f, 0.75f, 0.1f, 0.35f, 0.05f},    // "VelVCAAmt"
+        {15, 0, 0.4f, 0.2f, 0.6f, 0.7f, 0.9f, 0.15f},        // "Vibrato"
+        {16, 15, -0.5f, -0.75f, -1.0f, 0.5f, -0.25f, -0.3f}, // "FilterEnvAmt", -1..1
+        {17, 201, 0.2f, -0.5f, 0.0f, 0.8f, 0.3f, 0.4f},      // "KeyboardFilterAmt": held at 0
+        {19, 17, 0.9f, 0.5f, 1.0f, 0.3f, 0.8f, 0.6f},        // "VelFilterAmt": held at 1
+    };
+    const auto& mods = mZone->Get<Zone::kModulations>();
+    const auto expectEntries = [&](const char* stage, float Case::*value)
+    {
+        for (const Case& c : cases)
+            EXPECT_NEAR(mods.GetAmount(c.entry), c.*value, 1e-6f) << stage << ", voice parameter " << c.k;
+    };
+    for (const Case& c : cases)
+    {
+        mZone->SetParameterPlain(c.k, c.owned);
+        mShared.SetParameterPlain(c.k, c.shared);
+        mZone->SetParameterPlain(20 + c.k, c.offset);
+    }
+    Own(Tables::kLink, 1.0f);
+    Prepare();
+    expectEntries("linked", &Case::linked);
+
+    for (const Case& c : cases)
+        mShared.SetParameterPlain(c.k, c.sharedLater);
+    Prepare();
+    expectEntries("shared setting moved", &Case::linkedLater);
+
+    Own(Tables::kLink, 0.0f);
+    Prepare();
+    expectEntries("unlinked", &Case::owned);
+
+    for (const Case& c : cases)
+        mShared.SetParameterPlain(c.k, c.shared);
+    Prepare();
+    expectEntries("shared setting moved while unlinked", &Case::owned);
+
+    // Velocity on the amplifier's window control is entry 59 too.
+    Own(Tables::kVelocityControlDest, 5.0f);
+    Own(Tables::kVelocityControlAmount, 0.2f);
+    Prepare();
+    EXPECT_NEAR(mods.GetAmount(59), 0.05f + 0.2f, 1e-6f);
+}
+
 // Performance controls: a destination step sends the control's amount to
 // one matrix entry.
 struct ControlCase
@@ -481,6 +637,46 @@ TEST_F(KeyboardZoneFixture, MovingAControlTakesItOffItsOldEntry)
     EXPECT_NEAR(mZone->Get<Zone::kModulations>().GetAmount(90), 0.75f, 1e-6f);
 }
 
+// The four velocity-style amounts land on their matrix entries on top of
+// what a performance control placed there, and follow that control when it
+// moves on. Each step sets one record and prepares one block.
+TEST_F(KeyboardZoneFixture, VelocityAmountsAddToTheControlAmountOnTheirEntry)
+{
+    struct Step
+    {
+        uint32_t own;
+        float plain;
+        float resonance;    // entry 31: velocity -> filter resonance
+        float filterAttack; // entry 143: velocity -> filter envelope attack
+        float pan;          // entry 79: alternating sign -> amplifier pan
+        float ampAttack;    // entry 87: velocity -> amplifier envelope attack
+    };
+    const Step steps[] = {
+        {Tables::kVelFilterQAmt, 0.3f, 0.3f, 0.0f, 0.0f, 0.0f},
+        {Tables::kVelFilterEnvAttackAmt, -0.2f, 0.3f, -0.2f, 0.0f, 0.0f},
+        {Tables::kAlternateVCAPanAmt, 0.4f, 0.3f, -0.2f, 0.4f, 0.0f},
+        {Tables::kVelVCAEnvAttackAmt, 0.1f, 0.3f, -0.2f, 0.4f, 0.1f},
+        // Destination 0: the control's amount goes nowhere.
+        {Tables::kVelocityControlAmount, 0.25f, 0.3f, -0.2f, 0.4f, 0.1f},
+        // Destination 4 (resonance) is entry 31.
+        {Tables::kVelocityControlDest, 4.0f, 0.55f, -0.2f, 0.4f, 0.1f},
+        // Destination 2 (amplifier attack) is entry 87; 31 keeps its own.
+        {Tables::kVelocityControlDest, 2.0f, 0.3f, -0.2f, 0.4f, 0.35f},
+        {Tables::kVelocityControlAmount, -0.5f, 0.3f, -0.2f, 0.4f, -0.4f},
+    };
+    const auto& mods = mZone->Get<Zone::kModulations>();
+    for (const Step& step : steps)
+    {
+        Own(step.own, step.plain);
+        Prepare();
+        SCOPED_TRACE("own record " + std::to_string(step.own) + " = " + std::to_string(step.plain));
+        EXPECT_NEAR(mods.GetAmount(31), step.resonance, 1e-6f);
+        EXPECT_NEAR(mods.GetAmount(143), step.filterAttack, 1e-6f);
+        EXPECT_NEAR(mods.GetAmount(79), step.pan, 1e-6f);
+        EXPECT_NEAR(mods.GetAmount(87), step.ampAttack, 1e-6f);
+    }
+}
+
 TEST_F(KeyboardZoneFixture, AmplifierWindowSpansEveryAmountThatReachesIt)
 {
     mZone->SetParameterPlain(13, 0.3f); // "LFOVCAAmt" -> entry 56
@@ -497,6 +693,80 @@ TEST_F(KeyboardZoneFixture, AmplifierWindowSpansEveryAmountThatReachesIt)
                 0.5f + std::fabs(a13) + std::max(a14, 0.0f), 1e-5f);
     EXPECT_NEAR(vca.GetParamValue(Velkaro::Processor::ZamVCA::kVCAMinMod),
                 -0.5f - 0.5f - std::fabs(a13) + std::min(a14, 0.0f), 1e-5f);
+}
+
+// Each performance control alone on the amplifier's window control: the
+// unipolar ones (velocity, aftertouch, modulation wheel) widen it on their
+// own side only, the bipolar ones (keyboard, pitch wheel) on both.
+TEST_F(KeyboardZoneFixture, EachControlWidensTheAmplifierWindowOnItsOwnSides)
+{
+    struct Case
+    {
+        uint32_t control; // 0 velocity .. 4 modulation wheel
+        float amount;
+        float upper;
+        float lower;
+    };
+    const Case cases[] = {{0, 0.4f, 0.4f, 0.0f},  {0, -0.4f, 0.0f, -0.4f}, {1, -0.4f, 0.4f, -0.4f},
+                          {2, 0.3f, 0.3f, 0.0f},  {2, -0.3f, 0.0f, -0.3f}, {3, 0.3f, 0.3f, -0.3f},
+                          {4, -0.2f, 0.0f, -0.2f}};
+    using Velkaro::Processor::ZamVCA;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("control " + std::to_string(c.control) + " amount " + std::to_string(c.amount));
+        mZone = std::make_unique<Zone>("KeyboardZone1");
+        mZone->SetSampleRate(44100.0f);
+        mZone->SetSharedVoiceParams(&mShared);
+        mZone->SetParameterPlain(13, 0.0f); // "LFOVCAAmt" -> entry 56
+        mZone->SetParameterPlain(14, 0.0f); // "VelVCAAmt" -> entry 59
+        Own(Tables::kVelocityControlDest + c.control, 5.0f);
+        Own(Tables::kVelocityControlAmount + c.control, c.amount);
+        Prepare();
+        // Velocity on the window control is entry 59 as well, so it also
+        // counts through that entry's amount.
+        const float a13 = mZone->Get<Zone::kModulations>().GetAmount(56);
+        const float a14 = mZone->Get<Zone::kModulations>().GetAmount(59);
+        ASSERT_EQ(a13, 0.0f);
+        auto& vca = mZone->Get<Zone::kAmplifier>().GetClone(3);
+        EXPECT_NEAR(vca.GetParamValue(ZamVCA::kVCAMaxMod), c.upper + std::max(a14, 0.0f), 1e-6f);
+        EXPECT_NEAR(vca.GetParamValue(ZamVCA::kVCAMinMod), c.lower + std::min(a14, 0.0f), 1e-6f);
+    }
+}
+
+// The zone-level controls reach their matrix sources when they change, and
+// the filters take the player's volume as their sample gain.
+TEST_F(KeyboardZoneFixture, ZoneControlsReachTheirSourcesAndTheVolumeTheFilters)
+{
+    struct Case
+    {
+        uint32_t own;
+        float plain;
+        uint32_t source;
+    };
+    const Case cases[] = {{Tables::kPitchBend, -0.5f, Tables::kSourcePitchBend},
+                          {Tables::kModWheel, 0.3f, Tables::kSourceModWheel},
+                          {Tables::kAftertouch, 0.7f, Tables::kSourceAftertouch},
+                          {Tables::kMasterTranspose, 5.0f, Tables::kSourceTranspose}};
+    auto& mods = mZone->Get<Zone::kModulations>();
+    for (const Case& c : cases)
+    {
+        Own(c.own, c.plain);
+        Prepare();
+    }
+    for (const Case& c : cases)
+    {
+        const float* row = mods.GetGlobalSourceRow(c.source);
+        ASSERT_NE(row, nullptr) << c.source;
+        EXPECT_FLOAT_EQ(row[0], c.plain) << "source " << c.source;
+    }
+
+    using Velkaro::Processor::ZoneSampler;
+    mZone->SetParameterPlain(Zone::MemberOffset(Zone::kSampler) + ZoneSampler::kMainVolume, -6.0f);
+    Prepare();
+    for (const uint32_t v : {0u, 31u})
+        EXPECT_NEAR(mZone->Get<Zone::kFilter>().GetClone(v).GetParamValue(Velkaro::dsp::ZamVCF::kSampleGain),
+                    -6.0f, 1e-4f)
+            << "voice " << v;
 }
 
 TEST_F(KeyboardZoneFixture, ModWheelDepthAddsToVibratoWithinItsRange)
