@@ -240,61 +240,20 @@ bool ADSR::ProcessImpl(ProcessBlock& block) noexcept
 {
     const uint32_t frames = std::min(block.mNumFrames, static_cast<uint32_t>(mSustainBuffer.size()));
 
-    float attackRate = mAttackRate;
-    if (IsInputConnected(block, kAttackInput))
-        attackRate = AttackRate(GetParameterRecord(kAttack).GetModulatedValue(block, kAttackInput));
-    float decayRate = mDecayRate;
-    if (IsInputConnected(block, kDecayInput))
-        decayRate = DecayRate(GetParameterRecord(kDecay).GetModulatedValue(block, kDecayInput));
-    Curve attackCurve = mAttackCurve;
-    if (IsInputConnected(block, kAttackCurveInput))
-        attackCurve = MakeCurve(GetParameterRecord(kAttackCurve).GetModulatedValue(block, kAttackCurveInput));
-    Curve decayCurve = mDecayCurve;
-    if (IsInputConnected(block, kDecayCurveInput))
-        decayCurve = MakeCurve(GetParameterRecord(kDecayCurve).GetModulatedValue(block, kDecayCurveInput));
-
     ModuleParameter& sustainRecord = GetParameterRecord(kSustain);
     const float sustain = GetParamValue(kSustain);
     const bool sustainModulated = IsInputConnected(block, kSustainInput);
     const float sustainOffset = sustainModulated ? block.mInputs[kSustainInput][0] : 0.0f;
     UpdateSustain(frames, sustainModulated ? sustainRecord.GetModulatedValue(block, kSustainInput) : sustain);
 
-    float releaseRate = mReleaseRate;
-    Curve releaseCurve = mReleaseCurve;
-    if (GetParamValue(kReleaseLink) > 0.5f)
-    {
-        releaseRate = decayRate;
-        releaseCurve = decayCurve;
-    }
-    else
-    {
-        if (IsInputConnected(block, kReleaseInput))
-            releaseRate = ReleaseRate(GetParameterRecord(kRelease).GetModulatedValue(block, kReleaseInput));
-        if (IsInputConnected(block, kReleaseCurveInput))
-            releaseCurve =
-                MakeCurve(GetParameterRecord(kReleaseCurve).GetModulatedValue(block, kReleaseCurveInput));
-    }
-
-    uint32_t count = frames;
-    if (mControlRate && frames > 0)
-    {
-        // One value stands for the whole block, so each stage moves as far as
-        // the block's frames would have taken it.
-        count = 1;
-        const float scale = static_cast<float>(frames);
-        attackRate *= scale;
-        decayRate *= scale;
-        releaseRate *= scale;
-    }
-
-    const bool attackLinear = attackCurve.mDenominator == 0.0f;
-    const bool decayLinear = std::fabs(decayCurve.mDenominator) < kLinearDecayDenominator;
-    const bool releaseLinear = releaseCurve.mDenominator == 0.0f;
+    // One value stands for the whole block at control rate.
+    const uint32_t count = mControlRate && frames > 0 ? 1u : frames;
     float* out = (block.mNumOutputs > 0 && block.mOutputs != nullptr) ? block.mOutputs[0] : nullptr;
 
     // The sustain stage holds for the whole block (only the gate, read in
     // Prepare, leaves it): the held voice's common case runs as a plain copy
-    // of the smoothed level instead of through the stage switch per frame.
+    // of the smoothed level, without the other stages' rates and curves or
+    // the stage switch per frame.
     if (mStage == kSustainStage && count > 0)
     {
         if (mSustainHeldFrames >= count)
@@ -315,8 +274,52 @@ bool ADSR::ProcessImpl(ProcessBlock& block) noexcept
             mLastOutput = Clamp01(mSustainBuffer[count - 1]);
         }
         mLevel = sustain;
-        count = 0;
+        GetParameterRecord(kOutState).SetPlainValue(static_cast<float>(mStage));
+        GetParameterRecord(kOutStatePhase).SetPlainValue(mPhase);
+        return true;
     }
+
+    float attackRate = mAttackRate;
+    if (IsInputConnected(block, kAttackInput))
+        attackRate = AttackRate(GetParameterRecord(kAttack).GetModulatedValue(block, kAttackInput));
+    float decayRate = mDecayRate;
+    if (IsInputConnected(block, kDecayInput))
+        decayRate = DecayRate(GetParameterRecord(kDecay).GetModulatedValue(block, kDecayInput));
+    Curve attackCurve = mAttackCurve;
+    if (IsInputConnected(block, kAttackCurveInput))
+        attackCurve = MakeCurve(GetParameterRecord(kAttackCurve).GetModulatedValue(block, kAttackCurveInput));
+    Curve decayCurve = mDecayCurve;
+    if (IsInputConnected(block, kDecayCurveInput))
+        decayCurve = MakeCurve(GetParameterRecord(kDecayCurve).GetModulatedValue(block, kDecayCurveInput));
+
+    float releaseRate = mReleaseRate;
+    Curve releaseCurve = mReleaseCurve;
+    if (GetParamValue(kReleaseLink) > 0.5f)
+    {
+        releaseRate = decayRate;
+        releaseCurve = decayCurve;
+    }
+    else
+    {
+        if (IsInputConnected(block, kReleaseInput))
+            releaseRate = ReleaseRate(GetParameterRecord(kRelease).GetModulatedValue(block, kReleaseInput));
+        if (IsInputConnected(block, kReleaseCurveInput))
+            releaseCurve =
+                MakeCurve(GetParameterRecord(kReleaseCurve).GetModulatedValue(block, kReleaseCurveInput));
+    }
+
+    if (mControlRate && frames > 0)
+    {
+        // Each stage moves as far as the block's frames would have taken it.
+        const float scale = static_cast<float>(frames);
+        attackRate *= scale;
+        decayRate *= scale;
+        releaseRate *= scale;
+    }
+
+    const bool attackLinear = attackCurve.mDenominator == 0.0f;
+    const bool decayLinear = std::fabs(decayCurve.mDenominator) < kLinearDecayDenominator;
+    const bool releaseLinear = releaseCurve.mDenominator == 0.0f;
 
     for (uint32_t i = 0; i < count; ++i)
     {

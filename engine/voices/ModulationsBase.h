@@ -92,6 +92,11 @@ public:
     {
         return destination * S + source;
     }
+    // The bits of sources first..last-1 (last at most S).
+    static constexpr uint64_t SourceRange(uint32_t first, uint32_t last) noexcept
+    {
+        return ((uint64_t{1} << last) - 1) & ~((uint64_t{1} << first) - 1);
+    }
 
     // Every entry switched on with amount 0 and no side chain. The two masks
     // give the sources to treat as changed before the first block and those
@@ -265,6 +270,9 @@ private:
     uint64_t mPendingLate = 0;            // late destinations the last block found dirty
     std::array<uint64_t, S> mActivated{}; // per source, bit d: entry (d, s) on
     std::array<uint64_t, S> mUsedBy{};    // per source, bit d: s reaches d
+    // Per destination, bit s: the effective amount of entry (d, s) is not 0,
+    // so the sums visit only the sources that can add something.
+    std::array<uint64_t, D> mAmountSources{};
     static const std::array<ModuleParameter, 4>& BlockRecords();
 
     MappingTools::ParamMapping mAmountMapping;
@@ -548,14 +556,14 @@ float ModulationsBase<S, D>::SumFirstValues(uint32_t destination, const float* c
                                             uint32_t first, uint32_t last) const noexcept
 {
     float sum = 0.0f;
-    for (uint32_t s = first; s < last; ++s)
-    {
-        const uint32_t entry = EntryIndex(destination, s);
-        const float amount = mEffectiveAmounts[entry];
-        if (amount == 0.0f || sourceRows[s] == nullptr)
-            continue;
-        sum += sourceRows[s][0] * amount * SideChainFactor(entry, sourceRows);
-    }
+    ForEachBit(mAmountSources[destination] & SourceRange(first, last),
+               [&](uint32_t s)
+               {
+                   const uint32_t entry = EntryIndex(destination, s);
+                   if (sourceRows[s] != nullptr)
+                       sum +=
+                           sourceRows[s][0] * mEffectiveAmounts[entry] * SideChainFactor(entry, sourceRows);
+               });
     return sum;
 }
 
@@ -564,19 +572,18 @@ void ModulationsBase<S, D>::AccumulateSources(float* row, uint32_t destination,
                                               const float* const* sourceRows, uint32_t first, uint32_t last,
                                               uint32_t count) const noexcept
 {
-    for (uint32_t s = first; s < last; ++s)
-    {
-        const uint32_t entry = EntryIndex(destination, s);
-        const float amount = mEffectiveAmounts[entry];
-        if (amount == 0.0f)
-            continue;
-        const float gain = amount * SideChainFactor(entry, sourceRows);
-        const float* x = sourceRows[s];
-        // Four samples at a time, each with the scalar multiply and add.
-        const __m128 g = _mm_set1_ps(gain);
-        for (uint32_t i = 0; i < count; i += 4)
-            _mm_storeu_ps(row + i, _mm_add_ps(_mm_loadu_ps(row + i), _mm_mul_ps(_mm_loadu_ps(x + i), g)));
-    }
+    ForEachBit(mAmountSources[destination] & SourceRange(first, last),
+               [&](uint32_t s)
+               {
+                   const uint32_t entry = EntryIndex(destination, s);
+                   const float gain = mEffectiveAmounts[entry] * SideChainFactor(entry, sourceRows);
+                   const float* x = sourceRows[s];
+                   // Four samples at a time, each with the scalar multiply and add.
+                   const __m128 g = _mm_set1_ps(gain);
+                   for (uint32_t i = 0; i < count; i += 4)
+                       _mm_storeu_ps(row + i,
+                                     _mm_add_ps(_mm_loadu_ps(row + i), _mm_mul_ps(_mm_loadu_ps(x + i), g)));
+               });
 }
 
 template <uint32_t S, uint32_t D>
@@ -625,6 +632,11 @@ template <uint32_t S, uint32_t D> void ModulationsBase<S, D>::ApplyEffectiveAmou
     const bool wasContributing = mEffectiveAmounts[entry] != 0.0f;
     mEffectiveAmounts[entry] = IsActivated(entry) ? mAmounts[entry] : 0.0f;
     const bool contributing = mEffectiveAmounts[entry] != 0.0f;
+    const uint64_t sourceBit = uint64_t{1} << (entry % S);
+    if (contributing)
+        mAmountSources[entry / S] |= sourceBit;
+    else
+        mAmountSources[entry / S] &= ~sourceBit;
     RefreshUsedBy(entry / S, entry % S);
     if (wasContributing != contributing && mSideChainAmounts[entry] != 0.0f)
         CountSideChainUse(entry, contributing);
