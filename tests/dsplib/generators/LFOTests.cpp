@@ -243,15 +243,16 @@ TEST(LFOTest, UnipolarAndAmplitudeScaleTheWave)
 {
     struct Case
     {
-        bool unipolar;
+        float unipolar; // normalised "Unipolar": counts only above one half
         float amp;
         bool modulated;
         float modulation; // on input 1
         double gain;
     };
     const Case cases[] = {
-        {true, 0.5f, false, 0.0f, 0.5}, {false, 0.5f, false, 0.0f, 0.5}, {false, 0.5f, true, -1.0f, 0.0},
-        {false, 0.5f, true, 1.0f, 1.0}, {true, 0.25f, true, 0.25f, 0.5}, {false, 1.0f, false, 0.0f, 1.0},
+        {1.0f, 0.5f, false, 0.0f, 0.5}, {0.0f, 0.5f, false, 0.0f, 0.5},  {0.0f, 0.5f, true, -1.0f, 0.0},
+        {0.0f, 0.5f, true, 1.0f, 1.0},  {1.0f, 0.25f, true, 0.25f, 0.5}, {0.0f, 1.0f, false, 0.0f, 1.0},
+        {0.5f, 1.0f, false, 0.0f, 1.0}, {0.51f, 1.0f, false, 0.0f, 1.0},
     };
     for (const Case& c : cases)
     {
@@ -260,7 +261,7 @@ TEST(LFOTest, UnipolarAndAmplitudeScaleTheWave)
         const LFORendered r = Render(
             [&](LFO& lfo)
             {
-                lfo.SetParameter(LFO::kUnipolar, c.unipolar ? 1.0f : 0.0f);
+                lfo.SetParameter(LFO::kUnipolar, c.unipolar);
                 lfo.SetParameter(LFO::kAmp, c.amp);
             },
             256, 1,
@@ -272,7 +273,7 @@ TEST(LFOTest, UnipolarAndAmplitudeScaleTheWave)
         for (size_t i = 0; i < 256; ++i)
         {
             const double s = std::sin(kTwoPi * PhaseAt(i));
-            const double expected = c.gain * (c.unipolar ? 0.5 * s + 0.5 : s);
+            const double expected = c.gain * (c.unipolar > 0.5f ? 0.5 * s + 0.5 : s);
             ASSERT_NEAR(r.left[i], expected, 1e-5) << i;
         }
     }
