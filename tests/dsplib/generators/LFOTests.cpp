@@ -208,6 +208,46 @@ TEST(LFOTest, StereoSampleAndHoldInvertsOrDelaysChannelZero)
     }
 }
 
+// A delayed copy below 180 degrees: channel 1 takes channel 0's new value
+// once its own phase reaches spread / 180 of the cycle, reading channel 0 as
+// it stands after its whole block, so in a block that holds channel 0's step
+// (every 128 samples here, blocks of 48) channel 1 may take the value from
+// the block's start. At 180 degrees and above it steps with channel 0.
+TEST(LFOTest, DelayedSampleAndHoldStepsWhereTheSecondChannelsPhaseReachesTheSpread)
+{
+    struct Case
+    {
+        float spread;
+        std::vector<size_t> steps; // samples at which channel 1 changes
+    };
+    const Case cases[] = {
+        {45.0f, {32, 96, 240, 416, 480, 624}},
+        {90.0f, {64, 96, 240, 448, 480, 624}},
+        {180.0f, {128, 256, 384, 512, 640}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "spread " << c.spread);
+        const LFORendered r = Render(
+            [&](LFO& lfo)
+            {
+                lfo.SetParameterPlain(LFO::kWaveform, 5.0f);
+                lfo.SetParameter(LFO::kStereo, 1.0f);
+                lfo.SetParameterPlain(LFO::kSnHStereoMode, 0.0f);
+                lfo.SetParameterPlain(LFO::kStereoSpread, c.spread);
+            },
+            720);
+        std::vector<size_t> steps;
+        for (size_t i = 1; i < 720; ++i)
+            if (r.right[i] != r.right[i - 1])
+                steps.push_back(i);
+        EXPECT_EQ(steps, c.steps);
+        // From its first step on it holds values that channel 0 has drawn.
+        for (size_t i = c.steps.front(); i < 720; ++i)
+            ASSERT_NE(std::find(r.left.begin(), r.left.end(), r.right[i]), r.left.end()) << "sample " << i;
+    }
+}
+
 TEST(LFOTest, StereoSpreadOffsetsTheSecondChannelsPhase)
 {
     for (float spread : {0.0f, 90.0f, 180.0f, 270.0f})
