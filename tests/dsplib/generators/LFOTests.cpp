@@ -412,6 +412,50 @@ TEST(LFOTest, ControlRateRendersOneValuePerBlock)
     }
 }
 
+// Under control rate one tick stands for a whole block: the fade and the
+// smoothing keep their times in seconds. A slow square holds +1 throughout,
+// so the output is the fade curve or the smoother's step response.
+TEST(LFOTest, ControlRateFadesAndSmoothsOverTheSameTimes)
+{
+    struct Case
+    {
+        const char* name;
+        float fade;   // seconds
+        float smooth; // seconds
+    };
+    const Case cases[] = {{"fade 0.1 s", 0.1f, 0.0f}, {"smoothing 0.05 s", 0.0f, 0.05f}};
+    constexpr double kBlockSeconds = 48.0 / kLFORate;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LFO lfo("LFO");
+        lfo.SetParameter(IGenerator::kControlRate, 1.0f);
+        lfo.SetParameterPlain(IGenerator::kRateUnSynced, 0.1f);
+        lfo.SetParameterPlain(LFO::kWaveform, 4.0f);
+        lfo.SetParameterPlain(LFO::kFade, c.fade);
+        lfo.SetParameterPlain(LFO::kSmooth, c.smooth);
+        lfo.SetSampleRate(kLFORate);
+        BlockHarness h(2, 1, GetEngineBlockSize(kLFORate));
+        double smoothed = 0.0;
+        for (size_t block = 0; block < 150; ++block)
+        {
+            lfo.Process(h.Block());
+            double expected = 1.0;
+            if (c.fade > 0.0f)
+            {
+                const double progress = std::min(static_cast<double>(block) * kBlockSeconds / c.fade, 1.0);
+                expected = (std::exp(10.0 * progress) - 1.0) / (std::exp(10.0) - 1.0);
+            }
+            else
+            {
+                smoothed += (1.0 - smoothed) * (1.0 - std::exp(-kBlockSeconds / (0.2 * c.smooth)));
+                expected = smoothed;
+            }
+            ASSERT_NEAR(h.Output(0)[0], expected, 2e-3 * expected + 2e-5) << "block " << block;
+        }
+    }
+}
+
 TEST(LFOTest, RetriggerRestartsTheWaveAtItsStartPhase)
 {
     LFO lfo("LFO");
