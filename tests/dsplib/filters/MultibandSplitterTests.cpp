@@ -360,5 +360,25 @@ TEST(MultibandSplitterBands, SwitchingClearsStatesRetuningKeepsThem)
     EXPECT_NE(retuned[0][0], 0.0f); // the tail of the earlier impulse goes on
 }
 
+// A reset, soft or full, clears all eight sections: after one, every band
+// answers an impulse as a new splitter's does.
+TEST(MultibandSplitterBands, ResetStartsEveryBandFromSilence)
+{
+    for (const bool full : {false, true})
+    {
+        SCOPED_TRACE(full ? "full reset" : "soft reset");
+        MultibandSplitter splitter = MakeSplitter(100.0f, 1000.0f, true, true);
+        splitter.SetSampleRate(48000.0f);
+        SplitterRig rig(48000.0f);
+        const std::vector<float> ones(480, 1.0f);
+        rig.Run(splitter, ones, ones);
+        splitter.Reset(full);
+        const Bands restarted = rig.Run(splitter, Impulse(96), Impulse(96));
+        MultibandSplitter fresh = MakeSplitter(100.0f, 1000.0f, true, true);
+        fresh.SetSampleRate(48000.0f);
+        EXPECT_EQ(restarted, rig.Run(fresh, Impulse(96), Impulse(96)));
+    }
+}
+
 } // namespace
 } // namespace Velkaro::dsp
