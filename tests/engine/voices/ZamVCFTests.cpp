@@ -189,6 +189,30 @@ TEST_F(ZamVCFTest, QuietSamplesRaiseTheCornersUpToTheirCap)
     }
 }
 
+// While the gain glides, the drive law takes the smoothed linear gain for its
+// inverse but the decibel value as set, unsmoothed.
+TEST_F(ZamVCFTest, DriveTakesTheSetDecibelsWhileTheGainGlides)
+{
+    struct Case
+    {
+        float fromDb;
+        float toDb;
+    };
+    const Case cases[] = {{0.0f, -20.0f}, {-30.0f, 12.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.fromDb << " dB to " << c.toDb << " dB");
+        Configure(48000.0f, 1000.0f, 0.0f, c.fromDb);
+        ASSERT_TRUE(mHarness->Run(mFilter, 48));
+        mFilter.SetPlainParameter(ZamVCF::kSampleGain, c.toDb);
+        ASSERT_TRUE(mHarness->Run(mFilter, 48));
+        const double g = mFilter.GetSmoothedGain();
+        ASSERT_GT(std::fabs(20.0 * std::log10(g) - c.toDb), 1.0) << "the gain should still be gliding";
+        const double expected = std::min(1.0 / g, 10000.0) * std::pow(10.0, 0.0355 * c.toDb - 0.615);
+        EXPECT_NEAR(mFilter.GetCoefficients().inputGain, expected, expected * 1e-5);
+    }
+}
+
 TEST_F(ZamVCFTest, FullResonanceGainIsCappedBelowThirteenHundredHertzAndFallsTowardsTheTop)
 {
     struct Case
