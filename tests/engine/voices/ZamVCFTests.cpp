@@ -269,6 +269,16 @@ TEST_F(ZamVCFTest, ModulationChannelsCountOnlyWhenConnected)
     ASSERT_TRUE(mHarness->Run(mFilter, 48));
     const double expected = 65.0 + 19935.0 * std::expm1(3.35 * (n + 0.1)) / std::expm1(3.35);
     EXPECT_NEAR(mFilter.GetSmoothedCutoff(), expected, expected * 1e-4);
+
+    // The same for the resonance, through its own curve: the value a record
+    // set to the offset normalised value reads.
+    ZamVCF reference;
+    reference.SetParameter(ZamVCF::kResonance, mFilter.GetParameter(ZamVCF::kResonance) + 0.2f);
+    mHarness->SetControl(ZamVCF::kResonanceModInput, 0.2f, true);
+    mFilter.Reset(true);
+    ASSERT_TRUE(mHarness->Run(mFilter, 48));
+    EXPECT_NEAR(mFilter.GetSmoothedResonance(), reference.GetParamValue(ZamVCF::kResonance), 1e-4f);
+    EXPECT_GT(mFilter.GetSmoothedResonance(), 1.1f);
 }
 
 TEST_F(ZamVCFTest, SmoothersCloseTheModelsFractionPerBlockAndSnapAfterAReset)
