@@ -295,16 +295,32 @@ TEST_F(ZamLFOTest, SyncedRatesFollowTheMachinesTable)
     EXPECT_EQ(ZamLFO::ZamSyncTable().size(), 13u);
 }
 
+// A change of the base rate or of the variation during a note sets the
+// free rate again, from the note's draw b: URateZAM x (1 + 0.8 x Variation x b).
 TEST_F(ZamLFOTest, ChangingTheBaseRateKeepsTheNotesDraw)
 {
-    mLfo.SetPlainParameter(ZamLFO::kURateZAM, 4.0f);
-    mLfo.SetParameter(ZamLFO::kVariation, 1.0f);
-    mLfo.Reset(true);
-    Render(2);
-    const float factor = mLfo.GetParamValue(IGenerator::kRateUnSynced) / 4.0f;
-    mLfo.SetPlainParameter(ZamLFO::kURateZAM, 8.0f);
-    Render(1);
-    EXPECT_NEAR(mLfo.GetParamValue(IGenerator::kRateUnSynced), 8.0f * factor, 1e-5f);
+    struct Case
+    {
+        const char* name;
+        float rate;
+        float variation;
+    };
+    const Case cases[] = {{"base rate", 8.0f, 1.0f}, {"variation", 4.0f, 0.5f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        mLfo.SetPlainParameter(ZamLFO::kURateZAM, 4.0f);
+        mLfo.SetParameter(ZamLFO::kVariation, 1.0f);
+        mLfo.Reset(true);
+        Render(2);
+        const float spread = mLfo.GetParamValue(IGenerator::kRateUnSynced) / 4.0f - 1.0f; // 0.8 b
+        ASSERT_GT(std::fabs(spread), 1e-3f) << "the note's draw should move the rate";
+        mLfo.SetPlainParameter(ZamLFO::kURateZAM, c.rate);
+        mLfo.SetParameter(ZamLFO::kVariation, c.variation);
+        Render(1);
+        EXPECT_NEAR(mLfo.GetParamValue(IGenerator::kRateUnSynced), c.rate * (1.0f + c.variation * spread),
+                    1e-5f * c.rate);
+    }
 }
 
 TEST_F(ZamLFOTest, VariationOutsideItsRangeNeverReversesTheRate)
