@@ -138,6 +138,35 @@ TEST(LFOTest, SampleAndHoldStepsAtEachCycleStartThroughTheRandomSequence)
 
 // Sample and hold draws the same values in every render from a reset: in a
 // second instance made later, and in one instance reset again after it ran.
+// A retrigger (here the gate in the gated mode, mid-cycle) draws a held
+// value of its own, and the restarted cycle's start draws the next one: the
+// value held after the gate is two draws on from the one before it.
+TEST(LFOTest, SampleAndHoldRetriggerDrawsBeforeTheRestartedCycleDoes)
+{
+    LFO lfo("LFO");
+    lfo.SetParameterPlain(IGenerator::kRateUnSynced, kExactHz);
+    lfo.SetParameterPlain(LFO::kWaveform, 5.0f);
+    lfo.SetParameterPlain(IGenerator::kMode, 0.0f);
+    lfo.SetSampleRate(kLFORate);
+    lfo.SetRandomSeed(12345);
+    BlockHarness h(2, 1, 48);
+    std::vector<float> out;
+    for (int block = 0; block < 8; ++block)
+    {
+        if (block == 6)
+            lfo.SetParameter(IGenerator::kGateIn, 1.0f); // 2.25 cycles in
+        ASSERT_TRUE(lfo.Process(h.Block()));
+        out.insert(out.end(), h.Output(0), h.Output(0) + 48);
+    }
+    RandomGenerator reference(12345);
+    std::vector<float> draws;
+    for (int i = 0; i < 8; ++i)
+        draws.push_back(reference.NextBipolar());
+    const auto before = std::find(draws.begin(), draws.end(), out[287]);
+    ASSERT_LT(before + 2, draws.end()) << "the held value is not one of the seeded draws";
+    EXPECT_EQ(out[288], *(before + 2));
+}
+
 TEST(LFOTest, SampleAndHoldDrawsTheSameValuesAfterEveryReset)
 {
     const uint32_t frames = GetEngineBlockSize(kLFORate);
