@@ -338,26 +338,66 @@ TEST(MultibandSplitterBands, BitIdenticalWithAndWithoutDenormalFlushing)
 }
 
 // Switching a crossover on starts its bands from silence; retuning keeps
-// the states (no click from a cleared filter).
+// the states (no click from a cleared filter). Each switch clears its own
+// crossover: the low one shows in the low band, the high one in the high band.
 TEST(MultibandSplitterBands, SwitchingClearsStatesRetuningKeepsThem)
 {
-    MultibandSplitter splitter = MakeSplitter(100.0f, 1000.0f, true, false);
-    splitter.SetSampleRate(48000.0f);
-    SplitterRig rig(48000.0f);
-    const std::vector<float> ones(480, 1.0f);
-    rig.Run(splitter, ones, ones);
-    splitter.SetParameter(MultibandSplitter::kLowOnOff, 0.0f);
-    rig.Run(splitter, ones, ones);
-    splitter.SetParameter(MultibandSplitter::kLowOnOff, 1.0f);
-    const Bands restarted = rig.Run(splitter, Impulse(48), Impulse(48));
-    MultibandSplitter fresh = MakeSplitter(100.0f, 1000.0f, true, false);
-    fresh.SetSampleRate(48000.0f);
-    const Bands reference = rig.Run(fresh, Impulse(48), Impulse(48));
-    EXPECT_EQ(restarted[0], reference[0]);
+    struct Case
+    {
+        const char* name;
+        uint32_t switchIndex;
+        uint32_t crossoverIndex;
+        float retunedHz;
+        uint32_t band; // output channel of the left band it feeds
+    };
+    const Case cases[] = {
+        {"low", MultibandSplitter::kLowOnOff, MultibandSplitter::kLowMidCrossover, 120.0f, 0},
+        {"high", MultibandSplitter::kHighOnOff, MultibandSplitter::kMidHighCrossover, 1200.0f, 4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MultibandSplitter splitter = MakeSplitter(100.0f, 1000.0f, true, true);
+        splitter.SetSampleRate(48000.0f);
+        SplitterRig rig(48000.0f);
+        // A square wave leaves both crossovers' sections far from rest.
+        std::vector<float> square(480);
+        for (size_t i = 0; i < square.size(); ++i)
+            square[i] = (i / 24) % 2 == 0 ? 1.0f : -1.0f;
+        rig.Run(splitter, square, square);
+        splitter.SetParameter(c.switchIndex, 0.0f);
+        rig.Run(splitter, square, square);
+        splitter.SetParameter(c.switchIndex, 1.0f);
+        const Bands restarted = rig.Run(splitter, Impulse(48), Impulse(48));
+        MultibandSplitter fresh = MakeSplitter(100.0f, 1000.0f, true, true);
+        fresh.SetSampleRate(48000.0f);
+        const Bands reference = rig.Run(fresh, Impulse(48), Impulse(48));
+        EXPECT_EQ(restarted[c.band], reference[c.band]);
 
-    splitter.SetParameterPlain(MultibandSplitter::kLowMidCrossover, 120.0f);
-    const Bands retuned = rig.Run(splitter, std::vector<float>(48, 0.0f), std::vector<float>(48, 0.0f));
-    EXPECT_NE(retuned[0][0], 0.0f); // the tail of the earlier impulse goes on
+        splitter.SetParameterPlain(c.crossoverIndex, c.retunedHz);
+        const Bands retuned = rig.Run(splitter, std::vector<float>(48, 0.0f), std::vector<float>(48, 0.0f));
+        EXPECT_NE(retuned[c.band][0], 0.0f); // the tail of the earlier impulse goes on
+    }
+}
+
+// A reset, soft or full, clears all eight sections: after one, every band
+// answers an impulse as a new splitter's does.
+TEST(MultibandSplitterBands, ResetStartsEveryBandFromSilence)
+{
+    for (const bool full : {false, true})
+    {
+        SCOPED_TRACE(full ? "full reset" : "soft reset");
+        MultibandSplitter splitter = MakeSplitter(100.0f, 1000.0f, true, true);
+        splitter.SetSampleRate(48000.0f);
+        SplitterRig rig(48000.0f);
+        const std::vector<float> ones(480, 1.0f);
+        rig.Run(splitter, ones, ones);
+        splitter.Reset(full);
+        const Bands restarted = rig.Run(splitter, Impulse(96), Impulse(96));
+        MultibandSplitter fresh = MakeSplitter(100.0f, 1000.0f, true, true);
+        fresh.SetSampleRate(48000.0f);
+        EXPECT_EQ(restarted, rig.Run(fresh, Impulse(96), Impulse(96)));
+    }
 }
 
 } // namespace

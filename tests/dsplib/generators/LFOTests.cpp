@@ -138,6 +138,35 @@ TEST(LFOTest, SampleAndHoldStepsAtEachCycleStartThroughTheRandomSequence)
 
 // Sample and hold draws the same values in every render from a reset: in a
 // second instance made later, and in one instance reset again after it ran.
+// A retrigger (here the gate in the gated mode, mid-cycle) draws a held
+// value of its own, and the restarted cycle's start draws the next one: the
+// value held after the gate is two draws on from the one before it.
+TEST(LFOTest, SampleAndHoldRetriggerDrawsBeforeTheRestartedCycleDoes)
+{
+    LFO lfo("LFO");
+    lfo.SetParameterPlain(IGenerator::kRateUnSynced, kExactHz);
+    lfo.SetParameterPlain(LFO::kWaveform, 5.0f);
+    lfo.SetParameterPlain(IGenerator::kMode, 0.0f);
+    lfo.SetSampleRate(kLFORate);
+    lfo.SetRandomSeed(12345);
+    BlockHarness h(2, 1, 48);
+    std::vector<float> out;
+    for (int block = 0; block < 8; ++block)
+    {
+        if (block == 6)
+            lfo.SetParameter(IGenerator::kGateIn, 1.0f); // 2.25 cycles in
+        ASSERT_TRUE(lfo.Process(h.Block()));
+        out.insert(out.end(), h.Output(0), h.Output(0) + 48);
+    }
+    RandomGenerator reference(12345);
+    std::vector<float> draws;
+    for (int i = 0; i < 8; ++i)
+        draws.push_back(reference.NextBipolar());
+    const auto before = std::find(draws.begin(), draws.end(), out[287]);
+    ASSERT_LT(before + 2, draws.end()) << "the held value is not one of the seeded draws";
+    EXPECT_EQ(out[288], *(before + 2));
+}
+
 TEST(LFOTest, SampleAndHoldDrawsTheSameValuesAfterEveryReset)
 {
     const uint32_t frames = GetEngineBlockSize(kLFORate);
@@ -208,6 +237,46 @@ TEST(LFOTest, StereoSampleAndHoldInvertsOrDelaysChannelZero)
     }
 }
 
+// A delayed copy below 180 degrees: channel 1 takes channel 0's new value
+// once its own phase reaches spread / 180 of the cycle, reading channel 0 as
+// it stands after its whole block, so in a block that holds channel 0's step
+// (every 128 samples here, blocks of 48) channel 1 may take the value from
+// the block's start. At 180 degrees and above it steps with channel 0.
+TEST(LFOTest, DelayedSampleAndHoldStepsWhereTheSecondChannelsPhaseReachesTheSpread)
+{
+    struct Case
+    {
+        float spread;
+        std::vector<size_t> steps; // samples at which channel 1 changes
+    };
+    const Case cases[] = {
+        {45.0f, {32, 96, 240, 416, 480, 624}},
+        {90.0f, {64, 96, 240, 448, 480, 624}},
+        {180.0f, {128, 256, 384, 512, 640}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "spread " << c.spread);
+        const LFORendered r = Render(
+            [&](LFO& lfo)
+            {
+                lfo.SetParameterPlain(LFO::kWaveform, 5.0f);
+                lfo.SetParameter(LFO::kStereo, 1.0f);
+                lfo.SetParameterPlain(LFO::kSnHStereoMode, 0.0f);
+                lfo.SetParameterPlain(LFO::kStereoSpread, c.spread);
+            },
+            720);
+        std::vector<size_t> steps;
+        for (size_t i = 1; i < 720; ++i)
+            if (r.right[i] != r.right[i - 1])
+                steps.push_back(i);
+        EXPECT_EQ(steps, c.steps);
+        // From its first step on it holds values that channel 0 has drawn.
+        for (size_t i = c.steps.front(); i < 720; ++i)
+            ASSERT_NE(std::find(r.left.begin(), r.left.end(), r.right[i]), r.left.end()) << "sample " << i;
+    }
+}
+
 TEST(LFOTest, StereoSpreadOffsetsTheSecondChannelsPhase)
 {
     for (float spread : {0.0f, 90.0f, 180.0f, 270.0f})
@@ -243,15 +312,16 @@ TEST(LFOTest, UnipolarAndAmplitudeScaleTheWave)
 {
     struct Case
     {
-        bool unipolar;
+        float unipolar; // normalised "Unipolar": counts only above one half
         float amp;
         bool modulated;
         float modulation; // on input 1
         double gain;
     };
     const Case cases[] = {
-        {true, 0.5f, false, 0.0f, 0.5}, {false, 0.5f, false, 0.0f, 0.5}, {false, 0.5f, true, -1.0f, 0.0},
-        {false, 0.5f, true, 1.0f, 1.0}, {true, 0.25f, true, 0.25f, 0.5}, {false, 1.0f, false, 0.0f, 1.0},
+        {1.0f, 0.5f, false, 0.0f, 0.5}, {0.0f, 0.5f, false, 0.0f, 0.5},  {0.0f, 0.5f, true, -1.0f, 0.0},
+        {0.0f, 0.5f, true, 1.0f, 1.0},  {1.0f, 0.25f, true, 0.25f, 0.5}, {0.0f, 1.0f, false, 0.0f, 1.0},
+        {0.5f, 1.0f, false, 0.0f, 1.0}, {0.51f, 1.0f, false, 0.0f, 1.0},
     };
     for (const Case& c : cases)
     {
@@ -260,7 +330,7 @@ TEST(LFOTest, UnipolarAndAmplitudeScaleTheWave)
         const LFORendered r = Render(
             [&](LFO& lfo)
             {
-                lfo.SetParameter(LFO::kUnipolar, c.unipolar ? 1.0f : 0.0f);
+                lfo.SetParameter(LFO::kUnipolar, c.unipolar);
                 lfo.SetParameter(LFO::kAmp, c.amp);
             },
             256, 1,
@@ -272,7 +342,7 @@ TEST(LFOTest, UnipolarAndAmplitudeScaleTheWave)
         for (size_t i = 0; i < 256; ++i)
         {
             const double s = std::sin(kTwoPi * PhaseAt(i));
-            const double expected = c.gain * (c.unipolar ? 0.5 * s + 0.5 : s);
+            const double expected = c.gain * (c.unipolar > 0.5f ? 0.5 * s + 0.5 : s);
             ASSERT_NEAR(r.left[i], expected, 1e-5) << i;
         }
     }
@@ -368,6 +438,50 @@ TEST(LFOTest, ControlRateRendersOneValuePerBlock)
         lfo.Process(h.Block());
         ASSERT_NEAR(h.Output(0)[0], std::sin(kTwoPi * PhaseAt(block)), 1e-5) << block;
         ASSERT_EQ(h.Output(0)[1], 9.0f);
+    }
+}
+
+// Under control rate one tick stands for a whole block: the fade and the
+// smoothing keep their times in seconds. A slow square holds +1 throughout,
+// so the output is the fade curve or the smoother's step response.
+TEST(LFOTest, ControlRateFadesAndSmoothsOverTheSameTimes)
+{
+    struct Case
+    {
+        const char* name;
+        float fade;   // seconds
+        float smooth; // seconds
+    };
+    const Case cases[] = {{"fade 0.1 s", 0.1f, 0.0f}, {"smoothing 0.05 s", 0.0f, 0.05f}};
+    constexpr double kBlockSeconds = 48.0 / kLFORate;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LFO lfo("LFO");
+        lfo.SetParameter(IGenerator::kControlRate, 1.0f);
+        lfo.SetParameterPlain(IGenerator::kRateUnSynced, 0.1f);
+        lfo.SetParameterPlain(LFO::kWaveform, 4.0f);
+        lfo.SetParameterPlain(LFO::kFade, c.fade);
+        lfo.SetParameterPlain(LFO::kSmooth, c.smooth);
+        lfo.SetSampleRate(kLFORate);
+        BlockHarness h(2, 1, GetEngineBlockSize(kLFORate));
+        double smoothed = 0.0;
+        for (size_t block = 0; block < 150; ++block)
+        {
+            lfo.Process(h.Block());
+            double expected = 1.0;
+            if (c.fade > 0.0f)
+            {
+                const double progress = std::min(static_cast<double>(block) * kBlockSeconds / c.fade, 1.0);
+                expected = (std::exp(10.0 * progress) - 1.0) / (std::exp(10.0) - 1.0);
+            }
+            else
+            {
+                smoothed += (1.0 - smoothed) * (1.0 - std::exp(-kBlockSeconds / (0.2 * c.smooth)));
+                expected = smoothed;
+            }
+            ASSERT_NEAR(h.Output(0)[0], expected, 2e-3 * expected + 2e-5) << "block " << block;
+        }
     }
 }
 

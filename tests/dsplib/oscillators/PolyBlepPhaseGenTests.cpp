@@ -105,6 +105,48 @@ TEST(PolyBlepPhaseGen, WithoutMasterFlagPublishesNoEvents)
     EXPECT_EQ(rig.Out(4)[0], kPolyBlepPhaseGenLargest);
 }
 
+// Every switch takes effect from exactly one half on. Each case sets one
+// switch (the others as Configure leaves them: on, no sync, no FM) and reads
+// the first sample of the output that shows it: inc = 0.25 from phase 0.875,
+// a master event 1.25 samples ahead on the sync inputs, 400 Hz on input 3.
+TEST(PolyBlepPhaseGen, SwitchesTurnOnFromOneHalf)
+{
+    struct Case
+    {
+        uint32_t parameter;
+        float value;
+        uint32_t channel;
+        float expected;
+    };
+    const Case cases[] = {
+        {Gen::kOn, 0.5f, Gen::kIncrementChannel, 0.25f},
+        {Gen::kOn, 0.49f, Gen::kIncrementChannel, 0.0f},
+        {Gen::kHSMaster, 0.5f, Gen::kEventChannel, 1.0f},
+        {Gen::kHSMaster, 0.49f, Gen::kEventChannel, 0.0f},
+        {Gen::kHSSlave, 0.5f, Gen::kToNextEventChannel, 1.25f},
+        {Gen::kHSSlave, 0.49f, Gen::kToNextEventChannel, kPolyBlepPhaseGenLargest},
+        {Gen::kFMOn, 0.5f, Gen::kIncrementChannel, 0.35f},
+        {Gen::kFMOn, 0.49f, Gen::kIncrementChannel, 0.25f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "parameter " << c.parameter << " at " << c.value);
+        Gen gen;
+        Configure(gen, {.phase0 = 0.875f});
+        gen.SetParameter(c.parameter, c.value);
+        ChannelRig rig(4, 5, 4);
+        for (uint32_t i = 0; i < 4; ++i)
+        {
+            rig.In(Gen::kSyncEventInput)[i] = 0.0f;
+            rig.In(Gen::kSyncToNextInput)[i] = 1.25f;
+            rig.In(Gen::kSyncSinceLastInput)[i] = 2.5f;
+            rig.In(Gen::kFrequencyOffsetInput)[i] = 400.0f;
+        }
+        ASSERT_TRUE(gen.Process(rig.Block()));
+        EXPECT_FLOAT_EQ(rig.Out(c.channel)[0], c.expected);
+    }
+}
+
 TEST(PolyBlepPhaseGen, NegativeFrequencyRunsBackwardsWithPositiveDistances)
 {
     Gen gen;

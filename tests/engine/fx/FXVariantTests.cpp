@@ -172,6 +172,9 @@ INSTANTIATE_TEST_SUITE_P(
     Thirds, FXVariantRateType,
     ::testing::Values(RateTypeCase{0.0f, false, 0.0f, 0.0f}, RateTypeCase{1.0f / 3.0f, false, 1.0f, 0.0f},
                       RateTypeCase{2.0f / 3.0f, false, 1.0f, 1.0f}, RateTypeCase{1.0f, false, 1.0f, 2.0f},
+                      // Between the thirds the kind is truncated, not rounded.
+                      RateTypeCase{0.3f, false, 0.0f, 0.0f}, RateTypeCase{0.5f, false, 1.0f, 0.0f},
+                      RateTypeCase{0.9f, false, 1.0f, 1.0f},
                       // Out of range and NaN are held to the kinds that exist.
                       RateTypeCase{1.7f, false, 1.0f, 2.0f}, RateTypeCase{-0.5f, false, 0.0f, 0.0f},
                       RateTypeCase{std::numeric_limits<float>::quiet_NaN(), false, 0.0f, 0.0f},

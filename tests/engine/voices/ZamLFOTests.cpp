@@ -204,26 +204,41 @@ TEST_F(ZamLFOTest, DelayOfAFewFramesSilencesWholeBlocksThenStartsTheWaveAtItsSta
     }
 }
 
-// While synced, a change of Variation during a note moves the initial phase
-// to Variation x the note's draw u at once; free, it waits for the next note.
+// While synced, or in the block that switches "MidiSync", a change of
+// Variation during a note moves the initial phase to Variation x the note's
+// draw u at once; free, it waits for the next note.
 TEST_F(ZamLFOTest, ChangingTheVariationWhileSyncedMovesTheInitialPhaseWithTheNotesDraw)
 {
-    for (const bool synced : {true, false})
+    struct Case
     {
-        SCOPED_TRACE(synced ? "synced" : "free");
+        const char* name;
+        bool syncedAtNoteStart;
+        bool syncedWithTheChange;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"synced", true, true, true},
+        {"free", false, false, false},
+        {"switched to synced with the change", false, true, true},
+        {"switched to free with the change", true, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
         mLfo.SetSeed(777);
         uint32_t state = 777;
         testing::XorShift32(state); // b
         const double u = static_cast<float>(testing::XorShift32(state)) * 2.3283064e-10;
-        mLfo.SetParameter(IGenerator::kMidiSync, synced ? 1.0f : 0.0f);
+        mLfo.SetParameter(IGenerator::kMidiSync, c.syncedAtNoteStart ? 1.0f : 0.0f);
         mLfo.SetPlainParameter(ZamLFO::kURateZAM, 5.0f);
         mLfo.SetParameter(ZamLFO::kVariation, 0.0f);
         mLfo.Reset(true);
         Render(2);
         ASSERT_EQ(mLfo.GetParameter(IGenerator::kPhaseInit), 0.0f);
+        mLfo.SetParameter(IGenerator::kMidiSync, c.syncedWithTheChange ? 1.0f : 0.0f);
         mLfo.SetParameter(ZamLFO::kVariation, 0.5f);
         Render(1);
-        EXPECT_NEAR(mLfo.GetParameter(IGenerator::kPhaseInit), synced ? 0.5 * u : 0.0, 1e-6);
+        EXPECT_NEAR(mLfo.GetParameter(IGenerator::kPhaseInit), c.moves ? 0.5 * u : 0.0, 1e-6);
     }
 }
 
@@ -280,16 +295,32 @@ TEST_F(ZamLFOTest, SyncedRatesFollowTheMachinesTable)
     EXPECT_EQ(ZamLFO::ZamSyncTable().size(), 13u);
 }
 
+// A change of the base rate or of the variation during a note sets the
+// free rate again, from the note's draw b: URateZAM x (1 + 0.8 x Variation x b).
 TEST_F(ZamLFOTest, ChangingTheBaseRateKeepsTheNotesDraw)
 {
-    mLfo.SetPlainParameter(ZamLFO::kURateZAM, 4.0f);
-    mLfo.SetParameter(ZamLFO::kVariation, 1.0f);
-    mLfo.Reset(true);
-    Render(2);
-    const float factor = mLfo.GetParamValue(IGenerator::kRateUnSynced) / 4.0f;
-    mLfo.SetPlainParameter(ZamLFO::kURateZAM, 8.0f);
-    Render(1);
-    EXPECT_NEAR(mLfo.GetParamValue(IGenerator::kRateUnSynced), 8.0f * factor, 1e-5f);
+    struct Case
+    {
+        const char* name;
+        float rate;
+        float variation;
+    };
+    const Case cases[] = {{"base rate", 8.0f, 1.0f}, {"variation", 4.0f, 0.5f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        mLfo.SetPlainParameter(ZamLFO::kURateZAM, 4.0f);
+        mLfo.SetParameter(ZamLFO::kVariation, 1.0f);
+        mLfo.Reset(true);
+        Render(2);
+        const float spread = mLfo.GetParamValue(IGenerator::kRateUnSynced) / 4.0f - 1.0f; // 0.8 b
+        ASSERT_GT(std::fabs(spread), 1e-3f) << "the note's draw should move the rate";
+        mLfo.SetPlainParameter(ZamLFO::kURateZAM, c.rate);
+        mLfo.SetParameter(ZamLFO::kVariation, c.variation);
+        Render(1);
+        EXPECT_NEAR(mLfo.GetParamValue(IGenerator::kRateUnSynced), c.rate * (1.0f + c.variation * spread),
+                    1e-5f * c.rate);
+    }
 }
 
 TEST_F(ZamLFOTest, VariationOutsideItsRangeNeverReversesTheRate)

@@ -189,6 +189,30 @@ TEST_F(ZamVCFTest, QuietSamplesRaiseTheCornersUpToTheirCap)
     }
 }
 
+// While the gain glides, the drive law takes the smoothed linear gain for its
+// inverse but the decibel value as set, unsmoothed.
+TEST_F(ZamVCFTest, DriveTakesTheSetDecibelsWhileTheGainGlides)
+{
+    struct Case
+    {
+        float fromDb;
+        float toDb;
+    };
+    const Case cases[] = {{0.0f, -20.0f}, {-30.0f, 12.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.fromDb << " dB to " << c.toDb << " dB");
+        Configure(48000.0f, 1000.0f, 0.0f, c.fromDb);
+        ASSERT_TRUE(mHarness->Run(mFilter, 48));
+        mFilter.SetPlainParameter(ZamVCF::kSampleGain, c.toDb);
+        ASSERT_TRUE(mHarness->Run(mFilter, 48));
+        const double g = mFilter.GetSmoothedGain();
+        ASSERT_GT(std::fabs(20.0 * std::log10(g) - c.toDb), 1.0) << "the gain should still be gliding";
+        const double expected = std::min(1.0 / g, 10000.0) * std::pow(10.0, 0.0355 * c.toDb - 0.615);
+        EXPECT_NEAR(mFilter.GetCoefficients().inputGain, expected, expected * 1e-5);
+    }
+}
+
 TEST_F(ZamVCFTest, FullResonanceGainIsCappedBelowThirteenHundredHertzAndFallsTowardsTheTop)
 {
     struct Case
@@ -245,6 +269,16 @@ TEST_F(ZamVCFTest, ModulationChannelsCountOnlyWhenConnected)
     ASSERT_TRUE(mHarness->Run(mFilter, 48));
     const double expected = 65.0 + 19935.0 * std::expm1(3.35 * (n + 0.1)) / std::expm1(3.35);
     EXPECT_NEAR(mFilter.GetSmoothedCutoff(), expected, expected * 1e-4);
+
+    // The same for the resonance, through its own curve: the value a record
+    // set to the offset normalised value reads.
+    ZamVCF reference;
+    reference.SetParameter(ZamVCF::kResonance, mFilter.GetParameter(ZamVCF::kResonance) + 0.2f);
+    mHarness->SetControl(ZamVCF::kResonanceModInput, 0.2f, true);
+    mFilter.Reset(true);
+    ASSERT_TRUE(mHarness->Run(mFilter, 48));
+    EXPECT_NEAR(mFilter.GetSmoothedResonance(), reference.GetParamValue(ZamVCF::kResonance), 1e-4f);
+    EXPECT_GT(mFilter.GetSmoothedResonance(), 1.1f);
 }
 
 TEST_F(ZamVCFTest, SmoothersCloseTheModelsFractionPerBlockAndSnapAfterAReset)
