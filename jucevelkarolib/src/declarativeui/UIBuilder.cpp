@@ -88,6 +88,9 @@ std::uint32_t ParameterIdOf(const rapidxml::xml_node<char>& element, const std::
             .currentParamId);
 }
 
+constexpr const char* kResolutionCountMismatch =
+    "The resolutions node doesn't match the size parameter: The number of resolutions is not the same.";
+
 // The number of a resolution name or path: every character but the last is
 // a decimal digit and the number is above 0 (it divides the scale factor).
 int ResolutionNumber(const std::string& text)
@@ -472,10 +475,7 @@ void UIBuilder::BuildResolutionsNode(const Node* resolutions)
     if (!list.empty())
         CSingleton<VelkaroImageManager>::GetInstance()->SetResolution(list.back().path);
     if (items.size() != list.size())
-        ThrowCException(
-            "The resolutions node doesn't match the size parameter: The number of resolutions is not "
-            "the same.",
-            {kSource});
+        ThrowCException(kResolutionCountMismatch, {kSource});
     for (std::size_t i = 0; i < items.size(); ++i)
         if (items[i] != list[i].name)
             ThrowCException("The resolutions node doesn't match the size parameter: Got \"" + items[i] +

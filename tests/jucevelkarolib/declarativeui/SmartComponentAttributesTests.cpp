@@ -695,6 +695,30 @@ TEST_F(ComponentImagesTest, AddingKeepsOnePairPerNameAndRefusesWhatCannotBeFound
     EXPECT_FALSE(mComponent.HasImage("bg-image")) << "the second add replaced the first pair";
 }
 
+// The image slots a GUI file connects: "SetImage" stores under "image",
+// "SetBackgroundImage" under "bg-image" and removes it for an empty text.
+TEST_F(ComponentImagesTest, ImageSlotsStoreAndRemoveTheirImages)
+{
+    WritePng(mResources / "icon.png", kGreen, 8, 6);
+    const auto call = [this](const char* slot, const std::string& text)
+    {
+        Velkaro::JuceVelkaroLib::DeclarativeUI::SignalSlotEntry entry;
+        ASSERT_TRUE(mComponent.GetSlot(slot, entry)) << slot;
+        boost::any_cast<std::function<void(const std::string&)>>(entry.value)(text);
+    };
+    call("SetImage", "icon.png");
+    EXPECT_TRUE(mComponent.HasImage("image"));
+    EXPECT_FALSE(mComponent.HasImage("bg-image"));
+    call("SetBackgroundImage", "icon.png");
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(mComponent.GetImageInfo("bg-image", width, height));
+    EXPECT_EQ(width, 8);
+    call("SetBackgroundImage", "");
+    EXPECT_FALSE(mComponent.HasImage("bg-image"));
+    EXPECT_TRUE(mComponent.HasImage("image"));
+}
+
 TEST_F(ComponentImagesTest, RemovingTheFirstOfThreeKeepsTheOthers)
 {
     for (const char* name : {"a", "b", "c"})

@@ -577,6 +577,54 @@ TEST_F(SmartComponentTest, BuiltInSignalsAppearOnFirstRequestWithTheirKinds)
     EXPECT_FALSE(component.GetSignal("mousedown", entry));
 }
 
+TEST_F(SmartComponentTest, BuiltInSlotsAppearOnFirstRequestWithTheirKinds)
+{
+    SmartComponent component("c");
+    struct Expected
+    {
+        const char* name;
+        FunctionType type;
+    };
+    for (const Expected& e : {Expected{"SetSkin", e_void_string},
+                              Expected{"SetImage", e_void_string},
+                              Expected{"SetBackgroundImage", e_void_string},
+                              Expected{"UpdateOnColorChanged", e_void_void},
+                              Expected{"SetText", e_void_string},
+                              Expected{"SetTextUpperCase", e_void_string},
+                              Expected{"SetTextColor", e_void_string},
+                              Expected{"SetTextDisableColor", e_void_string},
+                              Expected{"SetBackgroundColor", e_void_string},
+                              Expected{"SetBorderColor", e_void_string},
+                              Expected{"DisplayBorder", e_void_int},
+                              Expected{"SetForegroundColor", e_void_string},
+                              Expected{"OpenComponent", e_void_string},
+                              Expected{"CloseComponent", e_void_string},
+                              Expected{"OpenComponentVoid", e_void_void},
+                              Expected{"CloseComponentVoid", e_void_void},
+                              Expected{"OpenOrCloseVoid", e_void_void},
+                              Expected{"ToFrontVoid", e_void_void},
+                              Expected{"OpenOrClose", e_void_int},
+                              Expected{"CloseOrOpen", e_void_int},
+                              Expected{"SetHeight", e_void_int},
+                              Expected{"SetWidth", e_void_int},
+                              Expected{"SimulateMouseDown", e_void_void},
+                              Expected{"SetEnabled", e_void_int},
+                              Expected{"SetDisabled", e_void_int},
+                              Expected{"SetEnabledVoid", e_void_void},
+                              Expected{"SetDisabledVoid", e_void_void},
+                              Expected{"SetInterceptMouseClick", e_void_int},
+                              Expected{"SetInterceptMouseClickAllowClickOnChildren", e_void_int},
+                              Expected{"SetNotInterceptMouseClickAllowClickOnChildren", e_void_int},
+                              Expected{"SetUnderlined", e_void_int}})
+    {
+        SignalSlotEntry entry;
+        ASSERT_TRUE(component.GetSlot(e.name, entry)) << e.name;
+        EXPECT_EQ(entry.type, e.type) << e.name;
+    }
+    SignalSlotEntry entry;
+    EXPECT_FALSE(component.GetSlot("settext", entry));
+}
+
 class Extension : public IRegisterSignalSlotListener
 {
 public:
@@ -651,6 +699,8 @@ TEST_P(ColourSlotTest, ColourSlotsReadHexadecimalText)
     EXPECT_EQ(component.GetBackgroundColour().getARGB(), GetParam().argb);
     CallSlot(component, "SetForegroundColor", std::string(GetParam().text));
     EXPECT_EQ(component.GetForegroundColour().getARGB(), GetParam().argb);
+    CallSlot(component, "SetBorderColor", std::string(GetParam().text));
+    EXPECT_EQ(component.GetBorderColour().getARGB(), GetParam().argb);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, ColourSlotTest,
@@ -705,6 +755,14 @@ TEST_F(SmartComponentTest, MouseClickSlotsSetTheToolkitFlags)
     component.getInterceptsMouseClicks(self, children);
     EXPECT_FALSE(self);
     EXPECT_FALSE(children);
+    CallSlot(component, "SetInterceptMouseClickAllowClickOnChildren", 0);
+    component.getInterceptsMouseClicks(self, children);
+    EXPECT_FALSE(self);
+    EXPECT_TRUE(children);
+    CallSlot(component, "SetInterceptMouseClickAllowClickOnChildren", 1);
+    component.getInterceptsMouseClicks(self, children);
+    EXPECT_TRUE(self);
+    EXPECT_TRUE(children);
 }
 
 TEST_F(SmartComponentTest, EnablementSizeBorderAndTextSlotsDoWhatTheySay)
