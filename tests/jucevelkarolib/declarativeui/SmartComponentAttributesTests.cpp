@@ -483,6 +483,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ASSERT_TRUE(c.GetImageInfo("bg-image", width, height));
                       EXPECT_EQ(width, 30);
                   }},
+        StateCase{"GraphicsTitlesPassThroughTheTextConstants",
+                  "<smartcomponent x='0' y='0' w='10' h='10'><graphics><drawable title='knobOFF'/>"
+                  "</graphics></smartcomponent>",
+                  [](SmartComponent& c, const auto&) { EXPECT_NE(c.FindDrawableImage("knob1"), nullptr); }},
         StateCase{"GraphicsChildrenBecomeOwnedDrawablesInOrder",
                   "<smartcomponent x='0' y='0' w='100' h='50'><graphics>"
                   "<drawable title='back' x='PW-50' bg-color='FF0000FF'/>"

@@ -999,6 +999,57 @@ TEST_F(SmartComponentTest, AttributeAccessorsActOnTheComponent)
     parent.removeChildComponent(&component);
 }
 
+// Each entry writes the component's own state, which its accessor then shows.
+TEST_F(SmartComponentTest, AttributeSettersReachTheComponentsOwnState)
+{
+    const juce::Colour colour(0xFF123456u);
+    const struct
+    {
+        const char* name;
+        AttributeValue written;
+        std::function<AttributeValue(SmartComponent&)> state;
+    } entries[] = {
+        {"y", 9, [](SmartComponent& c) { return AttributeValue(c.getY()); }},
+        {"h", 12, [](SmartComponent& c) { return AttributeValue(c.getHeight()); }},
+        {"bg-image-corners", true, [](SmartComponent& c) { return AttributeValue(c.GetBgImageCorners()); }},
+        {"fg-color", colour, [](SmartComponent& c) { return AttributeValue(c.GetForegroundColour()); }},
+        {"hover-color", colour, [](SmartComponent& c) { return AttributeValue(c.GetHoverColour()); }},
+        {"disable", true, [](SmartComponent& c) { return AttributeValue(!c.isEnabled()); }},
+        {"disable-color", colour, [](SmartComponent& c) { return AttributeValue(c.GetDisableColour()); }},
+        {"bg-disable-color", colour,
+         [](SmartComponent& c) { return AttributeValue(c.GetBgDisableColour()); }},
+        {"text-disable-color", colour,
+         [](SmartComponent& c) { return AttributeValue(c.GetDisabledTextColour()); }},
+        {"bg-gradient", true, [](SmartComponent& c) { return AttributeValue(c.GetBgGradient()); }},
+        {"fg-gradient", true, [](SmartComponent& c) { return AttributeValue(c.GetFgGradient()); }},
+        {"url", "https://a.example", [](SmartComponent& c) { return AttributeValue(c.GetURL()); }},
+        {"tooltip", "tip", [](SmartComponent& c) { return AttributeValue(c.GetTooltip()); }},
+        {"check-bounds", false, [](SmartComponent& c) { return AttributeValue(c.GetCheckBounds()); }},
+        {"should-save-bounds", false,
+         [](SmartComponent& c) { return AttributeValue(c.GetShouldSaveBounds()); }},
+        {"ellipsize", true, [](SmartComponent& c) { return AttributeValue(c.GetEllipsize()); }},
+        {"save-buffer-to-image", true,
+         [](SmartComponent& c) { return AttributeValue(c.getCachedComponentImage() != nullptr); }},
+        {"is-opaque", true, [](SmartComponent& c) { return AttributeValue(c.isOpaque()); }},
+        {"fit-height-to-text", true,
+         [](SmartComponent& c) { return AttributeValue(c.GetFitHeightToText()); }},
+        {"fit-width-to-text", true, [](SmartComponent& c) { return AttributeValue(c.GetFitWidthToText()); }},
+    };
+    for (const auto& e : entries)
+    {
+        SmartComponent component("c");
+        const AttributesMap& map = component.GetAttributesMap();
+        map.Get(e.name).setter(component, e.written);
+        EXPECT_EQ(e.state(component), e.written) << e.name;
+        EXPECT_EQ(map.Get(e.name).getter(component), e.written) << e.name;
+    }
+
+    // The title takes text only.
+    SmartComponent component("c");
+    EXPECT_THROW(component.GetAttributesMap().Get("title").setter(component, 5), std::invalid_argument);
+    EXPECT_EQ(component.getName(), "c");
+}
+
 TEST_F(SmartComponentTest, CopyingAttributesSkipsTheTitle)
 {
     SmartComponent source("source");
