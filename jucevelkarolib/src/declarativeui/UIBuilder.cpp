@@ -249,10 +249,12 @@ void UIBuilder::ReadDoubleConstant(const Node& element, const std::string& name)
     auto& numbers = mShared.mNumericConstants;
     if (numbers.count(name) != 0 && IgnoreIfExists(element))
         return;
-    std::string text = ReadValueOrParameterChoice(element, name);
-    if (text.empty() && element.first_attribute("param") != nullptr)
-        text = "0"; // a parameter without items and no value children
-    const double value = UIBuilderUtils::EvaluateExpression(text, numbers);
+    // A parameter without items has no value children (else the count check
+    // refuses it): its value is 0. An empty value child is an expression.
+    const bool withoutValues =
+        element.first_attribute("param") != nullptr && !xml_tools::HasChildElement(element);
+    const std::string text = ReadValueOrParameterChoice(element, name);
+    const double value = withoutValues ? 0.0 : UIBuilderUtils::EvaluateExpression(text, numbers);
     // An infinity or NaN (a division by zero) would spread into every
     // expression that names the constant.
     if (!std::isfinite(value))

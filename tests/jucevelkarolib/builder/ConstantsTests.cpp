@@ -138,6 +138,7 @@ TEST_F(Constants, RefusesNamesThatSubstitutionCouldConfuse)
         {"<integer name='3d'/>", "Constants can't begin with a '-' or a number: 3d"},
         {"<double name='G' param='12'><v val='1'/><v/><v val='3'/></double>",
          "Attribute (val) required not defined"},
+
     };
     for (const FailureCase& c : cases)
     {
@@ -150,18 +151,33 @@ TEST_F(Constants, RefusesNamesThatSubstitutionCouldConfuse)
     }
 }
 
-TEST_F(Constants, ValueIsEvaluatedBeforeTheNameIsCheckedForOverlaps)
+// The evaluator's own message, whatever else is wrong with the element.
+TEST_F(Constants, ValuesAreEvaluatedBeforeTheNameIsCheckedForOverlaps)
 {
-    // KNOB_PW overlaps the default PW, but the unreadable value is met first.
-    try
+    const struct
     {
-        Read("<double name='KNOB_PW' value='x'/>");
-        ADD_FAILURE() << "no exception";
-    }
-    catch (const Velkaro::CException& error)
+        const char* children;
+        const char* message;
+    } cases[] = {
+        // KNOB_PW overlaps the default PW, but the unreadable value is met first.
+        {"<double name='KNOB_PW' value='x'/>", "Unknown character in expression x"},
+        // An empty value child is an expression like any other.
+        {"<double name='G' param='12'><v val=''/><v val='2'/><v val='3'/></double>",
+         "Unexpected end of expression "},
+    };
+    for (const auto& c : cases)
     {
-        EXPECT_TRUE(std::string(error.what()).starts_with("Unknown character in expression x"))
-            << error.what();
+        SCOPED_TRACE(c.children);
+        mBuilder.mParameters[12] = {"Mode", {"a", "b", "c"}, 0.0f, "a"};
+        try
+        {
+            Read(c.children);
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const Velkaro::CException& error)
+        {
+            EXPECT_TRUE(std::string(error.what()).starts_with(c.message)) << error.what();
+        }
     }
 }
 
