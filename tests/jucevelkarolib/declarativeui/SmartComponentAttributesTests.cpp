@@ -553,6 +553,22 @@ TEST_F(ComponentAttributesTest, ComponentWithoutParentIsNotChecked)
     EXPECT_EQ(root.getBounds(), juce::Rectangle<int>(-1, 0, 10, 10));
 }
 
+// Without a recorded sibling the begins and ends stay at their reset 0, and
+// the centres keep what an earlier component left in them.
+TEST_F(ComponentAttributesTest, FirstChildLeavesTheSiblingCentresAsTheyWere)
+{
+    SmartComponent empty("empty");
+    empty.setBounds(0, 0, 400, 300);
+    SmartComponent first("first");
+    empty.addChildComponent(first);
+    mContext.mNumericConstants["PXC"] = 7.0;
+    mContext.mNumericConstants["PYC"] = 8.0;
+    GetSmartComponentAttribute(Element("<smartcomponent x='PXC+PXB+PXE' y='PYC+PYB+PYE' w='PW/2' h='PH/2'/>"),
+                               first, mContext);
+    EXPECT_EQ(first.getBounds(), juce::Rectangle<int>(7, 8, 200, 150));
+    empty.removeChildComponent(&first);
+}
+
 TEST_F(ComponentAttributesTest, LostPreviousSiblingIsReported)
 {
     // "other" was recorded last and then taken away again.
