@@ -77,6 +77,15 @@ inline const Node* FirstChildElement(const Node& node, const char* name)
     return nullptr;
 }
 
+// Whether the node has a child element of any name.
+inline bool HasChildElement(const Node& node)
+{
+    for (const Node* child = node.first_node(); child != nullptr; child = child->next_sibling())
+        if (IsElement(*child))
+            return true;
+    return false;
+}
+
 // ---- Checks and getters (every failure is a thrown Velkaro::CException) ----
 
 // Throws, for a null node, context + ": " (when context is not empty) +

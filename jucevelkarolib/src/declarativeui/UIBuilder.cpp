@@ -88,6 +88,9 @@ std::uint32_t ParameterIdOf(const rapidxml::xml_node<char>& element, const std::
             .currentParamId);
 }
 
+constexpr const char* kResolutionCountMismatch =
+    "The resolutions node doesn't match the size parameter: The number of resolutions is not the same.";
+
 // The number of a resolution name or path: every character but the last is
 // a decimal digit and the number is above 0 (it divides the scale factor).
 int ResolutionNumber(const std::string& text)
@@ -246,10 +249,12 @@ void UIBuilder::ReadDoubleConstant(const Node& element, const std::string& name)
     auto& numbers = mShared.mNumericConstants;
     if (numbers.count(name) != 0 && IgnoreIfExists(element))
         return;
-    std::string text = ReadValueOrParameterChoice(element, name);
-    if (text.empty() && element.first_attribute("param") != nullptr)
-        text = "0"; // a parameter without items and no value children
-    const double value = UIBuilderUtils::EvaluateExpression(text, numbers);
+    // A parameter without items has no value children (else the count check
+    // refuses it): its value is 0. An empty value child is an expression.
+    const bool withoutValues =
+        element.first_attribute("param") != nullptr && !xml_tools::HasChildElement(element);
+    const std::string text = ReadValueOrParameterChoice(element, name);
+    const double value = withoutValues ? 0.0 : UIBuilderUtils::EvaluateExpression(text, numbers);
     // An infinity or NaN (a division by zero) would spread into every
     // expression that names the constant.
     if (!std::isfinite(value))
@@ -472,10 +477,7 @@ void UIBuilder::BuildResolutionsNode(const Node* resolutions)
     if (!list.empty())
         CSingleton<VelkaroImageManager>::GetInstance()->SetResolution(list.back().path);
     if (items.size() != list.size())
-        ThrowCException(
-            "The resolutions node doesn't match the size parameter: The number of resolutions is not "
-            "the same.",
-            {kSource});
+        ThrowCException(kResolutionCountMismatch, {kSource});
     for (std::size_t i = 0; i < items.size(); ++i)
         if (items[i] != list[i].name)
             ThrowCException("The resolutions node doesn't match the size parameter: Got \"" + items[i] +

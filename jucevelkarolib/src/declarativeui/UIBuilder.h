@@ -215,9 +215,14 @@ public:
     // the GUI has one). Errors throw.
     void BuildResolutionsNode(const Node* resolutions);
 
-    void SetResolution(const std::string& name);
-    void ApplyResolutionScale();
-    void UpdateImageResolution();
+    // Applies the current resolution's scale, size and font (main slot only).
+    virtual void ApplyResolutionScale();
+    // Switches to the resolution of that name; a call made while one runs is
+    // ignored.
+    virtual void SetResolution(const std::string& name);
+    // Chooses the image set that reaches the current resolution on the
+    // display showing the root view.
+    virtual void UpdateImageResolution();
     void SelectResolutionForScreen();
     void SelectFittingResolution(int availableWidth, int availableHeight, float displayScale);
     bool SetNextResolution();

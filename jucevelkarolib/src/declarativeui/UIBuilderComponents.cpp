@@ -60,14 +60,6 @@ template <std::size_t N> bool IsListed(const std::array<const char*, N>& list, c
     return false;
 }
 
-bool HasChildElement(const Node& node)
-{
-    for (const Node* child = node.first_node(); child != nullptr; child = child->next_sibling())
-        if (child->type() == rapidxml::node_element)
-            return true;
-    return false;
-}
-
 // Element times are 32-bit microsecond sums that wrap, as the statistics
 // expect.
 void AddElapsed(std::map<std::string, std::uint32_t>& times, const std::string& element, std::int64_t start)
@@ -214,7 +206,7 @@ void UIBuilder::BuildXMLFileComponentNode(SmartComponent& parent, int depth, con
     UIBuilderUtils::CheckRequiredAttribute(title, kSource, kIncludeNoTitleLine, "title", "");
     const std::string name =
         UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*title), mShared.mTextConstants);
-    if (HasChildElement(node))
+    if (xml_tools::HasChildElement(node))
         ThrowCException("XML File component " + name + " Should not have children",
                         {kBuildXMLFileComponentNode, kIncludeWithChildrenLine});
 

@@ -83,6 +83,8 @@ struct FakeParameter
     float value = 0.0f;
     std::string valueText;
     int setValueCalls = 0;
+    // Called after each SetValue, as a listener of the parameter would be.
+    std::function<void()> onSetValue;
 };
 
 class FakeController : public IParameterController
@@ -106,6 +108,8 @@ public:
     {
         mParameter.value = value;
         ++mParameter.setValueCalls;
+        if (mParameter.onSetValue)
+            mParameter.onSetValue();
     }
 
 private:

@@ -129,14 +129,55 @@ TEST_F(Constants, RefusesNamesThatSubstitutionCouldConfuse)
         // A division by zero would otherwise spread an infinity into every
         // expression naming the constant.
         {"<double name='X' value='1/0'/>", "Constant X is not a finite number: 1/0"},
+        // The order of the checks: the overlap before the missing value, the
+        // overlap before the macro, the name before the element's kind.
+        {"<color name='RED' value='FF0000'/><color name='DARKRED'/>",
+         "Conflict in color constant names (one is a substring of the other): DARKRED vs RED "},
+        {"<string name='IDX_A' value='1'/><string name='IDX' value='2'/>",
+         "Conflict in constant names (one is a substring of the other): IDX vs IDX_A "},
+        {"<integer name='3d'/>", "Constants can't begin with a '-' or a number: 3d"},
+        {"<double name='G' param='12'><v val='1'/><v/><v val='3'/></double>",
+         "Attribute (val) required not defined"},
+
     };
     for (const FailureCase& c : cases)
     {
         SCOPED_TRACE(c.children);
         TestBuilder builder;
+        builder.mParameters[12] = {"Mode", {"a", "b", "c"}, 0.0f, "a"};
         Xml xml(std::string("<constants>") + c.children + "</constants>");
         ExpectFailure([&] { builder.BuildConstantsAndMacrosNode(xml.Root(), true); }, c.message,
                       kBuilderSource);
+    }
+}
+
+// The evaluator's own message, whatever else is wrong with the element.
+TEST_F(Constants, ValuesAreEvaluatedBeforeTheNameIsCheckedForOverlaps)
+{
+    const struct
+    {
+        const char* children;
+        const char* message;
+    } cases[] = {
+        // KNOB_PW overlaps the default PW, but the unreadable value is met first.
+        {"<double name='KNOB_PW' value='x'/>", "Unknown character in expression x"},
+        // An empty value child is an expression like any other.
+        {"<double name='G' param='12'><v val=''/><v val='2'/><v val='3'/></double>",
+         "Unexpected end of expression "},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.children);
+        mBuilder.mParameters[12] = {"Mode", {"a", "b", "c"}, 0.0f, "a"};
+        try
+        {
+            Read(c.children);
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const Velkaro::CException& error)
+        {
+            EXPECT_TRUE(std::string(error.what()).starts_with(c.message)) << error.what();
+        }
     }
 }
 
@@ -249,6 +290,12 @@ TEST_F(Constants, ValueChosenByParameterTakesTheChildOfTheCurrentItem)
     EXPECT_DOUBLE_EQ(mBuilder.GetShared().mNumericConstants.at("GAP"), 20.0);
     EXPECT_EQ(mBuilder.GetShared().mTextConstants.at("LABEL"), "two");
 
+    // A parameter without items and no value children gives 0 and no text.
+    mBuilder.mParameters[13] = {"Empty", {}, 0.0f, ""};
+    ASSERT_TRUE(Read("<double name='NONE' param='13'/><string name='BLANK' param='13'/>", false));
+    EXPECT_DOUBLE_EQ(mBuilder.GetShared().mNumericConstants.at("NONE"), 0.0);
+    EXPECT_EQ(mBuilder.GetShared().mTextConstants.at("BLANK"), "");
+
     TestBuilder other;
     other.mParameters[12] = {"Mode", {"a", "b", "c"}, 0.0f, "a"};
     Xml xml("<constants><double name='GAP' param='12'><v val='10'/><v val='20'/></double></constants>");
@@ -270,6 +317,14 @@ TEST_F(Constants, SkinAndSizeSetTheContextButNoTextConstant)
     EXPECT_EQ(CSingleton<Velkaro::JuceVelkaroLib::VelkaroImageManager>::GetInstance()->GetSkin(), "dark");
     EXPECT_EQ(shared.mSizeParamId, 40u);
     EXPECT_EQ(shared.mSizeText, "150%");
+
+    // Without a value the skin is the value text of its parameter.
+    TestBuilder other;
+    other.mParameters[41] = {"Skin", {"dark", "light"}, 1.0f, "light"};
+    Xml xml("<constants><string name='__SKIN__' param='41'/></constants>");
+    ASSERT_TRUE(other.BuildConstantsAndMacrosNode(xml.Root(), true));
+    EXPECT_EQ(other.GetShared().mSkin, "light");
+    EXPECT_EQ(other.GetShared().mTextConstants.count("__SKIN__"), 0u);
 }
 
 TEST_F(Constants, ColourConstantMayNameAnEarlierOne)

@@ -120,6 +120,15 @@ TEST_F(Styles, StyleFileIsIncludedAndACycleRefused)
     Read("<predef-xml-file filename='gui_xml/styles.xml'/><predef-xml-file filename='gui_xml/missing.xml'/>");
     EXPECT_EQ(Attributes("filed"), (Strings{"title=filed", "w=5"}));
 
+    // The file name is used as written, and a file without styles is no error.
+    mBuilder.GetShared().mTextConstants["STY"] = "styles";
+    WriteFile(
+        mResources / "gui_xml" / "STY.xml",
+        "<rootnode><predefined-styles><predefined-style title='literal'/></predefined-styles></rootnode>");
+    WriteFile(mResources / "gui_xml" / "bare.xml", "<rootnode><constants/></rootnode>");
+    Read("<predef-xml-file filename='gui_xml/STY.xml'/><predef-xml-file filename='gui_xml/bare.xml'/>");
+    EXPECT_TRUE(mBuilder.GetShared().mStyles.Contains("literal"));
+
     WriteFile(mResources / "gui_xml" / "self.xml",
               "<rootnode><predefined-styles><predef-xml-file filename='gui_xml/self.xml'/>"
               "</predefined-styles></rootnode>");

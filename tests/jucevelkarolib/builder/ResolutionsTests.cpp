@@ -111,6 +111,18 @@ TEST_F(Resolutions, ListMustMatchTheSizeParameter)
         builder.GetShared().mSizeParamId = 7;
         ExpectFailure([&] { Read(builder, c.children); }, c.message, kBuilderSource);
     }
+
+    // The image set of the last resolution is chosen before the list is
+    // checked against the parameter.
+    TestBuilder builder(&mRoot);
+    builder.mParameters[7] = {"Size", {"75%"}, 0.0f, "75%"};
+    builder.GetShared().mSizeParamId = 7;
+    ExpectFailure(
+        [&] { Read(builder, "<r name='75%' w='1' h='1'/><r name='100%' path='300%' w='1' h='1'/>"); },
+        "The resolutions node doesn't match the size parameter: The number of resolutions is not the same.",
+        kBuilderSource);
+    EXPECT_EQ(CSingleton<Velkaro::JuceVelkaroLib::VelkaroImageManager>::GetInstance()->GetResolution(),
+              "300%");
 }
 
 TEST_F(Resolutions, IncludedFileReplacesTheListAndEndsTheSection)
@@ -184,6 +196,30 @@ TEST_F(Resolutions, SizeParameterValueIsTheIndexOverTheLastIndex)
         EXPECT_FLOAT_EQ(builder.mParameters[7].value, c.value);
         EXPECT_EQ(builder.mParameters[7].setValueCalls, c.setValueCalls);
     }
+}
+
+TEST_F(Resolutions, ASwitchAskedForWhileOneRunsIsIgnored)
+{
+    TestBuilder builder(&mRoot);
+    builder.mParameters[7] = {"Size", {"75%", "100%", "150%"}, 0.0f, "75%"};
+    builder.GetShared().mSizeParamId = 7;
+    Read(builder, kThree);
+    int calls = 0;
+    builder.mParameters[7].onSetValue = [&]
+    {
+        ++calls;
+        builder.SetResolution("150%");
+    };
+    builder.SetResolution("100%");
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(builder.GetCurrentResolution(), "100%");
+    EXPECT_EQ(mRoot.getWidth(), 1000);
+    EXPECT_FLOAT_EQ(builder.mParameters[7].value, 0.5f);
+
+    // The guard is released afterwards.
+    builder.mParameters[7].onSetValue = nullptr;
+    builder.SetResolution("150%");
+    EXPECT_EQ(mRoot.getWidth(), 1500);
 }
 
 TEST_F(Resolutions, UnknownNameFallsBackToTheLastSizeAndStopsStepping)

@@ -483,6 +483,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ASSERT_TRUE(c.GetImageInfo("bg-image", width, height));
                       EXPECT_EQ(width, 30);
                   }},
+        StateCase{"GraphicsTitlesPassThroughTheTextConstants",
+                  "<smartcomponent x='0' y='0' w='10' h='10'><graphics><drawable title='knobOFF'/>"
+                  "</graphics></smartcomponent>",
+                  [](SmartComponent& c, const auto&) { EXPECT_NE(c.FindDrawableImage("knob1"), nullptr); }},
         StateCase{"GraphicsChildrenBecomeOwnedDrawablesInOrder",
                   "<smartcomponent x='0' y='0' w='100' h='50'><graphics>"
                   "<drawable title='back' x='PW-50' bg-color='FF0000FF'/>"
@@ -547,6 +551,22 @@ TEST_F(ComponentAttributesTest, ComponentWithoutParentIsNotChecked)
     SmartComponent root("root");
     GetSmartComponentAttribute(Element("<components x='-1' y='0' w='10' h='10'/>"), root, mContext);
     EXPECT_EQ(root.getBounds(), juce::Rectangle<int>(-1, 0, 10, 10));
+}
+
+// Without a recorded sibling the begins and ends stay at their reset 0, and
+// the centres keep what an earlier component left in them.
+TEST_F(ComponentAttributesTest, FirstChildLeavesTheSiblingCentresAsTheyWere)
+{
+    SmartComponent empty("empty");
+    empty.setBounds(0, 0, 400, 300);
+    SmartComponent first("first");
+    empty.addChildComponent(first);
+    mContext.mNumericConstants["PXC"] = 7.0;
+    mContext.mNumericConstants["PYC"] = 8.0;
+    GetSmartComponentAttribute(Element("<smartcomponent x='PXC+PXB+PXE' y='PYC+PYB+PYE' w='PW/2' h='PH/2'/>"),
+                               first, mContext);
+    EXPECT_EQ(first.getBounds(), juce::Rectangle<int>(7, 8, 200, 150));
+    empty.removeChildComponent(&first);
 }
 
 TEST_F(ComponentAttributesTest, LostPreviousSiblingIsReported)
@@ -693,6 +713,30 @@ TEST_F(ComponentImagesTest, AddingKeepsOnePairPerNameAndRefusesWhatCannotBeFound
     EXPECT_EQ(height, 10);
     mComponent.RemoveImage("bg-image");
     EXPECT_FALSE(mComponent.HasImage("bg-image")) << "the second add replaced the first pair";
+}
+
+// The image slots a GUI file connects: "SetImage" stores under "image",
+// "SetBackgroundImage" under "bg-image" and removes it for an empty text.
+TEST_F(ComponentImagesTest, ImageSlotsStoreAndRemoveTheirImages)
+{
+    WritePng(mResources / "icon.png", kGreen, 8, 6);
+    const auto call = [this](const char* slot, const std::string& text)
+    {
+        Velkaro::JuceVelkaroLib::DeclarativeUI::SignalSlotEntry entry;
+        ASSERT_TRUE(mComponent.GetSlot(slot, entry)) << slot;
+        boost::any_cast<std::function<void(const std::string&)>>(entry.value)(text);
+    };
+    call("SetImage", "icon.png");
+    EXPECT_TRUE(mComponent.HasImage("image"));
+    EXPECT_FALSE(mComponent.HasImage("bg-image"));
+    call("SetBackgroundImage", "icon.png");
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(mComponent.GetImageInfo("bg-image", width, height));
+    EXPECT_EQ(width, 8);
+    call("SetBackgroundImage", "");
+    EXPECT_FALSE(mComponent.HasImage("bg-image"));
+    EXPECT_TRUE(mComponent.HasImage("image"));
 }
 
 TEST_F(ComponentImagesTest, RemovingTheFirstOfThreeKeepsTheOthers)

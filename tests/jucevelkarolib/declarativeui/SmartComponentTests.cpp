@@ -577,6 +577,54 @@ TEST_F(SmartComponentTest, BuiltInSignalsAppearOnFirstRequestWithTheirKinds)
     EXPECT_FALSE(component.GetSignal("mousedown", entry));
 }
 
+TEST_F(SmartComponentTest, BuiltInSlotsAppearOnFirstRequestWithTheirKinds)
+{
+    SmartComponent component("c");
+    struct Expected
+    {
+        const char* name;
+        FunctionType type;
+    };
+    for (const Expected& e : {Expected{"SetSkin", e_void_string},
+                              Expected{"SetImage", e_void_string},
+                              Expected{"SetBackgroundImage", e_void_string},
+                              Expected{"UpdateOnColorChanged", e_void_void},
+                              Expected{"SetText", e_void_string},
+                              Expected{"SetTextUpperCase", e_void_string},
+                              Expected{"SetTextColor", e_void_string},
+                              Expected{"SetTextDisableColor", e_void_string},
+                              Expected{"SetBackgroundColor", e_void_string},
+                              Expected{"SetBorderColor", e_void_string},
+                              Expected{"DisplayBorder", e_void_int},
+                              Expected{"SetForegroundColor", e_void_string},
+                              Expected{"OpenComponent", e_void_string},
+                              Expected{"CloseComponent", e_void_string},
+                              Expected{"OpenComponentVoid", e_void_void},
+                              Expected{"CloseComponentVoid", e_void_void},
+                              Expected{"OpenOrCloseVoid", e_void_void},
+                              Expected{"ToFrontVoid", e_void_void},
+                              Expected{"OpenOrClose", e_void_int},
+                              Expected{"CloseOrOpen", e_void_int},
+                              Expected{"SetHeight", e_void_int},
+                              Expected{"SetWidth", e_void_int},
+                              Expected{"SimulateMouseDown", e_void_void},
+                              Expected{"SetEnabled", e_void_int},
+                              Expected{"SetDisabled", e_void_int},
+                              Expected{"SetEnabledVoid", e_void_void},
+                              Expected{"SetDisabledVoid", e_void_void},
+                              Expected{"SetInterceptMouseClick", e_void_int},
+                              Expected{"SetInterceptMouseClickAllowClickOnChildren", e_void_int},
+                              Expected{"SetNotInterceptMouseClickAllowClickOnChildren", e_void_int},
+                              Expected{"SetUnderlined", e_void_int}})
+    {
+        SignalSlotEntry entry;
+        ASSERT_TRUE(component.GetSlot(e.name, entry)) << e.name;
+        EXPECT_EQ(entry.type, e.type) << e.name;
+    }
+    SignalSlotEntry entry;
+    EXPECT_FALSE(component.GetSlot("settext", entry));
+}
+
 class Extension : public IRegisterSignalSlotListener
 {
 public:
@@ -651,6 +699,8 @@ TEST_P(ColourSlotTest, ColourSlotsReadHexadecimalText)
     EXPECT_EQ(component.GetBackgroundColour().getARGB(), GetParam().argb);
     CallSlot(component, "SetForegroundColor", std::string(GetParam().text));
     EXPECT_EQ(component.GetForegroundColour().getARGB(), GetParam().argb);
+    CallSlot(component, "SetBorderColor", std::string(GetParam().text));
+    EXPECT_EQ(component.GetBorderColour().getARGB(), GetParam().argb);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, ColourSlotTest,
@@ -705,6 +755,14 @@ TEST_F(SmartComponentTest, MouseClickSlotsSetTheToolkitFlags)
     component.getInterceptsMouseClicks(self, children);
     EXPECT_FALSE(self);
     EXPECT_FALSE(children);
+    CallSlot(component, "SetInterceptMouseClickAllowClickOnChildren", 0);
+    component.getInterceptsMouseClicks(self, children);
+    EXPECT_FALSE(self);
+    EXPECT_TRUE(children);
+    CallSlot(component, "SetInterceptMouseClickAllowClickOnChildren", 1);
+    component.getInterceptsMouseClicks(self, children);
+    EXPECT_TRUE(self);
+    EXPECT_TRUE(children);
 }
 
 TEST_F(SmartComponentTest, EnablementSizeBorderAndTextSlotsDoWhatTheySay)
@@ -939,6 +997,57 @@ TEST_F(SmartComponentTest, AttributeAccessorsActOnTheComponent)
     map.Get("dropshadow").setter(component, false);
     EXPECT_EQ(component.getComponentEffect(), nullptr);
     parent.removeChildComponent(&component);
+}
+
+// Each entry writes the component's own state, which its accessor then shows.
+TEST_F(SmartComponentTest, AttributeSettersReachTheComponentsOwnState)
+{
+    const juce::Colour colour(0xFF123456u);
+    const struct
+    {
+        const char* name;
+        AttributeValue written;
+        std::function<AttributeValue(SmartComponent&)> state;
+    } entries[] = {
+        {"y", 9, [](SmartComponent& c) { return AttributeValue(c.getY()); }},
+        {"h", 12, [](SmartComponent& c) { return AttributeValue(c.getHeight()); }},
+        {"bg-image-corners", true, [](SmartComponent& c) { return AttributeValue(c.GetBgImageCorners()); }},
+        {"fg-color", colour, [](SmartComponent& c) { return AttributeValue(c.GetForegroundColour()); }},
+        {"hover-color", colour, [](SmartComponent& c) { return AttributeValue(c.GetHoverColour()); }},
+        {"disable", true, [](SmartComponent& c) { return AttributeValue(!c.isEnabled()); }},
+        {"disable-color", colour, [](SmartComponent& c) { return AttributeValue(c.GetDisableColour()); }},
+        {"bg-disable-color", colour,
+         [](SmartComponent& c) { return AttributeValue(c.GetBgDisableColour()); }},
+        {"text-disable-color", colour,
+         [](SmartComponent& c) { return AttributeValue(c.GetDisabledTextColour()); }},
+        {"bg-gradient", true, [](SmartComponent& c) { return AttributeValue(c.GetBgGradient()); }},
+        {"fg-gradient", true, [](SmartComponent& c) { return AttributeValue(c.GetFgGradient()); }},
+        {"url", "https://a.example", [](SmartComponent& c) { return AttributeValue(c.GetURL()); }},
+        {"tooltip", "tip", [](SmartComponent& c) { return AttributeValue(c.GetTooltip()); }},
+        {"check-bounds", false, [](SmartComponent& c) { return AttributeValue(c.GetCheckBounds()); }},
+        {"should-save-bounds", false,
+         [](SmartComponent& c) { return AttributeValue(c.GetShouldSaveBounds()); }},
+        {"ellipsize", true, [](SmartComponent& c) { return AttributeValue(c.GetEllipsize()); }},
+        {"save-buffer-to-image", true,
+         [](SmartComponent& c) { return AttributeValue(c.getCachedComponentImage() != nullptr); }},
+        {"is-opaque", true, [](SmartComponent& c) { return AttributeValue(c.isOpaque()); }},
+        {"fit-height-to-text", true,
+         [](SmartComponent& c) { return AttributeValue(c.GetFitHeightToText()); }},
+        {"fit-width-to-text", true, [](SmartComponent& c) { return AttributeValue(c.GetFitWidthToText()); }},
+    };
+    for (const auto& e : entries)
+    {
+        SmartComponent component("c");
+        const AttributesMap& map = component.GetAttributesMap();
+        map.Get(e.name).setter(component, e.written);
+        EXPECT_EQ(e.state(component), e.written) << e.name;
+        EXPECT_EQ(map.Get(e.name).getter(component), e.written) << e.name;
+    }
+
+    // The title takes text only.
+    SmartComponent component("c");
+    EXPECT_THROW(component.GetAttributesMap().Get("title").setter(component, 5), std::invalid_argument);
+    EXPECT_EQ(component.getName(), "c");
 }
 
 TEST_F(SmartComponentTest, CopyingAttributesSkipsTheTitle)
