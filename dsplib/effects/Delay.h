@@ -93,7 +93,10 @@ public:
     int32_t GetMinLength() const noexcept { return mMinLength; }
     int32_t GetMaxLength() const noexcept { return mMaxLength; }
     int32_t GetLineSize(uint32_t channel) const noexcept { return mLines[channel].GetSize(); }
-    int32_t GetLineWrittenExtent(uint32_t channel) const noexcept { return mLines[channel].GetWrittenExtent(); }
+    int32_t GetLineWrittenExtent(uint32_t channel) const noexcept
+    {
+        return mLines[channel].GetWrittenExtent();
+    }
     float GetHighPassCutoff() const noexcept { return mHighPassCutoff; }
     float GetLowPassCutoff() const noexcept { return mLowPassCutoff; }
     double GetStereoWidth() const noexcept { return mWidthCurrent; }

@@ -286,7 +286,8 @@ TEST(ReverbLifecycle, AReverbThatNeverPlayedHoldsNoResidentLines)
             held.back()->Reset(true);
         }
         const long grown = Velkaro::Testing::ResidentBytes() - before;
-        EXPECT_LT(grown, kCount * c.linesBytes / 4) << grown / 1024 << " KiB resident for " << kCount << " reverbs";
+        EXPECT_LT(grown, kCount * c.linesBytes / 4)
+            << grown / 1024 << " KiB resident for " << kCount << " reverbs";
     }
 #endif
 }

@@ -253,7 +253,10 @@ TEST(DelayLine, SilencePastWhatWasStoredReadsAsAPlainRingAndStaysUnstored)
         {"sound after a lap of silence", 8, {{11, 0.0f}, {2, 4.0f}, {1, 0.0f}}, 5},
         {"negative zeros are stored", 8, {{2, 0.0f}, {2, -0.0f}, {3, 0.0f}}, 4},
         {"a full lap of sound", 8, {{9, 2.0f}, {30, 0.0f}}, 8},
-        {"mapped line, a short sound in long silence", 40000, {{1000, 0.0f}, {64, 0.5f}, {90000, 0.0f}}, 1064},
+        {"mapped line, a short sound in long silence",
+         40000,
+         {{1000, 0.0f}, {64, 0.5f}, {90000, 0.0f}},
+         1064},
         {"mapped line, silence past a lap, then sound", 40000, {{45000, 0.0f}, {10, -3.0f}}, 5010},
     };
     for (const auto& c : cases)

@@ -51,8 +51,8 @@ TEST(MissedHostValues, GivesBackTheKeptValuesInOrderWithinItsCapacity)
     for (std::size_t i = 0; i < kCapacity; ++i)
         full.push_back({static_cast<ParamID>(1000 + i), static_cast<ParamValue>(i) / kCapacity});
     std::vector<Kept> fullThenMore = full;
-    fullThenMore.push_back({999999, 0.5});                        // a new parameter: not kept
-    fullThenMore.push_back({1007, 0.875});                        // kept before: takes the value
+    fullThenMore.push_back({999999, 0.5}); // a new parameter: not kept
+    fullThenMore.push_back({1007, 0.875}); // kept before: takes the value
     std::vector<Kept> fullThenMoreRead = full;
     fullThenMoreRead[7].value = 0.875;
     const struct
@@ -63,7 +63,10 @@ TEST(MissedHostValues, GivesBackTheKeptValuesInOrderWithinItsCapacity)
         std::vector<Kept> expected;
     } cases[] = {
         {"nothing kept", {}, {}, {}},
-        {"a few, one parameter twice", {{3, 0.25}, {9, 1.0}, {3, 0.75}}, {}, {{3, 0.25}, {9, 1.0}, {3, 0.75}}},
+        {"a few, one parameter twice",
+         {{3, 0.25}, {9, 1.0}, {3, 0.75}},
+         {},
+         {{3, 0.25}, {9, 1.0}, {3, 0.75}}},
         {"full, then a new and a kept parameter", fullThenMore, {}, fullThenMoreRead},
         {"cleared and kept again", {{1, 0.1}, {2, 0.2}, {3, 0.3}}, {{5, 0.5}}, {{5, 0.5}}},
         {"cleared after being full", full, {{8, 0.8}, {9, 0.9}}, {{8, 0.8}, {9, 0.9}}},

@@ -82,8 +82,9 @@ public:
     Steinberg::int32 PLUGIN_API getParameterCount() override { return static_cast<Steinberg::int32>(mCount); }
     Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData(Steinberg::int32 index) override
     {
-        return index >= 0 && static_cast<std::size_t>(index) < mCount ? PointAt(static_cast<std::size_t>(index))
-                                                                      : nullptr;
+        return index >= 0 && static_cast<std::size_t>(index) < mCount
+                   ? PointAt(static_cast<std::size_t>(index))
+                   : nullptr;
     }
     Steinberg::Vst::IParamValueQueue* PLUGIN_API addParameterData(const Steinberg::Vst::ParamID&,
                                                                   Steinberg::int32&) override
