@@ -29,7 +29,9 @@ namespace Velkaro::dsp
 // Audio thread only; lines and work buffers are sized in SetSampleRateImpl.
 // The lines map fresh zero pages and a reset clears only what was written,
 // so a slot's delay that never runs costs neither a zeroing pass nor
-// resident memory.
+// resident memory; silence into a line's unwritten part stores nothing, so
+// one that has only heard a short sound keeps the rest of its pages
+// untouched.
 class Delay : public UnitModule
 {
 public:
@@ -91,6 +93,10 @@ public:
     int32_t GetMinLength() const noexcept { return mMinLength; }
     int32_t GetMaxLength() const noexcept { return mMaxLength; }
     int32_t GetLineSize(uint32_t channel) const noexcept { return mLines[channel].GetSize(); }
+    int32_t GetLineWrittenExtent(uint32_t channel) const noexcept
+    {
+        return mLines[channel].GetWrittenExtent();
+    }
     float GetHighPassCutoff() const noexcept { return mHighPassCutoff; }
     float GetLowPassCutoff() const noexcept { return mLowPassCutoff; }
     double GetStereoWidth() const noexcept { return mWidthCurrent; }

@@ -128,8 +128,12 @@ void Reverb::SetSampleRateImpl(float rate)
     mBlockSize = GetEngineBlockSize(rate);
 
     UpdateTapLengths();
-    mEarlyLines[0].SetSize(static_cast<int32_t>(mRate * kLeftLineSeconds) * 5 + 10);
-    mEarlyLines[1].SetSize(static_cast<int32_t>(mRatio * kRightTapBase.back()) * 5 + 10);
+    // One mapped block: a slot that holds the reverb but never plays it keeps
+    // neither line resident.
+    DelayLine* const lines[] = {&mEarlyLines[0], &mEarlyLines[1]};
+    const int32_t sizes[] = {static_cast<int32_t>(mRate * kLeftLineSeconds) * 5 + 10,
+                             static_cast<int32_t>(mRatio * kRightTapBase.back()) * 5 + 10};
+    mEarlyBlock.SizeLines(lines, sizes, mEarlyLines.size());
 
     mWetSmoother.SetSampleRate(1, mBlockSize, mRate);
     mEarlySizeSmoother.SetSampleRate(1, mRate);

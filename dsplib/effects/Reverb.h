@@ -96,6 +96,7 @@ private:
     std::array<float, 2> mHpState{};
 
     std::array<DelayLine, 2> mEarlyLines;
+    DelayLineBlock mEarlyBlock; // holds the storage of mEarlyLines
     std::array<std::array<int32_t, kNumTaps>, 2> mTapLengths{};
     std::array<float, kNumTaps> mTapGains{};
     float mSizeFactor = 1.0f;

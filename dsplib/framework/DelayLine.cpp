@@ -35,10 +35,11 @@ DelayLine::~DelayLine()
 
 DelayLine::DelayLine(const DelayLine& other)
     : mData(AllocateLine(other.mSize)), mSize(other.mSize), mPosition(other.mPosition),
-      mWrapped(other.mWrapped), mAllpassState(other.mAllpassState)
+      mWritten(other.mWritten), mAllpassState(other.mAllpassState)
 {
-    if (mSize > 0)
-        std::copy(other.mData, other.mData + mSize, mData);
+    // The fresh storage is zero past the written extent already.
+    if (mWritten > 0)
+        std::copy(other.mData, other.mData + mWritten, mData);
 }
 
 DelayLine& DelayLine::operator=(const DelayLine& other)
@@ -53,13 +54,13 @@ DelayLine& DelayLine::operator=(const DelayLine& other)
 
 DelayLine::DelayLine(DelayLine&& other) noexcept
     : mData(other.mData), mSize(other.mSize), mOwned(other.mOwned), mPosition(other.mPosition),
-      mWrapped(other.mWrapped), mAllpassState(other.mAllpassState)
+      mWritten(other.mWritten), mAllpassState(other.mAllpassState)
 {
     other.mData = nullptr;
     other.mSize = 0;
     other.mOwned = true;
     other.mPosition = 0;
-    other.mWrapped = false;
+    other.mWritten = 0;
 }
 
 DelayLine& DelayLine::operator=(DelayLine&& other) noexcept
@@ -72,13 +73,13 @@ DelayLine& DelayLine::operator=(DelayLine&& other) noexcept
         mSize = other.mSize;
         mOwned = other.mOwned;
         mPosition = other.mPosition;
-        mWrapped = other.mWrapped;
+        mWritten = other.mWritten;
         mAllpassState = other.mAllpassState;
         other.mData = nullptr;
         other.mSize = 0;
         other.mOwned = true;
         other.mPosition = 0;
-        other.mWrapped = false;
+        other.mWritten = 0;
     }
     return *this;
 }
@@ -93,7 +94,7 @@ void DelayLine::SetSize(int32_t size)
     mSize = 0;
     mOwned = true;
     mPosition = 0;
-    mWrapped = false;
+    mWritten = 0;
     mAllpassState = 0.0f;
     mData = AllocateLine(count);
     mSize = count;
@@ -101,14 +102,12 @@ void DelayLine::SetSize(int32_t size)
 
 void DelayLine::Clear() noexcept
 {
-    // Samples past the write position were never written unless the
-    // writes went round: they are zero, and their pages may never have
-    // been touched.
-    const int32_t written = mWrapped ? mSize : mPosition;
-    if (mData != nullptr && written > 0)
-        std::fill(mData, mData + written, 0.0f);
+    // Slots past the written extent were never stored: they are zero, and
+    // their pages may never have been touched.
+    if (mData != nullptr && mWritten > 0)
+        std::fill(mData, mData + mWritten, 0.0f);
     mPosition = 0;
-    mWrapped = false;
+    mWritten = 0;
     mAllpassState = 0.0f;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -17,6 +19,10 @@ namespace Velkaro::dsp
 // The storage comes zeroed from fresh pages (basictools/ZeroedMemory.h), so
 // a large line the program never writes costs no zeroing pass and no
 // resident memory; a clear zeroes only what was written since the last one.
+// A write of +0 past everything stored since the last clear is left out:
+// the slot already holds +0, so what the line reads is the same bits, and a
+// line that has heard only silence (or the silence after a short sound)
+// keeps the rest of its pages untouched.
 // The lines of one module may share one such block (DelayLineBlock).
 class DelayLine
 {
@@ -45,12 +51,13 @@ public:
 
     void Write(float x) noexcept
     {
-        mData[mPosition] = x;
-        if (++mPosition >= mSize)
+        if (mPosition < mWritten || std::bit_cast<uint32_t>(x) != 0u)
         {
-            mPosition = 0;
-            mWrapped = true;
+            mData[mPosition] = x;
+            mWritten = std::max(mWritten, mPosition + 1);
         }
+        if (++mPosition >= mSize)
+            mPosition = 0;
     }
 
     float ReadInt(int32_t delay) const noexcept
@@ -62,6 +69,9 @@ public:
 
     int32_t GetSize() const noexcept { return mSize; }
     int32_t GetWritePosition() const noexcept { return mPosition; }
+    // Slots from 0 that may hold anything but +0; every slot from here on
+    // holds +0 and has not been stored since the last clear.
+    int32_t GetWrittenExtent() const noexcept { return mWritten; }
 
 protected:
     int32_t Wrap(int64_t index) const noexcept
@@ -78,9 +88,8 @@ protected:
     int32_t mSize = 0;
     bool mOwned = true;
     int32_t mPosition = 0;
-    // Whether the writes went round the ring since the last clear; until
-    // then only the samples before mPosition were ever written.
-    bool mWrapped = false;
+    // Slots stored since the last clear lie before this index.
+    int32_t mWritten = 0;
     float mAllpassState = 0.0f;
 };
 

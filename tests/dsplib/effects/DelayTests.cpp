@@ -651,6 +651,68 @@ TEST(DelayLifecycle, EveryResetAfterAWrittenBlockStartsFromSilence)
     }
 }
 
+// Silence into the unwritten part of the lines stores nothing, however long
+// it lasts; a burst after it must render the bits the same burst gives a
+// delay fresh from its reset, and so must a burst after one that the lines
+// stored and then went round in silence. A channel that only ever carries
+// silence leaves its line unstored.
+TEST(DelayLines, SilenceStoresNothingAndABurstAfterItRendersAsAfterAReset)
+{
+    constexpr float kRate = 48000.0f;
+    const struct
+    {
+        const char* name;
+        bool pingPong;
+        float feedback;
+        float silenceSeconds;
+        bool burstBefore;
+    } cases[] = {
+        {"stereo, a second of silence", false, 0.0f, 1.0f, false},
+        {"stereo with feedback, silence past a lap", false, 0.6f, 5.0f, false},
+        {"ping-pong with feedback, silence past a lap", true, 0.6f, 5.0f, false},
+        {"stereo, a burst stored, then silence past a lap", false, 0.0f, 5.0f, true},
+    };
+    const std::vector<float> burst = Burst(kRate, static_cast<size_t>(0.5f * kRate));
+    const auto make = [](Delay& delay, const auto& c)
+    {
+        MakeEchoOnly(delay, 100.0f);
+        delay.SetParameterPlain(Delay::kWet, 0.5f);
+        delay.SetParameterPlain(Delay::kFeedback, c.feedback);
+        delay.SetParameterPlain(Delay::kLPFreq, 5000.0f);
+        delay.SetParameterPlain(Delay::kStereoMode, c.pingPong ? 1.0f : 0.0f);
+        delay.SetSampleRate(kRate);
+        delay.Reset(true);
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Delay fresh("Delay");
+        make(fresh, c);
+        EffectRig freshRig(Delay::kNumInputs, kRate);
+        const Stereo expected = freshRig.Run(fresh, burst);
+
+        Delay delay("Delay");
+        make(delay, c);
+        EffectRig rig(Delay::kNumInputs, kRate);
+        if (c.burstBefore)
+            rig.Run(delay, burst);
+        rig.Run(delay, std::vector<float>(static_cast<size_t>(c.silenceSeconds * kRate), 0.0f));
+        if (!c.burstBefore)
+        {
+            EXPECT_EQ(delay.GetLineWrittenExtent(0), 0);
+            EXPECT_EQ(delay.GetLineWrittenExtent(1), 0);
+        }
+        const Stereo out = rig.Run(delay, burst);
+        EXPECT_TRUE(BitIdentical(out.left, expected.left));
+        EXPECT_TRUE(BitIdentical(out.right, expected.right));
+        EXPECT_GT(PeakOf(out.left), 0.01f);
+        EXPECT_GT(delay.GetLineWrittenExtent(0), 0);
+        EXPECT_LT(delay.GetLineWrittenExtent(0), delay.GetLineSize(0));
+        if (!c.pingPong && c.feedback == 0.0f)
+            EXPECT_EQ(delay.GetLineWrittenExtent(1), 0);
+    }
+}
+
 TEST(DelayRanges, EveryParameterAtEitherEndGivesFiniteOutput)
 {
     constexpr float kDelayRate = 44100.0f;

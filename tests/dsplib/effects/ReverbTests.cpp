@@ -254,27 +254,41 @@ TEST(ReverbLifecycle, EveryResetAfterAPlayedBlockStartsFromSilence)
 
 // Every effect slot holds each of its types, most of them never played: a
 // reverb's lines (many short ones, sized for the largest room) must cost no
-// resident memory until the reverb writes them.
+// resident memory until the reverb writes them, at whatever rate, including
+// rates where a line alone would be small, and after a change of rate.
 TEST(ReverbLifecycle, AReverbThatNeverPlayedHoldsNoResidentLines)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers' allocators keep their own pages";
 #else
-    constexpr float kRate = 48000.0f;
-    constexpr int kCount = 24;
-    constexpr long kLinesBytes = 180 * 1024; // about what each one's lines take at the rate
-    std::vector<std::unique_ptr<Reverb>> held;
-    const long before = Velkaro::Testing::ResidentBytes();
-    ASSERT_GT(before, 0);
-    for (int i = 0; i < kCount; ++i)
+    const struct
     {
-        held.push_back(std::make_unique<Reverb>("Dattorro"));
-        held.back()->SetSampleRate(kRate);
-        held.back()->Reset(true);
+        std::vector<float> rates; // set in turn
+        long linesBytes;          // about what each one's lines take at the last rate
+    } cases[] = {
+        {{48000.0f}, 180 * 1024},
+        {{44100.0f}, 165 * 1024},
+        {{32000.0f}, 120 * 1024},
+        {{44100.0f, 48000.0f}, 180 * 1024},
+    };
+    constexpr int kCount = 24;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "last rate " << c.rates.back() << " of " << c.rates.size());
+        std::vector<std::unique_ptr<Reverb>> held;
+        const long before = Velkaro::Testing::ResidentBytes();
+        ASSERT_GT(before, 0);
+        for (int i = 0; i < kCount; ++i)
+        {
+            held.push_back(std::make_unique<Reverb>("Dattorro"));
+            for (const float rate : c.rates)
+                held.back()->SetSampleRate(rate);
+            held.back()->Reset(true);
+        }
+        const long grown = Velkaro::Testing::ResidentBytes() - before;
+        EXPECT_LT(grown, kCount * c.linesBytes / 4)
+            << grown / 1024 << " KiB resident for " << kCount << " reverbs";
     }
-    const long grown = Velkaro::Testing::ResidentBytes() - before;
-    EXPECT_LT(grown, kCount * kLinesBytes / 4)
-        << grown / 1024 << " KiB resident for " << kCount << " reverbs";
 #endif
 }
 

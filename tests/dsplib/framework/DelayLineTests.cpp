@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <deque>
 #include <vector>
 
@@ -223,6 +225,72 @@ TEST(DelayLine, ClearLeavesEverySampleZeroHoweverFarTheWritesWent)
         cleared.Clear();
         for (int32_t d = 1; d <= c.size; ++d)
             ASSERT_EQ(cleared.ReadInt(d), 0.0f) << "second clear, delay " << d;
+    }
+}
+
+// Writes of +0 over slots never stored are left out. Whatever runs of
+// sound, silence and -0 a line is given, every read must give the bits a
+// plain ring of the same size holds, and the slots past the last stored one
+// must stay unstored (the large size takes the mapped storage, whose pages
+// that keeps untouched).
+TEST(DelayLine, SilencePastWhatWasStoredReadsAsAPlainRingAndStaysUnstored)
+{
+    struct Run
+    {
+        int32_t count;
+        float value; // 0: silence; any other value goes up by one per sample
+    };
+    const struct
+    {
+        const char* name;
+        int32_t size;
+        std::vector<Run> runs;
+        int32_t extent; // expected written extent at the end
+    } cases[] = {
+        {"only silence, round the ring twice", 8, {{17, 0.0f}}, 0},
+        {"sound, then silence round the ring", 8, {{3, 1.0f}, {20, 0.0f}}, 3},
+        {"silence, sound, silence", 8, {{2, 0.0f}, {3, 5.0f}, {2, 0.0f}}, 5},
+        {"sound after a lap of silence", 8, {{11, 0.0f}, {2, 4.0f}, {1, 0.0f}}, 5},
+        {"negative zeros are stored", 8, {{2, 0.0f}, {2, -0.0f}, {3, 0.0f}}, 4},
+        {"a full lap of sound", 8, {{9, 2.0f}, {30, 0.0f}}, 8},
+        {"mapped line, a short sound in long silence",
+         40000,
+         {{1000, 0.0f}, {64, 0.5f}, {90000, 0.0f}},
+         1064},
+        {"mapped line, silence past a lap, then sound", 40000, {{45000, 0.0f}, {10, -3.0f}}, 5010},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DelayLine line;
+        line.SetSize(c.size);
+        std::vector<float> ring(static_cast<std::size_t>(c.size), 0.0f);
+        std::size_t position = 0;
+        for (const Run& run : c.runs)
+        {
+            for (int32_t i = 0; i < run.count; ++i)
+            {
+                const float x = run.value == 0.0f ? run.value : run.value + static_cast<float>(i);
+                line.Write(x);
+                ring[position] = x;
+                position = (position + 1) % ring.size();
+            }
+            for (int32_t d = 1; d <= c.size; ++d)
+            {
+                const std::size_t slot = (position + ring.size() - static_cast<std::size_t>(d)) % ring.size();
+                ASSERT_EQ(std::bit_cast<uint32_t>(line.ReadInt(d)), std::bit_cast<uint32_t>(ring[slot]))
+                    << "delay " << d;
+            }
+        }
+        EXPECT_EQ(line.GetWritePosition(), static_cast<int32_t>(position));
+        EXPECT_EQ(line.GetWrittenExtent(), c.extent);
+        // A clear forgets the extent: silence after it stores nothing.
+        line.Clear();
+        for (int32_t i = 0; i < c.size; ++i)
+            line.Write(0.0f);
+        EXPECT_EQ(line.GetWrittenExtent(), 0);
+        for (int32_t d = 1; d <= c.size; ++d)
+            ASSERT_EQ(std::bit_cast<uint32_t>(line.ReadInt(d)), 0u) << "after the clear, delay " << d;
     }
 }
 

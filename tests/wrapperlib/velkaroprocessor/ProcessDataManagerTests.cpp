@@ -9,6 +9,7 @@
 #include "wrapperlib/src/velkaroprocessor/ProcessDataManager.h"
 
 #include "tests/support/LogCapture.h"
+#include "tests/support/ResidentMemory.h"
 #include "tests/support/TempRoot.h"
 #include "tests/support/TestEngineSetLog.h"
 #include "tests/support/WaitUntil.h"
@@ -19,6 +20,7 @@
 #include <cstring>
 
 #include <functional>
+#include <memory>
 #include <regex>
 #include <stdexcept>
 #include <string>
@@ -2000,6 +2002,41 @@ TEST(PayloadRing, AllocatesInOrderAndRefusesWhatItCannotHold)
     // The freed room at the start is reused once the end is passed.
     void* wrapped = ring.Allocate(100);
     EXPECT_EQ(wrapped, held[0]);
+}
+
+// A ring holds its own bytes and no others; every processor data manager
+// has one, and the bytes payloads never reached cost no resident memory.
+TEST(PayloadRing, HoldsItsOwnBytesAndKeepsThoseNotReachedOffResidentMemory)
+{
+    PayloadRing ring;
+    auto* start = static_cast<uint8_t*>(ring.Allocate(100));
+    ASSERT_NE(start, nullptr);
+    const struct
+    {
+        const void* payload;
+        bool held;
+    } cases[] = {{start, true},
+                 {start + 99, true},
+                 {start + PayloadRing::kBytes - 1, true},
+                 {start + PayloadRing::kBytes, false},
+                 {start - 1, false},
+                 {nullptr, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ring.Holds(c.payload), c.held) << static_cast<const uint8_t*>(c.payload) - start;
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    constexpr int kCount = 32;
+    std::vector<std::unique_ptr<PayloadRing>> rings;
+    const long before = Velkaro::Testing::ResidentBytes();
+    ASSERT_GT(before, 0);
+    for (int i = 0; i < kCount; ++i)
+    {
+        rings.push_back(std::make_unique<PayloadRing>());
+        std::memset(rings.back()->Allocate(100), 1, 100);
+    }
+    const long grown = Velkaro::Testing::ResidentBytes() - before;
+    EXPECT_LT(grown, kCount * static_cast<long>(PayloadRing::kBytes) / 4)
+        << grown / 1024 << " KiB resident for " << kCount << " rings";
+#endif
 }
 
 } // namespace

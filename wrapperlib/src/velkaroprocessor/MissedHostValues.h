@@ -6,13 +6,18 @@
 // thread queued since. Each value is the last point of its queue, at frame 0.
 //
 // Audio thread only; sized at construction, nothing allocates or locks
-// afterwards.
+// afterwards. The kept values live on fresh zeroed pages, each point made
+// where it is first kept: a slot that never sits a block out keeps none of
+// them resident.
 
+#include "basictools/ZeroedMemory.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 
-#include <array>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <new>
+#include <type_traits>
 
 namespace Velkaro::WrapperLib
 {
@@ -48,14 +53,19 @@ public:
     {
         if (mCount < kCapacity)
         {
-            mQueues[mCount++].Set(id, value);
+            if (mCount == mMade)
+            {
+                new (mStorage.data() + mMade * sizeof(Point)) Point();
+                ++mMade;
+            }
+            PointAt(mCount++)->Set(id, value);
             return;
         }
         // Full: a parameter kept before takes its newer value in place.
         for (std::size_t i = 0; i < mCount; ++i)
-            if (mQueues[i].GetId() == id)
+            if (PointAt(i)->GetId() == id)
             {
-                mQueues[i].Set(id, value);
+                PointAt(i)->Set(id, value);
                 return;
             }
     }
@@ -73,7 +83,7 @@ public:
     Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData(Steinberg::int32 index) override
     {
         return index >= 0 && static_cast<std::size_t>(index) < mCount
-                   ? &mQueues[static_cast<std::size_t>(index)]
+                   ? PointAt(static_cast<std::size_t>(index))
                    : nullptr;
     }
     Steinberg::Vst::IParamValueQueue* PLUGIN_API addParameterData(const Steinberg::Vst::ParamID&,
@@ -121,7 +131,16 @@ private:
         Steinberg::Vst::ParamValue mValue = 0.0;
     };
 
-    std::array<Point, kCapacity> mQueues{};
+    static_assert(std::is_trivially_destructible_v<Point>);
+
+    Point* PointAt(std::size_t index) noexcept
+    {
+        return std::launder(reinterpret_cast<Point*>(mStorage.data() + index * sizeof(Point)));
+    }
+
+    // At least the mapping size, so that the storage is always fresh pages.
+    ZeroedArray<std::byte> mStorage{std::max(kCapacity * sizeof(Point), zeroed_memory::kMappedBytes)};
+    std::size_t mMade = 0; // points made on the storage, from its start
     std::size_t mCount = 0;
 };
 

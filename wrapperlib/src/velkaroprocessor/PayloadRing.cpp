@@ -1,11 +1,12 @@
 #include "wrapperlib/src/velkaroprocessor/PayloadRing.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace Velkaro::WrapperLib
 {
 
-PayloadRing::PayloadRing() : mBytes(kBytes, 0) {}
+PayloadRing::PayloadRing() : mBytes(std::max(kBytes, zeroed_memory::kMappedBytes)) {}
 
 void* PayloadRing::Allocate(std::size_t size) noexcept
 {
@@ -44,7 +45,7 @@ std::size_t PayloadRing::ExpectedStart() const noexcept
 bool PayloadRing::Holds(const void* payload) const noexcept
 {
     const auto* bytes = static_cast<const uint8_t*>(payload);
-    return bytes >= mBytes.data() && bytes < mBytes.data() + mBytes.size();
+    return bytes >= mBytes.data() && bytes < mBytes.data() + kBytes;
 }
 
 void PayloadRing::CheckNextPayload(const void* payload) const

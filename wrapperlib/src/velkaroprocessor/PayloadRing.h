@@ -4,11 +4,14 @@
 // message thread. The audio thread allocates payloads strictly in order; the
 // message thread releases them in the same order and publishes its release
 // position atomically. Payloads above 8192 bytes never come from the ring.
+// The bytes are fresh zeroed pages: only those payloads have reached are
+// resident.
+
+#include "basictools/ZeroedMemory.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 namespace Velkaro::WrapperLib
 {
@@ -39,7 +42,9 @@ public:
 private:
     std::size_t ExpectedStart() const noexcept;
 
-    std::vector<uint8_t> mBytes;
+    // kBytes of them are the ring's; at least the mapping size, so that they
+    // are always fresh pages.
+    ZeroedArray<uint8_t> mBytes;
     std::size_t mAllocation = 0;
     std::atomic<std::size_t> mRelease{0};
 };

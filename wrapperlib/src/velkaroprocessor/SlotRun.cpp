@@ -58,10 +58,12 @@ constexpr double kMusicalPositionRounding = 1.0 / 480.0;
 } // namespace
 
 SlotRun::SlotRun(uint32_t slot, ProcessDataManager& processData, PlugInsManager& slots)
-    : mSlot(slot), mProcessData(processData), mSlots(slots)
+    : mSlot(slot), mProcessData(processData), mSlots(slots),
+      mOutputStorage(
+          std::max<std::size_t>(2 * kChannelBufferFrames, zeroed_memory::kMappedBytes / sizeof(float)))
 {
-    for (std::vector<float>& buffer : mOutputBuffers)
-        buffer.assign(kChannelBufferFrames, 0.0f);
+    mOutputBuffers[0] = mOutputStorage.data();
+    mOutputBuffers[1] = mOutputStorage.data() + kChannelBufferFrames;
     mContext.mData.mLegacySampleRate = kDefaultSampleRate;
     mContext.mData.mLegacyTempo = 120.0f;
     mContext.mData.mSampleRate = kDefaultSampleRate;
@@ -121,8 +123,8 @@ void SlotRun::RestartStream() noexcept
 
 void SlotRun::ClearOutputs(uint32_t frames) noexcept
 {
-    for (std::vector<float>& buffer : mOutputBuffers)
-        std::fill_n(buffer.begin(), frames, 0.0f);
+    for (float* buffer : mOutputBuffers)
+        std::fill_n(buffer, frames, 0.0f);
 }
 
 void SlotRun::SetUp(Steinberg::Vst::ProcessData& host, float sampleRate) noexcept
@@ -208,17 +210,17 @@ void SlotRun::SetTransport(const Steinberg::Vst::ProcessData& host, float sample
 
 void SlotRun::RenderIntoOwnOutputs() noexcept
 {
-    mOutputPointers[0] = mOutputBuffers[0].data();
-    mOutputPointers[1] = mOutputBuffers[1].data();
+    mOutputPointers[0] = mOutputBuffers[0];
+    mOutputPointers[1] = mOutputBuffers[1];
     mContext.mData.mOutputChannelCount = 2;
 }
 
 void SlotRun::TakeInputsFrom(SlotRun& part1, SlotRun& part2) noexcept
 {
-    mInputPointers[0] = part1.mOutputBuffers[0].data();
-    mInputPointers[1] = part1.mOutputBuffers[1].data();
-    mInputPointers[2] = part2.mOutputBuffers[0].data();
-    mInputPointers[3] = part2.mOutputBuffers[1].data();
+    mInputPointers[0] = part1.mOutputBuffers[0];
+    mInputPointers[1] = part1.mOutputBuffers[1];
+    mInputPointers[2] = part2.mOutputBuffers[0];
+    mInputPointers[3] = part2.mOutputBuffers[1];
     mContext.mData.mInputs = mInputPointers.data();
     mContext.mData.mInputChannelCount = std::min<uint32_t>(4, mContext.mHandler->GetInfo().mInputChannels);
 }

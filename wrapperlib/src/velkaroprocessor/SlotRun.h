@@ -7,6 +7,7 @@
 // output on. The mixer owns one per slot and walks them; nothing here
 // allocates, locks or logs on the audio thread.
 
+#include "basictools/ZeroedMemory.h"
 #include "basictools/perf/PerfLogger.h"
 #include "engine/processor/ProcessorRecords.h"
 #include "wrapperlib/src/velkaroprocessor/MissedHostValues.h"
@@ -139,7 +140,11 @@ private:
     ProcessDataManager& mProcessData;
     PlugInsManager& mSlots;
     SlotContext mContext;
-    std::array<std::vector<float>, 2> mOutputBuffers;
+    // Both output channels of kChannelBufferFrames on fresh zeroed pages (at
+    // least the mapping size): a slot that never plays keeps them off
+    // resident memory, one that plays only the frames its blocks reach.
+    ZeroedArray<float> mOutputStorage;
+    std::array<float*, 2> mOutputBuffers{};
     std::array<float*, 2> mOutputPointers{};
     std::array<float*, 4> mInputPointers{};
     std::array<float*, 2> mSideChainPointers{};
