@@ -123,11 +123,9 @@ TEST_F(BottomBarTest, IdleTicksColourTheStatusByItsKindAndFadeIt)
         int32_t kind;
         juce::Colour colour;
     } kinds[] = {
-        {Controller::kStatusFailure, juce::Colour(0xFFFF0000)},
-        {Controller::kStatusSuccess, juce::Colour(0xFF008000)},
+        {Controller::kStatusFailure, juce::Colour(0xFFFF0000)}, {3, juce::Colour(0xFFFF0000)},
+        {Controller::kStatusSuccess, juce::Colour(0xFF008000)}, {-1, juce::Colour(0xFF008000)},
         {Controller::kStatusNotice, juce::Colour(0xFFFFA500)},
-        {3, juce::Colour(0xFFFFA500)},
-        {-1, juce::Colour(0xFFFFA500)},
     };
     for (const auto& k : kinds)
     {
