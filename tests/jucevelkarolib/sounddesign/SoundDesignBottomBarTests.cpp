@@ -156,6 +156,33 @@ TEST_F(BottomBarTest, IdleTicksColourTheStatusByItsKindAndFadeIt)
     EXPECT_EQ(ticks, 101);
 }
 
+// The status colour darkens by the fade rounded down, so the first tick
+// already shows (alpha 1 of 255) and half way is 127, not 128.
+TEST_F(BottomBarTest, TheFadeLaysBlackOverTheStatusColourRoundedDown)
+{
+    const struct
+    {
+        float fade;
+        int alpha;
+    } fades[] = {{-0.5f, 0}, {0.0f, 0}, {0.0075f, 1}, {0.5f, 127}, {0.999f, 255}, {1.0f, 255}, {1.5f, 255}};
+    for (const auto& f : fades)
+        EXPECT_EQ(BottomInfoBar::GetFadeAlpha(f.fade), f.alpha) << f.fade;
+
+    Controller controller(mManager, nullptr);
+    BottomInfoBar bar(controller);
+    bar.setBounds(0, 0, 40, 10);
+    bar.mStatusColour = juce::Colour(0xFFFF0000);
+    bar.mFade = 0.5f;
+    juce::Image image(juce::Image::ARGB, 40, 10, true);
+    {
+        juce::Graphics g(image);
+        bar.paint(g);
+    }
+    EXPECT_EQ(
+        image.getPixelAt(20, 5),
+        juce::Colour(0xFFFF0000).overlaidWith(juce::Colours::black.withAlpha(static_cast<juce::uint8>(127))));
+}
+
 TEST_F(BottomBarTest, ValidationOnTheWorkerWhileTheBarPolls)
 {
     std::vector<PresetRecipe> recipes;
