@@ -49,6 +49,15 @@ int BottomInfoBar::GetProgressWidth(int width, double progress)
     return std::clamp(static_cast<int>(std::lround(0.75 * width * progress)), 0, full);
 }
 
+juce::uint8 BottomInfoBar::GetFadeAlpha(float fade)
+{
+    if (!(fade > 0.0f))
+        return 0;
+    if (fade >= 1.0f)
+        return 255;
+    return static_cast<juce::uint8>(fade * 255.996f);
+}
+
 void BottomInfoBar::paint(juce::Graphics& g)
 {
     if (mController.GetTaskState() == SoundDesignerModeController::kRunning)
@@ -58,7 +67,7 @@ void BottomInfoBar::paint(juce::Graphics& g)
         g.fillRect(0, 0, GetProgressWidth(getWidth(), mController.GetProgress()), getHeight());
         return;
     }
-    g.fillAll(mStatusColour.overlaidWith(juce::Colours::black.withAlpha(std::clamp(mFade, 0.0f, 1.0f))));
+    g.fillAll(mStatusColour.overlaidWith(juce::Colours::black.withAlpha(GetFadeAlpha(mFade))));
 }
 
 void BottomInfoBar::resized()

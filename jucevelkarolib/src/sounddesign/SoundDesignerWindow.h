@@ -36,6 +36,10 @@ public:
 
     // The width of the progress rectangle for a bar width and a progress.
     static int GetProgressWidth(int width, double progress);
+    // The alpha of the black laid over the status colour for a fade: none
+    // at or below 0, opaque at or above 1, else the fade times 255.996,
+    // rounded down.
+    static juce::uint8 GetFadeAlpha(float fade);
 
     float mFade = 0.0f;
     juce::Label mStatusLabel;

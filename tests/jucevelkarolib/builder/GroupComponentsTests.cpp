@@ -187,6 +187,47 @@ TEST_F(GroupComponentsMouseTest, WorksWithoutAnyConnectedSignal)
     EXPECT_TRUE(quiet.IsMouseOverGroup());
 }
 
+// A bare group that keeps where each report says the pointer was.
+class PositionGroup : public juce::Component, public MouseEnterGroup
+{
+public:
+    PositionGroup() : MouseEnterGroup(static_cast<juce::Component&>(*this)) {}
+    std::vector<std::pair<bool, juce::Point<float>>> mReports;
+
+protected:
+    void OnMouseEnterGroup(const juce::MouseEvent& event) override
+    {
+        mReports.emplace_back(true, event.position);
+    }
+    void OnMouseExitGroup(const juce::MouseEvent& event) override
+    {
+        mReports.emplace_back(false, event.position);
+    }
+};
+
+// The report carries the last enter or exit of the pass, in the group's
+// own coordinates, whichever child it came from.
+TEST_F(GroupComponentsMouseTest, AReportHandsOverTheLastEventInTheGroupsCoordinates)
+{
+    PositionGroup group;
+    group.setBounds(0, 0, 200, 100);
+    juce::Component left;
+    juce::Component right;
+    group.addAndMakeVisible(left);
+    group.addAndMakeVisible(right);
+    left.setBounds(0, 0, 100, 100);
+    right.setBounds(100, 20, 100, 80);
+    juce::MouseListener& listener = group.GetGroupMouseListener();
+    listener.mouseEnter(MakeEvent(left, {5.0f, 5.0f}));
+    listener.mouseExit(MakeEvent(left, {99.0f, 5.0f}));
+    listener.mouseEnter(MakeEvent(right, {3.0f, 4.0f}));
+    Pump();
+    listener.mouseExit(MakeEvent(right, {99.0f, 7.0f}));
+    Pump();
+    using Report = std::pair<bool, juce::Point<float>>;
+    EXPECT_EQ(group.mReports, (std::vector<Report>{{true, {103.0f, 24.0f}}, {false, {199.0f, 27.0f}}}));
+}
+
 // ---- drag group
 
 struct DragCase

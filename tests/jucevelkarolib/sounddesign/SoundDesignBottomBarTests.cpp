@@ -111,6 +111,78 @@ TEST_F(BottomBarTest, RepaintsWhileATaskRunsOnlyWhenTheProgressMoves)
     bar.setCachedComponentImage(nullptr);
 }
 
+// Without a task each tick shows the status in the colour of its kind and
+// darkens it; a kind the bar has no colour for keeps the last colour.
+TEST_F(BottomBarTest, IdleTicksColourTheStatusByItsKindAndFadeIt)
+{
+    Controller controller(mManager, nullptr);
+    BottomInfoBar bar(controller);
+    bar.setBounds(0, 0, 1000, 33);
+    const struct
+    {
+        int32_t kind;
+        juce::Colour colour;
+    } kinds[] = {
+        {Controller::kStatusFailure, juce::Colour(0xFFFF0000)}, {3, juce::Colour(0xFFFF0000)},
+        {Controller::kStatusSuccess, juce::Colour(0xFF008000)}, {-1, juce::Colour(0xFF008000)},
+        {Controller::kStatusNotice, juce::Colour(0xFFFFA500)},
+    };
+    for (const auto& k : kinds)
+    {
+        controller.SetStatus("kind " + std::to_string(k.kind), k.kind);
+        bar.timerCallback();
+        EXPECT_EQ(bar.mStatusLabel.getText().toStdString(), "kind " + std::to_string(k.kind));
+        EXPECT_EQ(bar.mStatusColour, k.colour) << k.kind;
+    }
+
+    int32_t tab = 0;
+    bar.OnStateChanged(tab);
+    EXPECT_TRUE(bar.mCancelButton.isVisible());
+    EXPECT_EQ(bar.mFade, 0.0f);
+    bar.timerCallback();
+    EXPECT_FALSE(bar.mCancelButton.isVisible());
+    EXPECT_EQ(bar.mStatusLabel.getBounds(), juce::Rectangle<int>(0, 0, 1000, 33));
+    EXPECT_EQ(bar.mFade, 0.0075f);
+    int ticks = 1;
+    while (bar.isTimerRunning() && ticks < 1000)
+    {
+        bar.timerCallback();
+        ++ticks;
+    }
+    // The fade turns black once it reaches three quarters; a hundred float
+    // steps fall just short of it, so it takes one more.
+    EXPECT_FALSE(bar.isTimerRunning());
+    EXPECT_EQ(bar.mFade, 1.0f);
+    EXPECT_EQ(ticks, 101);
+}
+
+// The status colour darkens by the fade rounded down, so the first tick
+// already shows (alpha 1 of 255) and half way is 127, not 128.
+TEST_F(BottomBarTest, TheFadeLaysBlackOverTheStatusColourRoundedDown)
+{
+    const struct
+    {
+        float fade;
+        int alpha;
+    } fades[] = {{-0.5f, 0}, {0.0f, 0}, {0.0075f, 1}, {0.5f, 127}, {0.999f, 255}, {1.0f, 255}, {1.5f, 255}};
+    for (const auto& f : fades)
+        EXPECT_EQ(BottomInfoBar::GetFadeAlpha(f.fade), f.alpha) << f.fade;
+
+    Controller controller(mManager, nullptr);
+    BottomInfoBar bar(controller);
+    bar.setBounds(0, 0, 40, 10);
+    bar.mStatusColour = juce::Colour(0xFFFF0000);
+    bar.mFade = 0.5f;
+    juce::Image image(juce::Image::ARGB, 40, 10, true);
+    {
+        juce::Graphics g(image);
+        bar.paint(g);
+    }
+    EXPECT_EQ(
+        image.getPixelAt(20, 5),
+        juce::Colour(0xFFFF0000).overlaidWith(juce::Colours::black.withAlpha(static_cast<juce::uint8>(127))));
+}
+
 TEST_F(BottomBarTest, ValidationOnTheWorkerWhileTheBarPolls)
 {
     std::vector<PresetRecipe> recipes;

@@ -95,6 +95,9 @@ TEST_F(WindowTest, OpensFromTheBrowserToolbarInBothModesAndClosesItself)
 TEST_F(WindowTest, LayoutTabsAndValidateButton)
 {
     ContentWindow content(mManager, 1000.0f, 800.0f);
+    // The first page is current from the start, with its validate button.
+    EXPECT_TRUE(content.GetToolbar().GetRefreshButton().isVisible());
+    EXPECT_EQ(content.GetToolbar().GetRefreshButton().getButtonText(), "Validate/Refresh");
     const struct
     {
         int height;

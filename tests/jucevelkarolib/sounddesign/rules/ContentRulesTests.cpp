@@ -187,6 +187,14 @@ Values VessaroAllAssigned(Values more = {})
 const std::map<std::string, std::string> kTwoHighlights = {{"Highlight_Cutoff", "x"},
                                                            {"Highlight_Drive", "y"}};
 
+std::map<std::string, std::string> Highlights(int count)
+{
+    std::map<std::string, std::string> texts = {{"Highlighted", "not a highlight key"}};
+    for (int i = 0; i < count; ++i)
+        texts["Highlight_" + std::to_string(i)] = "x";
+    return texts;
+}
+
 Values Ensemble51(Values more)
 {
     Values values = {{"ModMatrixAmount_Src8_Dest7", 0.8f},
@@ -581,6 +589,21 @@ const RuleCase kCases[] = {
      .mTexts = kTwoHighlights,
      .mWarnings = {Warning(22, ": Invalid FX configuration")}},
 
+    {.mName = "VessaroOneHighlight",
+     .mInstrument = 22,
+     .mValues = VessaroAllAssigned(),
+     .mTexts = Highlights(1),
+     .mWarnings = {Warning(22, ": Invalid number (2-8) of highlighted parameters. Current: 1")}},
+    {.mName = "VessaroEightHighlights",
+     .mInstrument = 22,
+     .mValues = VessaroAllAssigned(),
+     .mTexts = Highlights(8)},
+    {.mName = "VessaroNineHighlights",
+     .mInstrument = 22,
+     .mValues = VessaroAllAssigned(),
+     .mTexts = Highlights(9),
+     .mWarnings = {Warning(22, ": Invalid number (2-8) of highlighted parameters. Current: 9")}},
+
     // Instrument 51.
     {.mName = "VoiceSetupDefaultIsExempt", .mInstrument = 51, .mValues = {}, .mPresetName = "Default"},
     {.mName = "VoiceSetupNothingSet",
@@ -605,6 +628,10 @@ const RuleCase kCases[] = {
     {.mName = "VoiceSetupFourByFourWithUnisonOn",
      .mInstrument = 51,
      .mValues = Ensemble51({{"UnisonNb", 0.4f}, {"Polyphony", 0.35f}, {"UnisonOn", 1.0f}})},
+    {.mName = "VoiceSetupFourByFourWithUnisonHalfOn",
+     .mInstrument = 51,
+     .mValues = Ensemble51({{"UnisonNb", 0.4f}, {"Polyphony", 0.35f}, {"UnisonOn", 0.5f}}),
+     .mWarnings = {Warning(51, "Poly and unison are equal to 4. Maybe switch to 8/8 configuration")}},
     {.mName = "VoiceSetupFullPolyphony",
      .mInstrument = 51,
      .mValues = Ensemble51({{"UnisonNb", 0.5f}, {"Polyphony", 1.0f}})},

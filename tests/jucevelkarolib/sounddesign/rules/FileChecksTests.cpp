@@ -197,6 +197,14 @@ const FileCase kCases[] = {
          p.mId.mInstrumentId = 26;
          p.mId.mSubtype = "Anything";
      }},
+    {"SamplerMultiPresetsHaveTheirTypesSubtypes",
+     [](PresetData& p, FileCheckTables&)
+     {
+         p.mId.mInstrumentId = 26;
+         p.mId.mMode = 1;
+         p.mId.mSubtype = "Anything";
+     },
+     {{16, "Invalid SubType Anything [Type:Keys] for file @"}}},
     {"NoTypeTableNoTypeRule",
      [](PresetData& p, FileCheckTables& t)
      {
@@ -253,6 +261,17 @@ const FileCase kCases[] = {
      {},
      false,
      "Test Pack"},
+    {"SamplerMultiPresetsTakeTheRunsPacksOnly",
+     [](PresetData& p, FileCheckTables&)
+     {
+         p.mId.mInstrumentId = 26;
+         p.mId.mMode = 1;
+         p.mId.mPackName = "LIBPACK07";
+     },
+     {{18, "LIBPACK07 for file @"}},
+     {},
+     true,
+     "Test Pack"},
     {"LibraryPackOfTheSampler",
      [](PresetData& p, FileCheckTables&)
      {
@@ -282,6 +301,12 @@ const FileCase kCases[] = {
     {"TwentyCharacterComment", [](PresetData& p, FileCheckTables&) { Comment(p, "A short comment ...."); }},
     {"CommentStartingWithADigit",
      [](PresetData& p, FileCheckTables&) { Comment(p, "8 voices of warm strings!"); }},
+    {"CommentEndingWithAQuestion",
+     [](PresetData& p, FileCheckTables&) { Comment(p, "\"Is this the warmest pad?"); }},
+    {"CommentEndingWithAComma",
+     [](PresetData& p, FileCheckTables&) { Comment(p, "A warm and bright plucked keys sound,"); },
+     {},
+     {{1, "@"}}},
     {"CommentIsTrimmedFirst",
      [](PresetData& p, FileCheckTables&) { Comment(p, "  A warm and bright plucked keys sound.\n"); }},
     {"SamplerNoteComment",
@@ -309,6 +334,10 @@ const FileCase kCases[] = {
     {"NameUnderscore", [](PresetData& p, FileCheckTables&) { p.mId.mName = "Pad_One"; }, {{4, "@"}}},
     {"NameWordWithoutCapital",
      [](PresetData& p, FileCheckTables&) { p.mId.mName = "Warm pad  lead"; },
+     {{5, "@"}}},
+    {"NameWordLikeAWithForm", [](PresetData& p, FileCheckTables&) { p.mId.mName = "Pad wlead"; }, {{5, "@"}}},
+    {"NameWordLikeAnElision",
+     [](PresetData& p, FileCheckTables&) { p.mId.mName = "Pad dAmour"; },
      {{5, "@"}}},
     {"NameAcceptedForms",
      [](PresetData& p, FileCheckTables&) { p.mId.mName = "(Live) d'Amour wLead '80s (1984) of the Keys"; }},
