@@ -128,6 +128,10 @@ private:
     float MappedToPlain(float normalized) const noexcept;
     void RestartValues() noexcept;
     void Reshape(Shape shape);
+    // shape with a mapped range or a discrete one in place of its own.
+    static Shape Mapped(Shape shape, uint32_t kind, bool inverted, float min, float max, float shapeA,
+                        float shapeB);
+    static Shape Discrete(Shape shape, uint32_t count, float start, float step);
 
     std::shared_ptr<const Shape> mShape; // never null
     float mNormalized = 0.0f;
