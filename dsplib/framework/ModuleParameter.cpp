@@ -50,8 +50,13 @@ void MixInto(std::size_t& hash, std::size_t value) noexcept
 using ShapePool = SharedValuePool<ModuleParameter::Shape, ModuleParameter::Shape::Hash,
                                   std::equal_to<ModuleParameter::Shape>>;
 
+// The rounds records of this thread are made in now, if any.
+thread_local ModuleParameter::ShapeRounds* tRounds = nullptr;
+
 std::shared_ptr<const ModuleParameter::Shape> Shared(ModuleParameter::Shape shape)
 {
+    if (tRounds != nullptr)
+        return tRounds->Share(std::move(shape));
     return ShapePool::Process().Share(std::move(shape));
 }
 
@@ -103,6 +108,36 @@ std::size_t ModuleParameter::Shape::Hash::operator()(const Shape& shape) const n
 std::size_t ModuleParameter::SharedShapeCount()
 {
     return ShapePool::Process().LiveCount();
+}
+
+ModuleParameter::ShapeRounds::ShapeRounds() : mOuter(tRounds)
+{
+    tRounds = this;
+}
+
+ModuleParameter::ShapeRounds::~ShapeRounds()
+{
+    tRounds = mOuter;
+}
+
+void ModuleParameter::ShapeRounds::StartRound(std::size_t round) noexcept
+{
+    mFirstRound = round == 0;
+    mNext = 0;
+}
+
+std::shared_ptr<const ModuleParameter::Shape> ModuleParameter::ShapeRounds::Share(Shape shape)
+{
+    if (mFirstRound)
+    {
+        mFirst.push_back(ShapePool::Process().Share(std::move(shape)));
+        return mFirst.back();
+    }
+    // A record made out of step asks the pool; the next keeps its place.
+    const std::size_t place = mNext++;
+    if (place < mFirst.size() && *mFirst[place] == shape)
+        return mFirst[place];
+    return ShapePool::Process().Share(std::move(shape));
 }
 
 ModuleParameter::ModuleParameter() : mShape(UnnamedShape()) {}
@@ -314,8 +349,8 @@ void ModuleParameter::SetName(std::string name)
     mShape = Shared(std::move(shape));
 }
 
-ModuleParameter::Shape ModuleParameter::Mapped(Shape shape, uint32_t kind, bool inverted, float min, float max,
-                                               float shapeA, float shapeB)
+ModuleParameter::Shape ModuleParameter::Mapped(Shape shape, uint32_t kind, bool inverted, float min,
+                                               float max, float shapeA, float shapeB)
 {
     // Built aside first: an unknown kind throws and leaves the record as it was.
     MappingTools::ParamMapping mapping;
