@@ -50,8 +50,13 @@ void MixInto(std::size_t& hash, std::size_t value) noexcept
 using ShapePool = SharedValuePool<ModuleParameter::Shape, ModuleParameter::Shape::Hash,
                                   std::equal_to<ModuleParameter::Shape>>;
 
+// The rounds records of this thread are made in now, if any.
+thread_local ModuleParameter::ShapeRounds* tRounds = nullptr;
+
 std::shared_ptr<const ModuleParameter::Shape> Shared(ModuleParameter::Shape shape)
 {
+    if (tRounds != nullptr)
+        return tRounds->Share(std::move(shape));
     return ShapePool::Process().Share(std::move(shape));
 }
 
@@ -105,21 +110,52 @@ std::size_t ModuleParameter::SharedShapeCount()
     return ShapePool::Process().LiveCount();
 }
 
+ModuleParameter::ShapeRounds::ShapeRounds() : mOuter(tRounds)
+{
+    tRounds = this;
+}
+
+ModuleParameter::ShapeRounds::~ShapeRounds()
+{
+    tRounds = mOuter;
+}
+
+void ModuleParameter::ShapeRounds::StartRound(std::size_t round) noexcept
+{
+    mFirstRound = round == 0;
+    mNext = 0;
+}
+
+std::shared_ptr<const ModuleParameter::Shape> ModuleParameter::ShapeRounds::Share(Shape shape)
+{
+    if (mFirstRound)
+    {
+        mFirst.push_back(ShapePool::Process().Share(std::move(shape)));
+        return mFirst.back();
+    }
+    // A record made out of step asks the pool; the next keeps its place.
+    const std::size_t place = mNext++;
+    if (place < mFirst.size() && *mFirst[place] == shape)
+        return mFirst[place];
+    return ShapePool::Process().Share(std::move(shape));
+}
+
 ModuleParameter::ModuleParameter() : mShape(UnnamedShape()) {}
 
 ModuleParameter::ModuleParameter(std::string name) : mShape(Shared(DefaultShape(std::move(name)))) {}
 
+// The whole shape is made before it is shared: one look-up in the pool.
 ModuleParameter::ModuleParameter(std::string name, uint32_t kind, bool inverted, float min, float max,
                                  float shapeA, float shapeB)
-    : mShape(Shared(DefaultShape(std::move(name))))
+    : mShape(Shared(Mapped(DefaultShape(std::move(name)), kind, inverted, min, max, shapeA, shapeB)))
 {
-    SetMapping(kind, inverted, min, max, shapeA, shapeB);
+    RestartValues();
 }
 
 ModuleParameter::ModuleParameter(std::string name, uint32_t count, float start, float step)
-    : mShape(Shared(DefaultShape(std::move(name))))
+    : mShape(Shared(Discrete(DefaultShape(std::move(name)), count, start, step)))
 {
-    SetDiscrete(count, start, step);
+    RestartValues();
 }
 
 void ModuleParameter::SetNormalizedValue(float normalized) noexcept
@@ -313,24 +349,28 @@ void ModuleParameter::SetName(std::string name)
     mShape = Shared(std::move(shape));
 }
 
-void ModuleParameter::SetMapping(uint32_t kind, bool inverted, float min, float max, float shapeA,
-                                 float shapeB)
+ModuleParameter::Shape ModuleParameter::Mapped(Shape shape, uint32_t kind, bool inverted, float min,
+                                               float max, float shapeA, float shapeB)
 {
     // Built aside first: an unknown kind throws and leaves the record as it was.
     MappingTools::ParamMapping mapping;
     MappingTools::PotardMappingUtils::SetupMapping(mapping, kind, -1, min, max, shapeA, shapeB);
-    Shape shape = *mShape;
     shape.mMapping = mapping;
     shape.mKind = kind;
     shape.mInverted = inverted;
     shape.mLow = min;
     shape.mHigh = max;
-    Reshape(std::move(shape));
+    return shape;
 }
 
-void ModuleParameter::SetDiscrete(uint32_t count, float start, float step)
+void ModuleParameter::SetMapping(uint32_t kind, bool inverted, float min, float max, float shapeA,
+                                 float shapeB)
 {
-    Shape shape = *mShape;
+    Reshape(Mapped(*mShape, kind, inverted, min, max, shapeA, shapeB));
+}
+
+ModuleParameter::Shape ModuleParameter::Discrete(Shape shape, uint32_t count, float start, float step)
+{
     shape.mKind = kDiscrete;
     shape.mStepCount = static_cast<float>(count);
     shape.mStep = step;
@@ -345,7 +385,12 @@ void ModuleParameter::SetDiscrete(uint32_t count, float start, float step)
         shape.mLow = start + span;
         shape.mHigh = start;
     }
-    Reshape(std::move(shape));
+    return shape;
+}
+
+void ModuleParameter::SetDiscrete(uint32_t count, float start, float step)
+{
+    Reshape(Discrete(*mShape, count, start, step));
 }
 
 void ModuleParameter::SetExplicitMapping(const MappingTools::ParamMapping& mapping)

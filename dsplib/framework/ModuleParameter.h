@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Velkaro::dsp
 {
@@ -123,11 +124,43 @@ public:
     // Distinct shapes the records of the process hold now.
     static std::size_t SharedShapeCount();
 
+    // Records made in rounds alike, such as a cloner's clones made one after
+    // another from the same arguments: while one of these lives on a thread,
+    // a record made there in a later round whose shape equals the one made at
+    // its place in the first round holds that shape at once, without asking
+    // the process's pool; any other record asks the pool as ever. Only the
+    // newest one on a thread is followed (the outer one again once it goes).
+    // Holds the first round's shapes until it goes. Set-up threads only.
+    class ShapeRounds
+    {
+    public:
+        ShapeRounds();
+        ~ShapeRounds();
+        ShapeRounds(const ShapeRounds&) = delete;
+        ShapeRounds& operator=(const ShapeRounds&) = delete;
+
+        // Round 0 is the first; each later one is matched against it from
+        // its start.
+        void StartRound(std::size_t round) noexcept;
+        // The shape for a record made now.
+        std::shared_ptr<const Shape> Share(Shape shape);
+
+    private:
+        std::vector<std::shared_ptr<const Shape>> mFirst;
+        std::size_t mNext = 0;
+        bool mFirstRound = true;
+        ShapeRounds* mOuter;
+    };
+
 private:
     float DiscreteToPlain(float normalized) const noexcept;
     float MappedToPlain(float normalized) const noexcept;
     void RestartValues() noexcept;
     void Reshape(Shape shape);
+    // shape with a mapped range or a discrete one in place of its own.
+    static Shape Mapped(Shape shape, uint32_t kind, bool inverted, float min, float max, float shapeA,
+                        float shapeB);
+    static Shape Discrete(Shape shape, uint32_t count, float start, float step);
 
     std::shared_ptr<const Shape> mShape; // never null
     float mNormalized = 0.0f;

@@ -42,8 +42,11 @@ template <class T, uint32_t N> struct ClonerStorage
     static std::array<T, N> Make(std::index_sequence<I...>, const Args&... args)
     {
         // Each element is built in place from the same arguments, in index
-        // order; T need be neither copyable nor movable.
-        return std::array<T, N>{((void)I, T(args...))...};
+        // order; T need be neither copyable nor movable. The clones' records
+        // are shaped alike: the later clones take the first one's shapes
+        // rather than look each up in the process's pool.
+        dsp::ModuleParameter::ShapeRounds rounds;
+        return std::array<T, N>{(rounds.StartRound(I), T(args...))...};
     }
 
     // Before the clones, so that it outlives them.

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -127,6 +128,22 @@ void MakePrivateFile(const std::string& path)
         ::close(fd); // a new file, open nowhere else
 }
 
+// The files a connection of this process found sound, each with the count
+// of its open connections that vouch for it (those that found it so and
+// those that trusted them). Never destroyed: a connection may close while
+// the module's statics go.
+struct SoundFiles
+{
+    std::mutex mMutex;
+    std::unordered_map<std::string, int> mVouchers;
+};
+
+SoundFiles& ProcessSoundFiles()
+{
+    static auto* const files = new SoundFiles();
+    return *files;
+}
+
 } // namespace
 
 Database::Database(std::string path, bool checkIntegrity)
@@ -140,22 +157,51 @@ Database::Database(std::string path, bool checkIntegrity)
         return;
     }
     OpenOrThrow();
-    if (checkIntegrity && NeedsRecreation())
+    if (checkIntegrity && !TrustOpenVouchers())
     {
-        GetLogger().Log(kDatabaseLogCategory, CLog::Warning, "Database damaged, created anew: ", mPath);
-        mRecreated = ReCreateDatabase();
+        bool sound = false;
+        if (NeedsRecreation(sound))
+        {
+            GetLogger().Log(kDatabaseLogCategory, CLog::Warning, "Database damaged, created anew: ", mPath);
+            mRecreated = ReCreateDatabase();
+            sound = mRecreated;
+        }
+        if (sound)
+            Vouch();
+        // The check read every page of the file, pages a browsing query
+        // mostly never needs: each instance would keep its own copy of
+        // them. Queries fill the cache again with what they read.
+        if (mConnection != nullptr && mApi->releaseMemory != nullptr)
+            mApi->releaseMemory(mConnection);
     }
-    // The check read every page of the file, pages a browsing query mostly
-    // never needs: each instance would keep its own copy of them. Queries
-    // fill the cache again with what they read.
-    if (checkIntegrity && mConnection != nullptr && mApi->releaseMemory != nullptr)
-        mApi->releaseMemory(mConnection);
     Configure();
 }
 
 Database::~Database()
 {
     Close();
+}
+
+bool Database::TrustOpenVouchers()
+{
+    SoundFiles& files = ProcessSoundFiles();
+    std::lock_guard<std::mutex> lock(files.mMutex);
+    const auto found = files.mVouchers.find(mPath);
+    if (found == files.mVouchers.end())
+        return false;
+    ++found->second;
+    mVouches = true;
+    return true;
+}
+
+void Database::Vouch()
+{
+    if (mConnection == nullptr || mVouches)
+        return;
+    SoundFiles& files = ProcessSoundFiles();
+    std::lock_guard<std::mutex> lock(files.mMutex);
+    ++files.mVouchers[mPath];
+    mVouches = true;
 }
 
 bool Database::LoadLibrary()
@@ -243,6 +289,15 @@ std::int64_t Database::GetCacheBytes() const
 
 void Database::Close()
 {
+    if (mVouches)
+    {
+        SoundFiles& files = ProcessSoundFiles();
+        std::lock_guard<std::mutex> lock(files.mMutex);
+        const auto found = files.mVouchers.find(mPath);
+        if (found != files.mVouchers.end() && --found->second <= 0)
+            files.mVouchers.erase(found);
+        mVouches = false;
+    }
     if (mConnection != nullptr)
     {
         mApi->close(mConnection);
@@ -263,8 +318,9 @@ void Database::Configure()
         execute("PRAGMA journal_mode=WAL");
 }
 
-bool Database::NeedsRecreation()
+bool Database::NeedsRecreation(bool& sound)
 {
+    sound = false;
     std::vector<std::string> answer;
     const int rc = execute("PRAGMA integrity_check", CollectTexts, &answer);
     const int primary = rc & 0xff;
@@ -279,7 +335,8 @@ bool Database::NeedsRecreation()
                         "): ", mPath);
         return false;
     }
-    return !(answer.size() == 1 && answer.front() == "ok");
+    sound = answer.size() == 1 && answer.front() == "ok";
+    return !sound;
 }
 
 bool Database::DeleteFiles()

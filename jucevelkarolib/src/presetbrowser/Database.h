@@ -60,7 +60,11 @@ public:
     // nothing (every statement answers kNoLibrary). Throws DatabaseError when
     // the file cannot be opened or created.
     // checkIntegrity false: a further connection to a file already checked
-    // (the update pass's own) skips the check.
+    // (the update pass's own) skips the check. A file this process found
+    // sound is not checked again while a connection that found it so, or
+    // that trusted such a one, stays open: the instances of a process check
+    // their shared file once, and a further one never deletes the file under
+    // the connections of the others.
     explicit Database(std::string path, bool checkIntegrity = true);
     ~Database();
     Database(const Database&) = delete;
@@ -129,8 +133,13 @@ private:
     void Close();
     void Configure();
     // Whether the file must be re-created: corrupt, not a database, or an
-    // integrity check that does not answer "ok".
-    bool NeedsRecreation();
+    // integrity check that does not answer "ok". sound tells whether the
+    // check answered "ok".
+    bool NeedsRecreation(bool& sound);
+    // Joins the open connections that vouch for the file being sound; false
+    // when none is open.
+    bool TrustOpenVouchers();
+    void Vouch();
     bool DeleteFiles();
     int Run(const std::string& sql, const std::vector<Value>& values, RowCallback callback,
             SizedRowCallback sizedCallback, void* context);
@@ -141,6 +150,8 @@ private:
     bool mLoaded = false;
     bool mRecreated = false;
     bool mBusyAtOpen = false;
+    // Counted among the connections that vouch for the file being sound.
+    bool mVouches = false;
     sqlite3* mConnection = nullptr;
     std::atomic<std::uint64_t> mExecutes{0};
 };

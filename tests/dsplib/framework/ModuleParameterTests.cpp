@@ -314,6 +314,122 @@ TEST(ModuleParameter, TheLastRecordOfAShapeFreesIt)
     EXPECT_EQ(ModuleParameter::SharedShapeCount(), before);
 }
 
+// A later round's records hold the shape the pool gives for their value,
+// whether or not they were made as the first round's were.
+TEST(ModuleParameterShapeRounds, ALaterRoundsRecordsHoldTheShapesOfTheirOwnValues)
+{
+    using Maker = std::function<ModuleParameter()>;
+    const Maker kick = [] { return ModuleParameter("kick", 1, false, 0.0f, 10.0f); };
+    const Maker snare = [] { return ModuleParameter("snare", 5, 2.0f, 0.5f); };
+    const Maker hat = [] { return ModuleParameter("hat"); };
+    const Maker renamed = []
+    {
+        ModuleParameter record("kick", 1, false, 0.0f, 10.0f);
+        record.SetName("tom");
+        return record;
+    };
+    const Maker reshaped = []
+    {
+        ModuleParameter record("snare", 5, 2.0f, 0.5f);
+        record.SetMapping(1, true, -1.0f, 1.0f);
+        return record;
+    };
+    const Maker otherRange = [] { return ModuleParameter("kick", 1, false, 0.0f, 11.0f); };
+    struct Case
+    {
+        const char* what;
+        std::vector<Maker> later;
+    };
+    const Case cases[] = {
+        {"made as the first round", {kick, snare, hat}},
+        {"one range differs", {otherRange, snare, hat}},
+        {"one renamed after it was made", {kick, renamed, hat}},
+        {"one reshaped after it was made", {kick, reshaped, hat}},
+        {"one more at the start", {hat, kick, snare, hat}},
+        {"one fewer", {kick, hat}},
+        {"more than the first round", {kick, snare, hat, kick, otherRange}},
+    };
+    const std::vector<Maker> first = {kick, snare, hat};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<ModuleParameter> made;
+        {
+            ModuleParameter::ShapeRounds rounds;
+            for (std::size_t round = 0; round < 3; ++round)
+            {
+                rounds.StartRound(round);
+                for (const Maker& make : round == 0 ? first : c.later)
+                    made.push_back(make());
+            }
+        }
+        std::vector<ModuleParameter> alone;
+        for (const Maker& make : first)
+            alone.push_back(make());
+        for (int round = 0; round < 2; ++round)
+            for (const Maker& make : c.later)
+                alone.push_back(make());
+        ASSERT_EQ(made.size(), alone.size());
+        for (std::size_t i = 0; i < made.size(); ++i)
+        {
+            EXPECT_EQ(&made[i].GetShape(), &alone[i].GetShape()) << i << " " << alone[i].GetName();
+            EXPECT_EQ(made[i].GetName(), alone[i].GetName()) << i;
+            EXPECT_EQ(made[i].NormalizedToPlain(0.7f), alone[i].NormalizedToPlain(0.7f)) << i;
+        }
+    }
+}
+
+// Rounds within a later round of others (a cloner among the clones of
+// another) leave the outer ones matching where they were.
+TEST(ModuleParameterShapeRounds, InnerRoundsLeaveTheOuterOnesInStep)
+{
+    std::vector<ModuleParameter> made;
+    ModuleParameter::ShapeRounds outer;
+    for (std::size_t round = 0; round < 2; ++round)
+    {
+        outer.StartRound(round);
+        made.emplace_back("outer a", 1, false, 0.0f, 2.0f);
+        {
+            ModuleParameter::ShapeRounds inner;
+            for (std::size_t innerRound = 0; innerRound < 2; ++innerRound)
+            {
+                inner.StartRound(innerRound);
+                made.emplace_back("inner", 3, 0.0f, 1.0f);
+            }
+        }
+        made.emplace_back("outer b", 1, false, 0.0f, 4.0f);
+    }
+    const ModuleParameter outerA("outer a", 1, false, 0.0f, 2.0f);
+    const ModuleParameter inner("inner", 3, 0.0f, 1.0f);
+    const ModuleParameter outerB("outer b", 1, false, 0.0f, 4.0f);
+    const ModuleParameter* expected[] = {&outerA, &inner, &inner, &outerB};
+    ASSERT_EQ(made.size(), 8u);
+    for (std::size_t i = 0; i < made.size(); ++i)
+        EXPECT_EQ(&made[i].GetShape(), &expected[i % 4]->GetShape()) << i;
+}
+
+// The rounds hold the first round's shapes while they live and no longer.
+TEST(ModuleParameterShapeRounds, TheFirstRoundsShapesGoWithTheRoundsOrTheirLastRecord)
+{
+    const std::size_t before = ModuleParameter::SharedShapeCount();
+    std::vector<ModuleParameter> kept;
+    {
+        ModuleParameter::ShapeRounds rounds;
+        rounds.StartRound(0);
+        {
+            const ModuleParameter gone("made and dropped", 1, false, 0.0f, 3.0f);
+        }
+        kept.emplace_back("kept", 1, false, 0.0f, 3.0f);
+        rounds.StartRound(1);
+        kept.emplace_back("made and dropped", 1, false, 0.0f, 3.0f);
+        kept.pop_back();
+        EXPECT_EQ(ModuleParameter::SharedShapeCount(), before + 2) << "the rounds let a shape go early";
+    }
+    EXPECT_EQ(ModuleParameter::SharedShapeCount(), before + 1);
+    kept.clear();
+    EXPECT_EQ(ModuleParameter::SharedShapeCount(), before);
+}
+
 TEST(ModuleParameter, BlockConversionMatchesTheSingleConversion)
 {
     const std::function<ModuleParameter()> makers[] = {

@@ -312,6 +312,18 @@ TEST(ModuleCloner, TableMirrorsTheFirstClonesRecords)
     EXPECT_EQ(cloner.GetParameterRecord(ADSR::kOutState).GetKind(), dsp::ModuleParameter::kDiscrete);
 }
 
+TEST(ModuleCloner, EveryCloneHoldsTheProcessShapesOfItsRecords)
+{
+    ModuleCloner<ADSR, 32> cloner("VCA", "ADSR");
+    const ADSR alone("ADSR");
+    ASSERT_GT(alone.GetParameterCount(), 0u);
+    for (uint32_t voice = 0; voice < 32; ++voice)
+        for (uint32_t i = 0; i < alone.GetParameterCount(); ++i)
+            ASSERT_EQ(&cloner.GetClone(voice).GetParameterRecord(i).GetShape(),
+                      &alone.GetParameterRecord(i).GetShape())
+                << "voice " << voice << " record " << i;
+}
+
 TEST(ModuleCloner, ReMappingReachesEveryCloneAndTheMirror)
 {
     ModuleCloner<ADSR, 32> cloner("VCA", "ADSR");

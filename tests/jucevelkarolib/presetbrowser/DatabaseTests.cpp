@@ -11,7 +11,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -305,6 +308,83 @@ TEST_F(DatabaseFile, OpeningKeepsNoPagesOfTheCheckButQueriesKeepTheirs)
     ASSERT_EQ(database.execute("SELECT SUM(LENGTH(x)) FROM t", CollectCount, &bytes), 0);
     ASSERT_EQ(bytes, static_cast<uint64_t>(kTableBytes));
     EXPECT_GT(database.GetCacheBytes(), kTableBytes / 2);
+}
+
+// The instances of a process check their shared file once: while a
+// connection that found the file sound, or one that trusted such a one,
+// stays open, a further connection neither checks the file again nor
+// deletes it under them. The file is damaged after the connections before
+// it opened; only a connection that checks sees the damage.
+TEST_F(DatabaseFile, AFileFoundSoundIsCheckedAgainOnlyOnceNoVoucherIsOpen)
+{
+    using Connections = std::vector<std::unique_ptr<Database>>;
+    struct Case
+    {
+        const char* label;
+        std::function<Connections(const std::string& path)> before;
+        bool recreated;
+    };
+    const auto open = [](const std::string& path, bool check)
+    { return std::make_unique<Database>(path, check); };
+    const Case cases[] = {
+        {"no connection before", [](const std::string&) { return Connections(); }, true},
+        {"the one that found it sound is open",
+         [&](const std::string& path)
+         {
+             Connections held;
+             held.push_back(open(path, true));
+             return held;
+         },
+         false},
+        {"only one that trusted it is open",
+         [&](const std::string& path)
+         {
+             Connections held;
+             held.push_back(open(path, true));
+             held.push_back(open(path, true));
+             held.erase(held.begin());
+             return held;
+         },
+         false},
+        {"the one that found it sound has closed",
+         [&](const std::string& path)
+         {
+             open(path, true);
+             return Connections();
+         },
+         true},
+        {"only a connection that never checked is open",
+         [&](const std::string& path)
+         {
+             Connections held;
+             held.push_back(open(path, false));
+             return held;
+         },
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        for (const char* suffix : {"", "-wal", "-shm"})
+            fs::remove(Path() + suffix);
+        {
+            Database filling(Path());
+            ASSERT_EQ(filling.execute(
+                          "CREATE TABLE t (x TEXT);"
+                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400)"
+                          " INSERT INTO t SELECT printf('%0100d', i) FROM n;"),
+                      0);
+            filling.Checkpoint(1);
+        }
+        const Connections held = c.before(Path());
+        {
+            std::fstream file(Path(), std::ios::in | std::ios::out | std::ios::binary);
+            file.seekp(4096 * 3);
+            file << std::string(4096, '\xA5');
+        }
+        const Database later(Path());
+        EXPECT_EQ(later.WasRecreated(), c.recreated);
+    }
 }
 
 TEST(DatabaseLibrary, SqliteIsLoadedAtRunTimeNeverLinked)
