@@ -65,6 +65,59 @@ TEST_F(SliderModulationTest, AmountDragsHoldAtTheCentreAndAtTheRangesEnd)
     }
 }
 
+// "HasModulation" tells whether the selected source moves the slider: on
+// selection from the amount alone, on later changes of the amount or of the
+// activation from both; other parameters and an unselected source say nothing.
+TEST_F(SliderModulationTest, HasModulationFollowsTheAmountAndItsActivation)
+{
+    using Velkaro::JuceVelkaroLib::WithModulationDisplay;
+    namespace UI = Velkaro::JuceVelkaroLib::DeclarativeUI;
+    constexpr std::uint32_t kActivation = 3;
+    struct Case
+    {
+        const char* label;
+        bool assigned;
+        float amount;
+        float activation;
+        std::uint32_t changed;
+        float newValue;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"selected without an amount", true, 0.5f, 1.0f, 0, 0.0f, {0}},
+        {"selected with an amount", true, 0.7f, 1.0f, 0, 0.0f, {1}},
+        {"selection ignores the activation", true, 0.7f, 0.2f, 0, 0.0f, {1}},
+        {"the amount goes back to neutral", true, 0.7f, 1.0f, kAmountParam, 0.5f, {1, 0}},
+        {"the amount is set", true, 0.5f, 1.0f, kAmountParam, 0.25f, {0, 1}},
+        {"the activation drops to the middle", true, 0.7f, 1.0f, kActivation, 0.5f, {1, 0}},
+        {"the activation rises past the middle", true, 0.7f, 0.0f, kActivation, 0.6f, {1, 1}},
+        {"the base moves", true, 0.7f, 1.0f, 1, 0.3f, {1}},
+        {"no source selected", false, 0.7f, 1.0f, kAmountParam, 0.2f, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        ResetTree();
+        mTable.params[1].value = 0.5f;
+        mTable.params[kAmountParam].value = c.amount;
+        mTable.params[kActivation].value = c.activation;
+        ISlider* slider = Build("<softknob title='s' x='0' y='0' w='96' h='96' param='1' type='modulation'>"
+                                "<multiple_params param='1'/><multiple_params param='2' title='mod-amount'/>"
+                                "<multiple_params param='3' title='mod-activated'/></softknob>");
+        auto* feature = dynamic_cast<WithModulationDisplay*>(slider);
+        ASSERT_NE(feature, nullptr);
+        std::vector<int> signals;
+        UI::SignalSlotEntry entry;
+        ASSERT_TRUE(slider->GetSignal("HasModulation", entry));
+        boost::any_cast<UI::SignalOf<UI::e_void_int>*>(entry.value)
+            ->connect([&signals](int value) { signals.push_back(value); });
+        feature->SetModulationAssigned(c.assigned);
+        if (c.changed != 0)
+            slider->GetParameterController(c.changed)->SetValue(true, c.newValue);
+        EXPECT_EQ(signals, c.expected);
+    }
+}
+
 TEST_F(SliderModulationTest, TheColourSlotTakesHexadecimalText)
 {
     ISlider* slider = Knob(0.5f);
