@@ -196,6 +196,45 @@ TEST_F(SliderSwitchTest, AnOnStateOfZeroShowsOnAtZeroWhileTooltipsFollowTheRawVa
     EXPECT_EQ(entries.back().text, "Switch off");
 }
 
+// A switch tooltip replaces the slider's own line only when the text for the
+// switch parameter's side (zero or not) is given.
+TEST_F(SliderSwitchTest, TheTooltipLineFollowsTheSwitchParameterWhenItsTextIsGiven)
+{
+    struct Case
+    {
+        const char* extra;
+        float switchValue;
+        const char* expected; // nullptr: the slider's own line stays
+    };
+    const Case cases[] = {
+        {"", 1.0f, nullptr},
+        {"tooltip-on='On'", 1.0f, "On"},
+        {"tooltip-on='On'", 0.0f, nullptr},
+        {"tooltip-off='Off'", 0.0f, "Off"},
+        {"tooltip-off='Off'", 1.0f, nullptr},
+        {"tooltip-on='On' tooltip-off='Off'", 0.5f, "On"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.extra) + " at " + std::to_string(c.switchValue));
+        ResetTree();
+        mTable.params[kSwitchParam].value = c.switchValue;
+        ISlider* slider = Switch(std::string("slider-tooltip='1' ") + c.extra);
+        ASSERT_NE(slider, nullptr);
+        std::vector<Velkaro::JuceVelkaroLib::ParamTooltipEntry> entries;
+        slider->CollectParamSnapshot(entries);
+        ASSERT_EQ(entries.size(), 1u);
+        if (c.expected == nullptr)
+            EXPECT_EQ(entries.back().paramId, 1u);
+        else
+        {
+            EXPECT_EQ(entries.back().paramId, kSwitchParam);
+            EXPECT_EQ(entries.back().text, c.expected);
+            EXPECT_EQ(entries.back().title, "p9");
+        }
+    }
+}
+
 TEST_F(SliderSwitchTest, RefusesAnElementWithoutItsSwitchOrWithBothEnds)
 {
     struct Case
