@@ -48,6 +48,22 @@ protected:
         return Build("<softknob title='s' x='0' y='0' w='96' h='96' param='1' type='modulation'>"
                      "<multiple_params param='2' title='mod-amount'/></softknob>");
     }
+
+    using Composed =
+        Velkaro::JuceVelkaroLib::SliderTags::Modulation::Class<Velkaro::JuceVelkaroLib::AmountRecordingKnob>;
+    // A modulation knob, outside the tree, that keeps the spans it draws;
+    // parameter 3 is its activation.
+    std::unique_ptr<ISlider> RecordingKnob(const std::string& extra)
+    {
+        mKnobXml = std::make_unique<ToolkitTest::Xml>(
+            "<softknob x='0' y='0' w='96' h='96' param='1' type='modulation' " + extra +
+            "><multiple_params param='1'/><multiple_params param='2' title='mod-amount'/>"
+            "<multiple_params param='3' title='mod-activated'/></softknob>");
+        return Velkaro::JuceVelkaroLib::CreateComposedSlider(
+            &Velkaro::JuceVelkaroLib::ConstructComposedSlider<Composed>, true, *mKnobXml->Root(), "s",
+            nullptr, mBuilder->GetShared());
+    }
+    std::unique_ptr<ToolkitTest::Xml> mKnobXml;
 };
 
 TEST_F(SliderModulationTest, AmountDragsHoldAtTheCentreAndAtTheRangesEnd)
@@ -151,8 +167,6 @@ TEST_F(SliderModulationTest, HasModulationFollowsTheAmountAndItsActivation)
 // its state; a neutral amount is drawn only on request.
 TEST_F(SliderModulationTest, TheAmountIsDrawnFromTheBaseInTheColourOfItsState)
 {
-    using Velkaro::JuceVelkaroLib::AmountRecordingKnob;
-    using Composed = Velkaro::JuceVelkaroLib::SliderTags::Modulation::Class<AmountRecordingKnob>;
     constexpr juce::uint32 kActive = 0xff112233u;
     constexpr juce::uint32 kInactive = 0xff445566u;
     constexpr juce::uint32 kNoAmount = 0xff778899u;
@@ -190,15 +204,9 @@ TEST_F(SliderModulationTest, TheAmountIsDrawnFromTheBaseInTheColourOfItsState)
         mTable.params[1].value = 0.3f;
         mTable.params[kAmountParam].value = c.amount;
         mTable.params[3].value = c.activation;
-        ToolkitTest::Xml xml(std::string("<softknob x='0' y='0' w='96' h='96' param='1' type='modulation' "
-                                         "mod-color='ff112233' mod-inactive-color='ff445566' "
-                                         "mod-no-amount-color='ff778899' ") +
-                             c.extra +
-                             "><multiple_params param='1'/><multiple_params param='2' title='mod-amount'/>"
-                             "<multiple_params param='3' title='mod-activated'/></softknob>");
-        auto slider = Velkaro::JuceVelkaroLib::CreateComposedSlider(
-            &Velkaro::JuceVelkaroLib::ConstructComposedSlider<Composed>, true, *xml.Root(), "s", nullptr,
-            mBuilder->GetShared());
+        auto slider = RecordingKnob(std::string("mod-color='ff112233' mod-inactive-color='ff445566' "
+                                                "mod-no-amount-color='ff778899' ") +
+                                    c.extra);
         auto* knob = dynamic_cast<Composed*>(slider.get());
         ASSERT_NE(knob, nullptr);
         knob->setBounds(0, 0, 96, 96);
@@ -215,6 +223,34 @@ TEST_F(SliderModulationTest, TheAmountIsDrawnFromTheBaseInTheColourOfItsState)
         EXPECT_FALSE(span.bothSides);
         EXPECT_NEAR(span.from, c.from, 1e-6f);
         EXPECT_NEAR(span.length, c.length, 1e-6f);
+    }
+}
+
+// The amount slots choose whether the amount is drawn to both sides of the
+// base; a knob made assigned by "mod-assign-always-on" draws without a source.
+TEST_F(SliderModulationTest, TheBipolarSlotsDrawTheAmountToBothSides)
+{
+    namespace UI = Velkaro::JuceVelkaroLib::DeclarativeUI;
+    mTable.params[1].value = 0.3f;
+    mTable.params[kAmountParam].value = 0.75f;
+    mTable.params[3].value = 1.0f;
+    auto slider = RecordingKnob("mod-assign-always-on='1'");
+    auto* knob = dynamic_cast<Composed*>(slider.get());
+    ASSERT_NE(knob, nullptr);
+    knob->setBounds(0, 0, 96, 96);
+    juce::Image image(juce::Image::ARGB, 96, 96, true);
+    juce::Graphics g(image);
+    for (const auto& [slotName, bothSides] :
+         {std::pair{"SetAmountBipolar", true}, std::pair{"SetAmountUnipolar", false}})
+    {
+        SCOPED_TRACE(slotName);
+        UI::SignalSlotEntry slot;
+        ASSERT_TRUE(knob->GetSlot(slotName, slot));
+        boost::any_cast<UI::SlotFunctionOf<UI::e_void_void>>(slot.value)();
+        knob->spans.clear();
+        knob->PaintFeature(g);
+        ASSERT_EQ(knob->spans.size(), 1u);
+        EXPECT_EQ(knob->spans.front().bothSides, bothSides);
     }
 }
 
