@@ -84,7 +84,7 @@ public:
 
     bool HandleMouseEvent(int kind, const juce::MouseEvent& event, int& paramId) override
     {
-        if (View::FeaturesHandleMouse() && (Features::OnMouseEventFeature(kind, event, paramId) || ...))
+        if (View::FeaturesHandleMouse() && (AskMouseFeature<Features>(kind, event, paramId) || ...))
             return true;
         return View::HandleMouseEvent(kind, event, paramId);
     }
@@ -122,6 +122,20 @@ public:
 
     ISlider& GetSlider() override { return *this; }
     const ISlider& GetSlider() const override { return *this; }
+
+private:
+    // A feature whose mouse hook takes no kind and gives no answer only
+    // redirects the parameter; it never ends the dispatch.
+    template <typename Feature> bool AskMouseFeature(int kind, const juce::MouseEvent& event, int& paramId)
+    {
+        if constexpr (requires(Feature & feature) { feature.OnMouseEventFeature(event, paramId); })
+        {
+            Feature::OnMouseEventFeature(event, paramId);
+            return false;
+        }
+        else
+            return Feature::OnMouseEventFeature(kind, event, paramId);
+    }
 };
 
 } // namespace Velkaro::JuceVelkaroLib

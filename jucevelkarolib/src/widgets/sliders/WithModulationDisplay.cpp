@@ -206,20 +206,19 @@ void WithModulationDisplay::CollectParamSnapshotFeature(std::vector<ParamTooltip
     records.push_back(std::move(record));
 }
 
-bool WithModulationDisplay::OnMouseEventFeature(int, const juce::MouseEvent& event, int& paramId)
+void WithModulationDisplay::OnMouseEventFeature(const juce::MouseEvent& event, int& paramId)
 {
     if (!mModAssigned)
-        return false;
+        return;
     const std::int32_t mods = event.mods.getRawFlags();
     if ((mAmountClickMods & ~mods) != 0)
-        return false;
+        return;
     if ((mods & mBaseClickMods) == mBaseClickMods &&
         ModulationBitCount(mBaseClickMods) >= ModulationBitCount(mAmountClickMods))
-        return false;
+        return;
     const int amountId = IdAt(mAmountParamIdx);
     if (amountId != -1)
         paramId = amountId;
-    return false;
 }
 
 float WithModulationDisplay::GetDragSensitivityFeature(const juce::MouseEvent& event, int paramId) const

@@ -20,7 +20,7 @@ public:
     void PaintFeature(juce::Graphics& g) const;
     void OnParamValueChangedFeature(int paramId);
     void CollectParamSnapshotFeature(std::vector<ParamTooltipEntry>& records);
-    bool OnMouseEventFeature(int kind, const juce::MouseEvent& event, int& paramId);
+    void OnMouseEventFeature(const juce::MouseEvent& event, int& paramId);
     float GetDragSensitivityFeature(const juce::MouseEvent& event, int paramId) const;
     DragValue ComputeDragValueFeature(int paramId, float startValue, float delta) const;
 

@@ -229,6 +229,85 @@ TEST_F(TextBoxTest, ReturnValidatesAndEscapeDoesNot)
     EXPECT_EQ(validated, (std::vector<std::string>{"typed"}));
 }
 
+// A box that hides its editor outside editing lets the drawable draw the
+// text; the editor shows for an empty text (its hint) and while editing.
+TEST_F(TextBoxTest, AHiddenEditorShowsOnlyForAnEmptyTextOrWhileEditing)
+{
+    ASSERT_TRUE(Build(R"(<textbox title="t" editable="1" hide-editor-if-not-focused="1" empty-text="hint"
+                                  x="0" y="0" w="100" h="20"/>)"))
+        << mBuilder->GetLastError();
+    auto* box = Widget<TextBox>("t");
+    namespace UI = Velkaro::JuceVelkaroLib::DeclarativeUI;
+    UI::SignalSlotEntry slot;
+    ASSERT_TRUE(box->GetSlot("OpenEditor", slot));
+    const auto openEditor = boost::any_cast<UI::SlotFunctionOf<UI::e_void_int>>(slot.value);
+    struct Step
+    {
+        const char* label;
+        const char* text; // nullptr: the editor is opened (1) or closed (0) instead
+        int open;
+        bool editorVisible;
+    };
+    const Step steps[] = {
+        {"empty", "", 0, true},
+        {"a text", "abc", 0, false},
+        {"opened", nullptr, 1, true},
+        {"closed", nullptr, 0, false},
+        {"emptied", "", 0, true},
+        {"opened empty", nullptr, 1, true},
+        {"closed empty", nullptr, 0, true},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.label);
+        if (step.text != nullptr)
+            box->SetText(step.text);
+        else
+            openEditor(step.open);
+        EXPECT_EQ(box->GetEditor().isVisible(), step.editorVisible);
+        EXPECT_EQ(box->GetTextDisplay(), !step.editorVisible);
+    }
+}
+
+// Return ends the editing unless a multi-line editor takes it as a new line.
+TEST_F(TextBoxTest, ReturnInAMultiLineBoxThatStartsNewLinesDoesNotEndTheEditing)
+{
+    struct Case
+    {
+        const char* attributes;
+        bool ends;
+    };
+    const Case cases[] = {
+        {R"(multiline="1" return-starts-new-line="1")", false},
+        {R"(multiline="1")", true},
+        {"", true},
+    };
+    std::string boxes;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        boxes += R"(<textbox title="t)" + std::to_string(i) + R"(" editable="1" immediate-text-update="0" )" +
+                 cases[i].attributes + R"( x="0" y=")" + std::to_string(50 * i) + R"(" w="100" h="40"/>)";
+    ASSERT_TRUE(Build(boxes)) << mBuilder->GetLastError();
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+    {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.attributes);
+        auto* box = Widget<TextBox>("t" + std::to_string(i));
+        ASSERT_NE(box, nullptr);
+        int returns = 0;
+        Velkaro::JuceVelkaroLib::DeclarativeUI::SignalSlotEntry entry;
+        ASSERT_TRUE(box->GetSignal("ReturnKeyPressed", entry));
+        boost::any_cast<Velkaro::JuceVelkaroLib::DeclarativeUI::SignalOf<
+            Velkaro::JuceVelkaroLib::DeclarativeUI::e_void_void>*>(entry.value)
+            ->connect([&] { ++returns; });
+        box->SetEditMode(true);
+        box->GetEditor().setText("typed", false);
+        box->textEditorReturnKeyPressed(box->GetEditor());
+        EXPECT_EQ(box->IsEditing(), !c.ends);
+        EXPECT_EQ(box->GetValue(), c.ends ? "typed" : "");
+        EXPECT_EQ(returns, c.ends ? 1 : 0);
+    }
+}
+
 TEST_F(TextBoxTest, EditModeMovesTheFocusOnlyWhenTheFocusFollowsTheEdit)
 {
     ASSERT_TRUE(Build(R"(<textbox title="t" editable="1" x="0" y="0" w="100" h="20"/>)"))

@@ -98,6 +98,55 @@ TEST_F(SliderSwitchTest, AClickOrDoubleClickTurnsAnOnSwitchOff)
     }
 }
 
+// A wheel step toward the on end turns the switch on while the value rests
+// there; once on, the step after the value has left the end turns it off.
+// Steps the switch does not take are left to the slider.
+TEST_F(SliderSwitchTest, WheelStepsTurnTheSwitchAtItsEnd)
+{
+    struct Case
+    {
+        const char* label;
+        const char* extra;
+        bool on;
+        float value;
+        float pointerY; // the drag anchor is at 50: above it is toward the maximum
+        bool handled;
+        float switchAfter;
+    };
+    const Case cases[] = {
+        {"down at the minimum", "", false, 0.0f, 60.0f, true, 1.0f},
+        {"still at the minimum", "", false, 0.0f, 50.0f, true, 1.0f},
+        {"up from the minimum", "", false, 0.0f, 40.0f, false, 0.0f},
+        {"down above the minimum", "", false, 0.3f, 60.0f, false, 0.0f},
+        {"up at the maximum", "switch-on-max='1'", false, 1.0f, 40.0f, true, 1.0f},
+        {"still at the maximum", "switch-on-max='1'", false, 1.0f, 50.0f, false, 0.0f},
+        {"on, the value has left the minimum", "", true, 0.2f, 40.0f, true, 0.0f},
+        {"on, the value still at the minimum", "", true, 0.0f, 40.0f, false, 1.0f},
+        {"on, the value has left the maximum", "switch-on-max='1'", true, 0.9f, 60.0f, true, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        ResetTree();
+        mTable.params[1].value = c.value;
+        mTable.params[kSwitchParam].value = 0.0f;
+        ISlider* slider = Switch(c.extra);
+        ASSERT_NE(slider, nullptr);
+        if (c.on)
+        {
+            SetSwitchParam(*slider, 1.0f);
+            mTable.params[1].value = c.value; // moved since, without a word to the switch
+        }
+        slider->mDragAnchorLocal = 50.0f;
+        int id = 1;
+        EXPECT_EQ(slider->HandleMouseEvent(Velkaro::JuceVelkaroLib::kSliderMouseWheelDrag,
+                                           MouseAt(*slider, 50, c.pointerY), id),
+                  c.handled);
+        EXPECT_FLOAT_EQ(Value(kSwitchParam), c.switchAfter);
+        EXPECT_EQ(slider->mDisplayMode, c.switchAfter == 1.0f ? 1 : 0);
+    }
+}
+
 TEST_F(SliderSwitchTest, TheSwitchParameterTurnedOnElsewhereMovesTheSliderToItsEnd)
 {
     mTable.params[1].value = 0.4f;
@@ -145,6 +194,45 @@ TEST_F(SliderSwitchTest, AnOnStateOfZeroShowsOnAtZeroWhileTooltipsFollowTheRawVa
     ASSERT_FALSE(entries.empty());
     EXPECT_EQ(entries.back().paramId, kSwitchParam);
     EXPECT_EQ(entries.back().text, "Switch off");
+}
+
+// A switch tooltip replaces the slider's own line only when the text for the
+// switch parameter's side (zero or not) is given.
+TEST_F(SliderSwitchTest, TheTooltipLineFollowsTheSwitchParameterWhenItsTextIsGiven)
+{
+    struct Case
+    {
+        const char* extra;
+        float switchValue;
+        const char* expected; // nullptr: the slider's own line stays
+    };
+    const Case cases[] = {
+        {"", 1.0f, nullptr},
+        {"tooltip-on='On'", 1.0f, "On"},
+        {"tooltip-on='On'", 0.0f, nullptr},
+        {"tooltip-off='Off'", 0.0f, "Off"},
+        {"tooltip-off='Off'", 1.0f, nullptr},
+        {"tooltip-on='On' tooltip-off='Off'", 0.5f, "On"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.extra) + " at " + std::to_string(c.switchValue));
+        ResetTree();
+        mTable.params[kSwitchParam].value = c.switchValue;
+        ISlider* slider = Switch(std::string("slider-tooltip='1' ") + c.extra);
+        ASSERT_NE(slider, nullptr);
+        std::vector<Velkaro::JuceVelkaroLib::ParamTooltipEntry> entries;
+        slider->CollectParamSnapshot(entries);
+        ASSERT_EQ(entries.size(), 1u);
+        if (c.expected == nullptr)
+            EXPECT_EQ(entries.back().paramId, 1u);
+        else
+        {
+            EXPECT_EQ(entries.back().paramId, kSwitchParam);
+            EXPECT_EQ(entries.back().text, c.expected);
+            EXPECT_EQ(entries.back().title, "p9");
+        }
+    }
 }
 
 TEST_F(SliderSwitchTest, RefusesAnElementWithoutItsSwitchOrWithBothEnds)
