@@ -122,18 +122,19 @@ std::unique_ptr<SmartComponent> MessagePopup::Create(const Node* node, const std
 void MessagePopup::UpdateAfterChildrenLoading()
 {
     VTopLevelComponent::UpdateAfterChildrenLoading();
-    const auto find = [&](const char* suffix) { return FindChild(mPrefix + kName + suffix, true, 0); };
+    const auto find = [&](const char* childName) { return FindChild(mPrefix + childName, true, 0); };
 
-    mTitle = dynamic_cast<Button*>(find(" Title"));
-    mMessage = find(" Message");
+    mTitle = dynamic_cast<Button*>(find("MessagePopup Title"));
+    mMessage = find("MessagePopup Message");
     if (mTitle == nullptr || mMessage == nullptr)
         ThrowCException("Missing mandatory button in MessagePopup", {kSource, kMissingChildLine});
-    mSeparator = find(" Separator");
+    mSeparator = find("MessagePopup Separator");
     mExtraHeight = getHeight() - mMessage->getHeight();
     mMessageTextDisplay = mMessage->GetTextDisplay();
-    mCheckbox.mButton = dynamic_cast<Button*>(find(" Checkbox"));
-    mCheckbox.mText = find(" Checkbox Text");
-    static constexpr const char* kButtonNames[kButtonCount] = {" Buttons 1", " Buttons 2", " Buttons 3"};
+    mCheckbox.mButton = dynamic_cast<Button*>(find("MessagePopup Checkbox"));
+    mCheckbox.mText = find("MessagePopup Checkbox Text");
+    static constexpr const char* kButtonNames[kButtonCount] = {
+        "MessagePopup Buttons 1", "MessagePopup Buttons 2", "MessagePopup Buttons 3"};
     for (std::size_t i = 0; i < kButtonCount; ++i)
     {
         mButtons[i].mButton = dynamic_cast<Button*>(find(kButtonNames[i]));

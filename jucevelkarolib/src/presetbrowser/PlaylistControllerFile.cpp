@@ -403,7 +403,7 @@ bool PlaylistController::LoadFromFileIntoDB(const std::vector<PlaylistInfo>& pla
                                           ? PresetIndexWriter(database).AddOrUpdatePresetFromData(
                                                 preset.mId, full, IPresetManager::GetCurrentTimeSeconds())
                                           : -1;
-                if (added <= 0)
+                if (added < 0)
                 {
                     LogError("internal", "Adding Preset file " + full + " to db failed.");
                     failed = true;

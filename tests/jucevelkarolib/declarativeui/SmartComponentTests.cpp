@@ -300,6 +300,31 @@ TEST_F(SmartComponentTest, OneRefusalVetoesButEveryListenerIsAsked)
     EXPECT_EQ(mJournal.size(), 2u); // no notification for the forced change
 }
 
+// Off the desktop a component never shows, so the notification carries the
+// toolkit's showing state, not the requested visibility.
+TEST_F(SmartComponentTest, PlainListenerNeverBlocksAndHearsTheShowingState)
+{
+    struct ClickOnly : ISmartComponentListener
+    {
+        ClickOnly() : ISmartComponentListener("plain") {}
+        void ComponentClicked(SmartComponent*, const juce::MouseEvent&) override {}
+    };
+    for (const bool requested : {true, false})
+    {
+        SCOPED_TRACE(requested);
+        mJournal.clear();
+        SmartComponent component("popup");
+        component.setVisible(!requested);
+        ClickOnly plain;
+        JournalListener journal("j", mJournal);
+        component.AddListener(&plain);
+        component.AddListener(&journal);
+        component.setVisible(requested);
+        EXPECT_EQ(component.isVisible(), requested);
+        EXPECT_EQ(mJournal, (Journal{std::string("j:Allow") + (requested ? "1" : "0"), "j:Visibility0"}));
+    }
+}
+
 TEST_F(SmartComponentTest, ListenerThatFailsToAnswerRefusesTheChange)
 {
     LogLines log("gui debug\n");

@@ -691,6 +691,30 @@ TEST_F(PlaylistOperations, TheFileIsTakenOverAsFarAsItCanBeAndOtherwiseBackedUp)
     }
 }
 
+// Only presets the database does not know are looked for on disk: an entry
+// whose row is still there comes back although its file is gone.
+TEST_F(PlaylistOperations, AnEntryWhosePresetTheDatabaseKnowsIsKeptThoughItsFileIsGone)
+{
+    ASSERT_TRUE(Playlists().CreatePlaylist("Keep", 0, false));
+    Playlists().AddPresetsToPlaylist({MakePlaylistSource("A"), MakePlaylistSource("B")}, 0, -1);
+    const PlaylistInfo keep = Playlists().GetPlaylists()[0];
+    ASSERT_EQ(keep.mEntries.size(), 2u);
+    std::string entries;
+    for (const PlaylistPresetEntry& entry : keep.mEntries)
+        entries += "<preset path=\"" +
+                   fs::path(entry.mFilePath).lexically_relative(Folder() / "Keep").string() + "\"/>";
+    ASSERT_TRUE(fs::remove(keep.mEntries[0].mFilePath));
+    std::ofstream(ConcertFile(), std::ios::trunc)
+        << "<?xml version=\"1.0\"?><rootnode><playlist name=\"Keep\">" + entries + "</playlist></rootnode>";
+    Playlists().InitFromFile();
+    EXPECT_EQ(
+        Shell("SELECT group_concat(name, ',') FROM (SELECT pi.name AS name FROM Preset_Playlists pp JOIN "
+              "Preset_Id pi ON pi.key_id = pp.preset_key ORDER BY pp.idx);"),
+        "A,B");
+    for (const auto& item : fs::directory_iterator(Folder()))
+        EXPECT_NE(item.path().filename().string().rfind("plugin.concert.xml.bck_", 0), 0u) << item.path();
+}
+
 // A file that lists more entries than a playlist holds keeps the first ones
 // and is backed up.
 TEST_F(PlaylistOperations, AFileListingMoreEntriesThanAPlaylistHoldsKeepsTheFirst)

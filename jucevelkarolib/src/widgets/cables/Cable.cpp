@@ -22,11 +22,12 @@ void Cable::ComputePoints(double startX, double startY, double endX, double endY
     const double half = last / 2.0;
     for (std::size_t i = 0; i < mPointCount; ++i)
     {
-        const double t = static_cast<double>(i) / last;
-        const double f = (half - static_cast<double>(i)) / half;
+        // Multiplying before dividing keeps evenly spaced ends on whole pixels.
+        const double index = static_cast<double>(i);
+        const double f = (half - index) / half;
         const double sag = kMaximumSag * std::sqrt(std::max(0.0, 1.0 - f * f));
-        mParticles[i].Init(this, startX + t * (endX - startX), startY + t * (endY - startY), sag,
-                           mPhysics->mMass);
+        mParticles[i].Init(this, startX + index * (endX - startX) / last,
+                           startY + index * (endY - startY) / last, sag, mPhysics->mMass);
     }
     // The vector no longer reallocates, so the links stay valid.
     for (std::size_t i = 0; i < mPointCount; ++i)
@@ -107,8 +108,8 @@ void Cable::MoveEnd(int x, int y)
     const double span = static_cast<double>(mPointCount - 1);
     for (std::size_t k = 1; k + 1 < mPointCount; ++k)
     {
-        const double share = static_cast<double>(k) / span;
-        mParticles[k].MoveBy(share * dx, share * dy);
+        const double index = static_cast<double>(k);
+        mParticles[k].MoveBy(index * dx / span, index * dy / span);
     }
     last.SetPosition(x, y);
     UpdateStraightLength();

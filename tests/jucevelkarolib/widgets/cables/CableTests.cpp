@@ -31,7 +31,7 @@ TEST_F(CableTest, NewCableLiesOnTheStraightLineWithSagWeightsPeakingInTheMiddle)
     EXPECT_EQ(cable.GetStyle().GetThickness(), 5);
     for (std::size_t i = 0; i < particles.size(); ++i)
     {
-        EXPECT_DOUBLE_EQ(particles[i].GetPosition().x, 10.0 * static_cast<double>(i)) << i;
+        EXPECT_EQ(particles[i].GetPosition().x, 10.0 * static_cast<double>(i)) << i;
         EXPECT_DOUBLE_EQ(particles[i].GetPosition().y, 0.0) << i;
         EXPECT_EQ(particles[i].IsMovable(), i != 0 && i != 39) << i;
         EXPECT_EQ(particles[i].GetPrevious(), i == 0 ? nullptr : &particles[i - 1]) << i;
@@ -183,8 +183,8 @@ TEST_F(CableTest, MoveEndDragsTheInnerParticlesInProportion)
     EXPECT_EQ(particles.front().GetPosition(), (CableParticle::Vector{0.0, 0.0}));
     for (std::size_t k = 1; k + 1 < particles.size(); ++k)
     {
-        EXPECT_NEAR(particles[k].GetPosition().x, 10.0 * k + 2.0 * k, 1e-9) << k;
-        EXPECT_NEAR(particles[k].GetPosition().y, 1.0 * k, 1e-9) << k;
+        EXPECT_EQ(particles[k].GetPosition().x, 10.0 * k + 2.0 * k) << k;
+        EXPECT_EQ(particles[k].GetPosition().y, 1.0 * k) << k;
     }
     EXPECT_NEAR(cable.GetStraightLength(), std::hypot(468.0, 39.0), 1e-9);
 }
