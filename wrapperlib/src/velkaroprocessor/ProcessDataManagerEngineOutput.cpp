@@ -124,7 +124,9 @@ bool ProcessDataManager::LeavesWorkForTheTick(const SlotStorage& storage, const 
 void ProcessDataManager::QueueEngineNotifications(uint32_t slot, SlotStorage& storage,
                                                   VelkaroProcessData& record) noexcept
 {
-    if (record.mOutputNotifications != nullptr && mParams != nullptr)
+    // The queue's room, which the message thread moves, is read only for
+    // notifications to queue.
+    if (record.mOutputNotificationCount != 0 && record.mOutputNotifications != nullptr && mParams != nullptr)
     {
         const uint32_t count = record.mOutputNotificationCount;
         const uint32_t room = static_cast<uint32_t>(storage.mMessageOutputQueue->write_available());
@@ -178,8 +180,9 @@ void ProcessDataManager::QueueEngineValues(uint32_t slot, SlotStorage& storage, 
                                            const PlugInHandler* handler,
                                            IHardwareMidiOutput* hardware) noexcept
 {
-    if (storage.mParamOutputFull.load(std::memory_order_acquire) == 0 &&
-        record.mOutputParamChanges != nullptr && mParams != nullptr)
+    // The flag the message thread clears is read only for values to queue.
+    if (record.mOutputParamChangeCount != 0 && record.mOutputParamChanges != nullptr && mParams != nullptr &&
+        storage.mParamOutputFull.load(std::memory_order_acquire) == 0)
     {
         for (uint32_t i = 0; i < record.mOutputParamChangeCount; ++i)
         {
