@@ -444,9 +444,10 @@ void PlugInsMixer::FinishMeasuring(std::chrono::steady_clock::time_point started
     if (mPerf)
         mPerf->Stop(kPerfProcess);
     const int64_t elapsed =
-        timed ? std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started)
-                    .count()
-              : 0;
+        timed
+            ? std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started)
+                  .count()
+            : 0;
     PublishLoad(elapsed, frames, timed);
 }
 
