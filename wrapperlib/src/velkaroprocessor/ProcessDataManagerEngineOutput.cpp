@@ -63,7 +63,7 @@ bool ProcessDataManager::TearDownSlot(uint32_t slot, VelkaroProcessData& record,
 {
     if (slot >= kStorageSlotCount)
     {
-        mOverflows.mUnknownSlots.fetch_add(1, std::memory_order_relaxed);
+        mOverflows.Count(mOverflows.mUnknownSlots, 1, std::memory_order_relaxed);
         WakeTick();
         return false;
     }
@@ -132,7 +132,7 @@ void ProcessDataManager::QueueEngineNotifications(uint32_t slot, SlotStorage& st
         const uint32_t room = static_cast<uint32_t>(storage.mMessageOutputQueue->write_available());
         const uint32_t taken = std::min(count, room);
         if (taken < count)
-            mOverflows.mNotifications.fetch_add(count - taken, std::memory_order_relaxed);
+            mOverflows.Count(mOverflows.mNotifications, count - taken, std::memory_order_relaxed);
         for (uint32_t i = 0; i < taken; ++i)
             QueueEngineNotification(slot, storage, record.mOutputNotifications[i]);
     }
@@ -158,14 +158,14 @@ void ProcessDataManager::QueueEngineNotification(uint32_t slot, SlotStorage& sto
         HostingParamInfo info;
         if (mParams->Describe(id, info) && info.canLoseMessageFromProcessor)
         {
-            mOverflows.mNotificationPayloads.fetch_add(1, std::memory_order_relaxed);
+            mOverflows.Count(mOverflows.mNotificationPayloads, 1, std::memory_order_relaxed);
             return;
         }
         payload = storage.mLargePayloads.Take(size);
         fromRing = false;
         if (payload == nullptr)
         {
-            mOverflows.mLargePayloads.fetch_add(1, std::memory_order_relaxed);
+            mOverflows.Count(mOverflows.mLargePayloads, 1, std::memory_order_relaxed);
             return;
         }
     }
@@ -197,7 +197,7 @@ void ProcessDataManager::QueueEngineValues(uint32_t slot, SlotStorage& storage, 
             HostingParamInfo info;
             const bool described = mParams->Describe(id, info);
             if (handler == nullptr)
-                mOverflows.mMissingHandlers.fetch_add(1, std::memory_order_relaxed);
+                mOverflows.Count(mOverflows.mMissingHandlers, 1, std::memory_order_relaxed);
             else if (described)
             {
                 PlugInHandler::MappingFault fault;
@@ -208,7 +208,7 @@ void ProcessDataManager::QueueEngineValues(uint32_t slot, SlotStorage& storage, 
             const ParamValueChange out{id, change.mSampleOffset, value};
             if (!storage.mParamOutputQueue->push(out))
             {
-                mOverflows.mParamOutput.fetch_add(1, std::memory_order_relaxed);
+                mOverflows.Count(mOverflows.mParamOutput, 1, std::memory_order_relaxed);
                 storage.mParamOutputFull.store(1, std::memory_order_release);
                 break;
             }
@@ -235,7 +235,7 @@ void ProcessDataManager::NoteHandlerRefusals(SlotStorage& storage, const PlugInH
         mOverflows.mLastRebufferGiven.store(rebufferizer.GetLastRejectedCount(), std::memory_order_relaxed);
         mOverflows.mLastRebufferConfigured.store(rebufferizer.GetLastConfiguredCount(),
                                                  std::memory_order_relaxed);
-        mOverflows.mRebufferRejections.fetch_add(rejections - storage.mSeenRebufferRejections,
+        mOverflows.Count(mOverflows.mRebufferRejections, rejections - storage.mSeenRebufferRejections,
                                                  std::memory_order_relaxed);
         storage.mSeenRebufferRejections = rejections;
     }
@@ -244,7 +244,7 @@ void ProcessDataManager::NoteHandlerRefusals(SlotStorage& storage, const PlugInH
     {
         mOverflows.mLastMissingOutputChannel.store(missing.mChannel, std::memory_order_relaxed);
         mOverflows.mLastMissingOutputChannelCount.store(missing.mChannelCount, std::memory_order_relaxed);
-        mOverflows.mMissingOutputBlocks.fetch_add(missing.mBlocks - storage.mSeenMissingOutputBlocks,
+        mOverflows.Count(mOverflows.mMissingOutputBlocks, missing.mBlocks - storage.mSeenMissingOutputBlocks,
                                                   std::memory_order_relaxed);
         storage.mSeenMissingOutputBlocks = missing.mBlocks;
     }
@@ -255,7 +255,7 @@ void ProcessDataManager::PushFeedbackStreams(uint32_t slot, const VelkaroProcess
 {
     const auto& rings = mFeedbackBuffers[slot];
     if (record.mAuxOutputChannelCount > rings.size())
-        mOverflows.mFeedbackStreams.fetch_add(1, std::memory_order_relaxed);
+        mOverflows.Count(mOverflows.mFeedbackStreams, 1, std::memory_order_relaxed);
     else if (record.mAuxOutputs != nullptr)
         for (uint32_t i = 0; i < record.mAuxOutputChannelCount; ++i)
             if (record.mAuxOutputs[i] != nullptr)
