@@ -109,16 +109,15 @@ TEST(PlugInsMixer, CpuLoadIsSentEveryHalfSecondOfAudio)
     {
         float rate;
         int32_t frames;
-        int shownFrom; // block number, from 1; 0: never
+        int shownFrom;              // block number, from 1; 0: never
         std::vector<int> sentAfter; // block numbers, from 1
     };
     const Case cases[] = {
-        {48000.0f, 4000, 1, {6, 12, 18}}, // 24000 frames exactly
-        {48000.0f, 3500, 1, {7, 14}},     // 24500 frames
-        {44100.0f, 2205, 1, {10, 20}},    // 22050 frames exactly
-        {44100.0f, 2204, 1, {11, 22}},    // 24244 frames, none carried over
-        {48000.0f, 4000, 0, {}},
-        {48000.0f, 4000, 8, {18, 24}},    // hidden at block 6, seen at 12
+        {48000.0f, 4000, 1, {6, 12, 18}},                                // 24000 frames exactly
+        {48000.0f, 3500, 1, {7, 14}},                                    // 24500 frames
+        {44100.0f, 2205, 1, {10, 20}},                                   // 22050 frames exactly
+        {44100.0f, 2204, 1, {11, 22}},                                   // 24244 frames, none carried over
+        {48000.0f, 4000, 0, {}},          {48000.0f, 4000, 8, {18, 24}}, // hidden at block 6, seen at 12
     };
     for (const Case& c : cases)
     {

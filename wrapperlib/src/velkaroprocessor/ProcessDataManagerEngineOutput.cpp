@@ -236,7 +236,7 @@ void ProcessDataManager::NoteHandlerRefusals(SlotStorage& storage, const PlugInH
         mOverflows.mLastRebufferConfigured.store(rebufferizer.GetLastConfiguredCount(),
                                                  std::memory_order_relaxed);
         mOverflows.Count(mOverflows.mRebufferRejections, rejections - storage.mSeenRebufferRejections,
-                                                 std::memory_order_relaxed);
+                         std::memory_order_relaxed);
         storage.mSeenRebufferRejections = rejections;
     }
     const PlugInHandler::MissingOutputs missing = handler.GetMissingOutputs();
@@ -245,7 +245,7 @@ void ProcessDataManager::NoteHandlerRefusals(SlotStorage& storage, const PlugInH
         mOverflows.mLastMissingOutputChannel.store(missing.mChannel, std::memory_order_relaxed);
         mOverflows.mLastMissingOutputChannelCount.store(missing.mChannelCount, std::memory_order_relaxed);
         mOverflows.Count(mOverflows.mMissingOutputBlocks, missing.mBlocks - storage.mSeenMissingOutputBlocks,
-                                                  std::memory_order_relaxed);
+                         std::memory_order_relaxed);
         storage.mSeenMissingOutputBlocks = missing.mBlocks;
     }
 }

@@ -263,7 +263,8 @@ void ProcessDataManager::TakeHostEvents(Steinberg::Vst::IEventList& events, Velk
     int32_t othersAllowed = count;
     if (overflow)
     {
-        mOverflows.Count(mOverflows.mHostMidi, static_cast<uint64_t>(count - room), std::memory_order_relaxed);
+        mOverflows.Count(mOverflows.mHostMidi, static_cast<uint64_t>(count - room),
+                         std::memory_order_relaxed);
         int32_t noteOffs = 0;
         for (int32_t i = 0; i < count; ++i)
             if (IsHostNoteOff(events, i))
