@@ -98,7 +98,10 @@ TEST(PlugInsMixer, SetUpAnswersThirtyMillisecondsOfFrames)
 
 // The processing load reaches the editor every half second of audio: at
 // the end of the first block with which half the rate's frames or more have
-// played since the last time, and not while no editor shows it.
+// played since the last time, and not while no editor shows it. The blocks
+// are timed only for a load that is shown: an editor shown after a half
+// second that found it hidden sees the load measured over the half second
+// after the next one, never a value from before.
 TEST(PlugInsMixer, CpuLoadIsSentEveryHalfSecondOfAudio)
 {
     constexpr uint32_t kLoadId = 4242;
@@ -106,22 +109,22 @@ TEST(PlugInsMixer, CpuLoadIsSentEveryHalfSecondOfAudio)
     {
         float rate;
         int32_t frames;
-        bool shown;
+        int shownFrom;              // block number, from 1; 0: never
         std::vector<int> sentAfter; // block numbers, from 1
     };
     const Case cases[] = {
-        {48000.0f, 4000, true, {6, 12, 18}}, // 24000 frames exactly
-        {48000.0f, 3500, true, {7, 14}},     // 24500 frames
-        {44100.0f, 2205, true, {10, 20}},    // 22050 frames exactly
-        {44100.0f, 2204, true, {11, 22}},    // 24244 frames, none carried over
-        {48000.0f, 4000, false, {}},
+        {48000.0f, 4000, 1, {6, 12, 18}},                                // 24000 frames exactly
+        {48000.0f, 3500, 1, {7, 14}},                                    // 24500 frames
+        {44100.0f, 2205, 1, {10, 20}},                                   // 22050 frames exactly
+        {44100.0f, 2204, 1, {11, 22}},                                   // 24244 frames, none carried over
+        {48000.0f, 4000, 0, {}},          {48000.0f, 4000, 8, {18, 24}}, // hidden at block 6, seen at 12
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.rate) + " Hz, blocks of " + std::to_string(c.frames));
         Hosting hosting(TAVORIN_TEST_ENGINE_DIR, TestEngineFile("good"));
         ASSERT_TRUE(hosting.loaded);
-        hosting.store.mDisplayActive = c.shown;
+        hosting.store.mDisplayActive = c.shownFrom == 1;
         hosting.mixer.SetCpuLoadParameterId(kLoadId);
         hosting.mixer.SetUpProcessing(c.rate);
         hosting.mixer.SetProcessing(true);
@@ -129,6 +132,8 @@ TEST(PlugInsMixer, CpuLoadIsSentEveryHalfSecondOfAudio)
         std::vector<int> sentAfter;
         for (int block = 1; block <= blocks; ++block)
         {
+            if (block == c.shownFrom)
+                hosting.store.mDisplayActive = true;
             HostAudio audio(c.frames);
             ASSERT_TRUE(hosting.mixer.Process(audio.data, false));
             hosting.store.mFromEngine.clear();
@@ -137,7 +142,8 @@ TEST(PlugInsMixer, CpuLoadIsSentEveryHalfSecondOfAudio)
                 if (id == kLoadId)
                 {
                     sentAfter.push_back(block);
-                    EXPECT_GE(value, 0.0f);
+                    // Blocks that were timed: a block takes some time.
+                    EXPECT_GT(value, 0.0f);
                     EXPECT_LE(value, 1.0f);
                 }
         }

@@ -1127,6 +1127,69 @@ TEST(ProcessDataManager, ABlockAfterAnIdleStretchTakesWhatItBrings)
     }
 }
 
+// A block that follows a stretch of blocks that gave nothing back (the tick
+// asleep) wakes the tick for what it leaves in that very block: a value the
+// engine gave back, a notification, and a count of what it could not do
+// that nothing in its record shows (a host block without an output bus).
+TEST(ProcessDataManager, ABlockAfterAnIdleStretchHandsOnWhatItLeaves)
+{
+    enum class Leaves
+    {
+        EngineValue,
+        Notification,
+        CountOnly
+    };
+    for (const Leaves leaves : {Leaves::EngineValue, Leaves::Notification, Leaves::CountOnly})
+    {
+        const int which = static_cast<int>(leaves);
+        Queues q;
+        q.params.mInternal[0][HostingIndexOfParam(q.textId)].info.engine.engineKey = 2;
+        for (int i = 0; i < ProcessDataManager::kTicksBeforeSlowing; ++i)
+            q.processData.timerCallback();
+        ASSERT_TRUE(q.processData.IsTickAsleep()) << which;
+        for (int block = 0; block < 20; ++block)
+        {
+            HostAudio idle(64);
+            q.Block(idle);
+            ASSERT_TRUE(q.processData.TearDownVelkaroProcessData(0, q.record, idle.data, q.slots));
+            ASSERT_TRUE(q.processData.IsTickAsleep()) << which << ": an idle block woke the tick";
+        }
+        std::vector<ParamValueChange> values = {{0, 0, 0.5f}};
+        std::vector<uint8_t> bytes(8, 3);
+        std::vector<ParamDataChange> notifications = {{2, 0, bytes.size(), bytes.data()}};
+        HostAudio audio(64);
+        if (leaves == Leaves::CountOnly)
+            audio.data.numOutputs = 0;
+        q.Block(audio);
+        if (leaves == Leaves::EngineValue)
+        {
+            q.record.mOutputParamChanges = values.data();
+            q.record.mOutputParamChangeCount = 1;
+        }
+        if (leaves == Leaves::Notification)
+        {
+            q.record.mOutputNotifications = notifications.data();
+            q.record.mOutputNotificationCount = 1;
+        }
+        ASSERT_TRUE(q.processData.TearDownVelkaroProcessData(0, q.record, audio.data, q.slots));
+        EXPECT_FALSE(q.processData.IsTickAsleep()) << which << ": the tick was left asleep";
+        q.processData.timerCallback();
+        switch (leaves)
+        {
+        case Leaves::EngineValue:
+            EXPECT_EQ(q.store.mFromEngine.size(), 1u) << which;
+            break;
+        case Leaves::Notification:
+            ASSERT_EQ(q.store.mDataFromEngine.size(), 1u) << which;
+            EXPECT_EQ(q.store.mDataFromEngine[0].second, bytes) << which;
+            break;
+        case Leaves::CountOnly:
+            EXPECT_EQ(q.processData.GetOverflows().mNoOutputBus.load(), 1u) << which;
+            break;
+        }
+    }
+}
+
 // A controller that must first catch the parameter (hook or scale) waits
 // for it in real time; a host rendering offline moves no controller by hand,
 // so there its values apply at once.

@@ -83,7 +83,9 @@ TEST_F(BaseControllerProcessTest, BlocksThatDoNotRenderLeaveSilence)
 }
 
 // A slot that waits for its switch counts the frames it has been given and
-// settles once 50 ms of audio at the block's rate have passed.
+// settles once 50 ms of audio at the block's rate have passed; a load armed
+// after a stretch of blocks in which no slot counted is counted from the
+// next block on, the second as the first.
 TEST_F(BaseControllerProcessTest, ASlotWaitingForItsSwitchSettlesAfterFiftyMilliseconds)
 {
     ControllerHandle plugin(true);
@@ -91,30 +93,41 @@ TEST_F(BaseControllerProcessTest, ASlotWaitingForItsSwitchSettlesAfterFiftyMilli
     plugin->setupProcessing(setup);
     plugin->setActive(true);
     auto& slot = plugin->GetSlot(0);
-    slot.mSwitchWaitState.store(1);
-    slot.mSwitchWaitSamples.store(0);
     auto& idle = plugin->GetSlot(1);
     idle.mSwitchWaitState.store(0);
     idle.mSwitchWaitSamples.store(0);
-    // A parameter flush carries no audio.
-    ControllerHostBlock flush(512, true);
-    flush.data.numOutputs = 0;
-    plugin->process(flush.data);
-    EXPECT_EQ(slot.mSwitchWaitSamples.load(), 0);
-    // 2400 frames at 48 kHz: the fifth block of 512 reaches them.
-    for (int i = 1; i <= 4; ++i)
+    for (int round = 0; round < 2; ++round)
     {
-        ControllerHostBlock block(512, true);
-        plugin->process(block.data);
-        EXPECT_EQ(slot.mSwitchWaitState.load(), 1) << i;
-        EXPECT_EQ(slot.mSwitchWaitSamples.load(), 512 * i) << i;
+        SCOPED_TRACE(round == 0 ? "first load" : "second load");
+        slot.mSwitchWaitState.store(0);
+        slot.mSwitchWaitSamples.store(0);
+        for (int i = 0; i < 20; ++i)
+        {
+            ControllerHostBlock block(512, true);
+            plugin->process(block.data);
+        }
+        ASSERT_EQ(slot.mSwitchWaitSamples.load(), 0) << "a slot counted before its load armed it";
+        plugin->ArmSwitchSettling(slot);
+        // A parameter flush carries no audio.
+        ControllerHostBlock flush(512, true);
+        flush.data.numOutputs = 0;
+        plugin->process(flush.data);
+        EXPECT_EQ(slot.mSwitchWaitSamples.load(), 0);
+        // 2400 frames at 48 kHz: the fifth block of 512 reaches them.
+        for (int i = 1; i <= 4; ++i)
+        {
+            ControllerHostBlock block(512, true);
+            plugin->process(block.data);
+            EXPECT_EQ(slot.mSwitchWaitState.load(), 1) << i;
+            EXPECT_EQ(slot.mSwitchWaitSamples.load(), 512 * i) << i;
+        }
+        ControllerHostBlock last(352, true);
+        plugin->process(last.data);
+        EXPECT_EQ(slot.mSwitchWaitState.load(), 2);
+        EXPECT_EQ(slot.mSwitchWaitSamples.load(), 0);
+        EXPECT_EQ(idle.mSwitchWaitState.load(), 0) << "a slot that waits for nothing counts nothing";
+        EXPECT_EQ(idle.mSwitchWaitSamples.load(), 0);
     }
-    ControllerHostBlock last(352, true);
-    plugin->process(last.data);
-    EXPECT_EQ(slot.mSwitchWaitState.load(), 2);
-    EXPECT_EQ(slot.mSwitchWaitSamples.load(), 0);
-    EXPECT_EQ(idle.mSwitchWaitState.load(), 0) << "a slot that waits for nothing counts nothing";
-    EXPECT_EQ(idle.mSwitchWaitSamples.load(), 0);
     plugin->setActive(false);
 }
 

@@ -602,10 +602,12 @@ bool PlugInsManager::RefreshSlotReadout(uint32_t slot) noexcept
     // holds are still the engine's values, and nothing is published. The
     // second list is read once more when the slot's editor is shown and the
     // last refresh left it out.
-    const bool second = IsSlotDisplayShown(slot);
+    // The editor is asked about only where its answer matters: a second
+    // list read at the last refresh stays read.
     const bool moved = handler.TakeReadbackMoved();
-    if (!moved && mReadoutCurrent[slot] && (!second || mSecondListRead[slot]) &&
-        mSlotReadSerial[slot] == mBlockSerial)
+    const bool unchanged = !moved && mReadoutCurrent[slot] && mSlotReadSerial[slot] == mBlockSerial;
+    const bool second = unchanged && mSecondListRead[slot] ? true : IsSlotDisplayShown(slot);
+    if (unchanged && (!second || mSecondListRead[slot]))
     {
         flags.mReadoutLock.store(ProcessorSlotFlags::kFree, std::memory_order_release);
         return true;

@@ -200,7 +200,9 @@ bool PlugInsMixer::ProcessPart(Steinberg::Vst::ProcessData& host, int32_t start,
 
 bool PlugInsMixer::ProcessBlock(Steinberg::Vst::ProcessData& host, bool multiCore) noexcept
 {
-    const auto started = std::chrono::steady_clock::now();
+    // The clock is read only for a load someone will see.
+    const bool timed = mLoadTimed || mPerf;
+    const auto started = timed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
     StartMeasuring(host);
     const uint32_t frames = static_cast<uint32_t>(host.numSamples);
     FollowTransport(host);
@@ -208,7 +210,7 @@ bool PlugInsMixer::ProcessBlock(Steinberg::Vst::ProcessData& host, bool multiCor
     for (uint32_t slot = 1; slot < mSlots.GetSlotCount(); ++slot)
         mRuns[slot].ClearOutputs(frames);
     const bool result = RunSlots(host, frames, multiCore);
-    FinishMeasuring(started, frames);
+    FinishMeasuring(started, frames, timed);
     return result;
 }
 
@@ -436,22 +438,28 @@ void PlugInsMixer::ReleaseSlots() noexcept
         mRuns[slot].Release();
 }
 
-void PlugInsMixer::FinishMeasuring(std::chrono::steady_clock::time_point started, uint32_t frames) noexcept
+void PlugInsMixer::FinishMeasuring(std::chrono::steady_clock::time_point started, uint32_t frames,
+                                   bool timed) noexcept
 {
     if (mPerf)
         mPerf->Stop(kPerfProcess);
     const int64_t elapsed =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started)
-            .count();
-    PublishLoad(elapsed, frames);
+        timed
+            ? std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started)
+                  .count()
+            : 0;
+    PublishLoad(elapsed, frames, timed);
 }
 
-void PlugInsMixer::PublishLoad(int64_t nanoseconds, uint32_t frames) noexcept
+void PlugInsMixer::PublishLoad(int64_t nanoseconds, uint32_t frames, bool timed) noexcept
 {
     if (frames == 0)
         return;
-    const float load = static_cast<float>(nanoseconds * 1e-9 * mSampleRate / frames);
-    mLoad = 0.1f * load + 0.9f * mLoad;
+    if (timed)
+    {
+        const float load = static_cast<float>(nanoseconds * 1e-9 * mSampleRate / frames);
+        mLoad = 0.1f * load + 0.9f * mLoad;
+    }
     mLoadFrames += static_cast<float>(frames);
     if (mLoadFrames >= mSampleRate * 0.5f)
     {
@@ -459,10 +467,13 @@ void PlugInsMixer::PublishLoad(int64_t nanoseconds, uint32_t frames) noexcept
         mCpuLoadPacket.mValue = std::clamp(mLoad, 0.0f, 1.0f);
         // The load is shown only in the editor. Without one it is not sent:
         // it would wake the tick of an idle instance twice a second, or
-        // fill the queue of one whose tick sleeps.
-        if (mCpuLoadPacket.mId != kNoParamId && mSlots.IsSlotDisplayShown(0) &&
-            mProcessData.AddParameterPacketOnOutputQueue(0, mCpuLoadPacket))
+        // fill the queue of one whose tick sleeps. Nor are the blocks of the
+        // next half second timed: an editor shown meanwhile sees the load
+        // from the half second after.
+        const bool shown = mCpuLoadPacket.mId != kNoParamId && mSlots.IsSlotDisplayShown(0);
+        if (shown && mLoadTimed && mProcessData.AddParameterPacketOnOutputQueue(0, mCpuLoadPacket))
             mProcessData.WakeTick();
+        mLoadTimed = shown;
     }
 }
 

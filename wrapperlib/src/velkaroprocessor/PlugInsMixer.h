@@ -115,11 +115,11 @@ private:
     bool RunMainSlot(Steinberg::Vst::ProcessData& host) noexcept;
     void RefreshDueReadouts() noexcept;
     void ReleaseSlots() noexcept;
-    void FinishMeasuring(std::chrono::steady_clock::time_point started, uint32_t frames) noexcept;
+    void FinishMeasuring(std::chrono::steady_clock::time_point started, uint32_t frames, bool timed) noexcept;
 
     void RunSlot(SlotRun& run, Steinberg::Vst::ProcessData& host) noexcept;
     void StartSlotWorker(uint32_t slot);
-    void PublishLoad(int64_t nanoseconds, uint32_t frames) noexcept;
+    void PublishLoad(int64_t nanoseconds, uint32_t frames, bool timed) noexcept;
     void SetBlockBudgets(uint32_t frames) noexcept;
     void StopCallbackInterval() noexcept;
 
@@ -153,6 +153,9 @@ private:
     bool mEndEngineBlocks = false;
     float mLoad = 0.0f;
     float mLoadFrames = 0.0f;
+    // The blocks are timed for the load: in the half second after one that
+    // found the load shown (and in the first).
+    bool mLoadTimed = true;
     float mSampleRate = kDefaultSampleRate;
     Processor::ParamValueChange mCpuLoadPacket{kNoParamId, 0, 0.0f};
     uint32_t mReadoutPeriod = 1320;

@@ -448,7 +448,7 @@ bool ProcessDataManager::TakeQueuedValuesBeforeProgram(uint32_t slot, PlugInHand
         handler.SetParameterData(data.mId, data.mData, size);
         // Freed by the message thread, as a block's data changes are.
         if (!storage.mDataReleaseQueue->push(data))
-            mOverflows.mDataRelease.fetch_add(1, std::memory_order_relaxed);
+            mOverflows.Count(mOverflows.mDataRelease, 1, std::memory_order_relaxed);
     }
     while (storage.mLinkedParamInputQueue->pop(value))
         handler.SetParameter(value.mId, value.mValue);
@@ -642,13 +642,13 @@ void ProcessDataManager::BindAudioBuses(const Steinberg::Vst::ProcessData& host,
     if (hasOutputs)
     {
         if (inputs > 2)
-            Overflows::NoteCount(mOverflows.mUnsupportedChannels, mOverflows.mLastUnsupportedChannels,
+            mOverflows.NoteCount(mOverflows.mUnsupportedChannels, mOverflows.mLastUnsupportedChannels,
                                  inputs);
         if (outputs == 0 || outputs > 2)
-            Overflows::NoteCount(mOverflows.mUnsupportedChannels, mOverflows.mLastUnsupportedChannels,
+            mOverflows.NoteCount(mOverflows.mUnsupportedChannels, mOverflows.mLastUnsupportedChannels,
                                  outputs);
         if (sideChains > 2)
-            Overflows::NoteCount(mOverflows.mUnsupportedAuxChannels, mOverflows.mLastUnsupportedAuxChannels,
+            mOverflows.NoteCount(mOverflows.mUnsupportedAuxChannels, mOverflows.mLastUnsupportedAuxChannels,
                                  sideChains);
         if (inputs > 0 && inputs <= 2 && host.inputs[0].channelBuffers32 != nullptr &&
             host.inputs[0].channelBuffers32[0] != nullptr && record.mInputs != nullptr)
@@ -677,7 +677,7 @@ void ProcessDataManager::BindAudioBuses(const Steinberg::Vst::ProcessData& host,
     }
     else
     {
-        mOverflows.mNoOutputBus.fetch_add(1, std::memory_order_relaxed);
+        mOverflows.Count(mOverflows.mNoOutputBus, 1, std::memory_order_relaxed);
         inputs = 0;
         sideChains = 0;
     }
@@ -691,7 +691,7 @@ void ProcessDataManager::ReleaseDataChanges(uint32_t slot, VelkaroProcessData& r
     if (slot < kStorageSlotCount && record.mDataChanges != nullptr)
         for (uint32_t i = 0; i < record.mDataChangeCount; ++i)
             if (!mStorage[slot].mDataReleaseQueue->push(record.mDataChanges[i]))
-                mOverflows.mDataRelease.fetch_add(1, std::memory_order_relaxed);
+                mOverflows.Count(mOverflows.mDataRelease, 1, std::memory_order_relaxed);
     record.mDataChangeCount = 0;
     record.mDataChanges = nullptr;
 }
@@ -701,7 +701,7 @@ bool ProcessDataManager::AddParameterPacketOnOutputQueue(uint32_t slot,
 {
     if (slot >= kStorageSlotCount || !mStorage[slot].mParamOutputQueue->push(change))
     {
-        mOverflows.mParamOutput.fetch_add(1, std::memory_order_relaxed);
+        mOverflows.Count(mOverflows.mParamOutput, 1, std::memory_order_relaxed);
         return false;
     }
     return true;

@@ -63,7 +63,7 @@ bool ProcessDataManager::TearDownSlot(uint32_t slot, VelkaroProcessData& record,
 {
     if (slot >= kStorageSlotCount)
     {
-        mOverflows.mUnknownSlots.fetch_add(1, std::memory_order_relaxed);
+        mOverflows.Count(mOverflows.mUnknownSlots, 1, std::memory_order_relaxed);
         WakeTick();
         return false;
     }
@@ -124,13 +124,15 @@ bool ProcessDataManager::LeavesWorkForTheTick(const SlotStorage& storage, const 
 void ProcessDataManager::QueueEngineNotifications(uint32_t slot, SlotStorage& storage,
                                                   VelkaroProcessData& record) noexcept
 {
-    if (record.mOutputNotifications != nullptr && mParams != nullptr)
+    // The queue's room, which the message thread moves, is read only for
+    // notifications to queue.
+    if (record.mOutputNotificationCount != 0 && record.mOutputNotifications != nullptr && mParams != nullptr)
     {
         const uint32_t count = record.mOutputNotificationCount;
         const uint32_t room = static_cast<uint32_t>(storage.mMessageOutputQueue->write_available());
         const uint32_t taken = std::min(count, room);
         if (taken < count)
-            mOverflows.mNotifications.fetch_add(count - taken, std::memory_order_relaxed);
+            mOverflows.Count(mOverflows.mNotifications, count - taken, std::memory_order_relaxed);
         for (uint32_t i = 0; i < taken; ++i)
             QueueEngineNotification(slot, storage, record.mOutputNotifications[i]);
     }
@@ -156,14 +158,14 @@ void ProcessDataManager::QueueEngineNotification(uint32_t slot, SlotStorage& sto
         HostingParamInfo info;
         if (mParams->Describe(id, info) && info.canLoseMessageFromProcessor)
         {
-            mOverflows.mNotificationPayloads.fetch_add(1, std::memory_order_relaxed);
+            mOverflows.Count(mOverflows.mNotificationPayloads, 1, std::memory_order_relaxed);
             return;
         }
         payload = storage.mLargePayloads.Take(size);
         fromRing = false;
         if (payload == nullptr)
         {
-            mOverflows.mLargePayloads.fetch_add(1, std::memory_order_relaxed);
+            mOverflows.Count(mOverflows.mLargePayloads, 1, std::memory_order_relaxed);
             return;
         }
     }
@@ -178,8 +180,9 @@ void ProcessDataManager::QueueEngineValues(uint32_t slot, SlotStorage& storage, 
                                            const PlugInHandler* handler,
                                            IHardwareMidiOutput* hardware) noexcept
 {
-    if (storage.mParamOutputFull.load(std::memory_order_acquire) == 0 &&
-        record.mOutputParamChanges != nullptr && mParams != nullptr)
+    // The flag the message thread clears is read only for values to queue.
+    if (record.mOutputParamChangeCount != 0 && record.mOutputParamChanges != nullptr && mParams != nullptr &&
+        storage.mParamOutputFull.load(std::memory_order_acquire) == 0)
     {
         for (uint32_t i = 0; i < record.mOutputParamChangeCount; ++i)
         {
@@ -194,7 +197,7 @@ void ProcessDataManager::QueueEngineValues(uint32_t slot, SlotStorage& storage, 
             HostingParamInfo info;
             const bool described = mParams->Describe(id, info);
             if (handler == nullptr)
-                mOverflows.mMissingHandlers.fetch_add(1, std::memory_order_relaxed);
+                mOverflows.Count(mOverflows.mMissingHandlers, 1, std::memory_order_relaxed);
             else if (described)
             {
                 PlugInHandler::MappingFault fault;
@@ -205,7 +208,7 @@ void ProcessDataManager::QueueEngineValues(uint32_t slot, SlotStorage& storage, 
             const ParamValueChange out{id, change.mSampleOffset, value};
             if (!storage.mParamOutputQueue->push(out))
             {
-                mOverflows.mParamOutput.fetch_add(1, std::memory_order_relaxed);
+                mOverflows.Count(mOverflows.mParamOutput, 1, std::memory_order_relaxed);
                 storage.mParamOutputFull.store(1, std::memory_order_release);
                 break;
             }
@@ -232,8 +235,8 @@ void ProcessDataManager::NoteHandlerRefusals(SlotStorage& storage, const PlugInH
         mOverflows.mLastRebufferGiven.store(rebufferizer.GetLastRejectedCount(), std::memory_order_relaxed);
         mOverflows.mLastRebufferConfigured.store(rebufferizer.GetLastConfiguredCount(),
                                                  std::memory_order_relaxed);
-        mOverflows.mRebufferRejections.fetch_add(rejections - storage.mSeenRebufferRejections,
-                                                 std::memory_order_relaxed);
+        mOverflows.Count(mOverflows.mRebufferRejections, rejections - storage.mSeenRebufferRejections,
+                         std::memory_order_relaxed);
         storage.mSeenRebufferRejections = rejections;
     }
     const PlugInHandler::MissingOutputs missing = handler.GetMissingOutputs();
@@ -241,8 +244,8 @@ void ProcessDataManager::NoteHandlerRefusals(SlotStorage& storage, const PlugInH
     {
         mOverflows.mLastMissingOutputChannel.store(missing.mChannel, std::memory_order_relaxed);
         mOverflows.mLastMissingOutputChannelCount.store(missing.mChannelCount, std::memory_order_relaxed);
-        mOverflows.mMissingOutputBlocks.fetch_add(missing.mBlocks - storage.mSeenMissingOutputBlocks,
-                                                  std::memory_order_relaxed);
+        mOverflows.Count(mOverflows.mMissingOutputBlocks, missing.mBlocks - storage.mSeenMissingOutputBlocks,
+                         std::memory_order_relaxed);
         storage.mSeenMissingOutputBlocks = missing.mBlocks;
     }
 }
@@ -252,7 +255,7 @@ void ProcessDataManager::PushFeedbackStreams(uint32_t slot, const VelkaroProcess
 {
     const auto& rings = mFeedbackBuffers[slot];
     if (record.mAuxOutputChannelCount > rings.size())
-        mOverflows.mFeedbackStreams.fetch_add(1, std::memory_order_relaxed);
+        mOverflows.Count(mOverflows.mFeedbackStreams, 1, std::memory_order_relaxed);
     else if (record.mAuxOutputs != nullptr)
         for (uint32_t i = 0; i < record.mAuxOutputChannelCount; ++i)
             if (record.mAuxOutputs[i] != nullptr)

@@ -36,7 +36,7 @@ bool ProcessDataManager::AppendValueChange(VelkaroProcessData& record,
 {
     if (record.mParamChangeCount >= kBlockValueChangeCapacity)
     {
-        mOverflows.mValueList.fetch_add(1, std::memory_order_relaxed);
+        mOverflows.Count(mOverflows.mValueList, 1, std::memory_order_relaxed);
         return false;
     }
     record.mParamChanges[record.mParamChangeCount++] = change;
@@ -69,7 +69,7 @@ bool ProcessDataManager::AddParameterPacketOnAudioEngineQueue(VelkaroProcessData
         }
         if (!toLinkedQueue && record.mParamChangeCount >= kBlockValueChangeCapacity)
         {
-            Overflows::NoteParam(mOverflows.mValueList, mOverflows.mLastValueListParam, id);
+            mOverflows.NoteParam(mOverflows.mValueList, mOverflows.mLastValueListParam, id);
             return false;
         }
         const uint32_t slot = HostingSlotOfParam(id);
@@ -86,7 +86,7 @@ bool ProcessDataManager::AddParameterPacketOnAudioEngineQueue(VelkaroProcessData
         }
         if (status != PlugInHandler::PacketStatus::Ok)
         {
-            Overflows::NoteParam(mOverflows.mPacketFailures, mOverflows.mLastPacketFailureParam, id);
+            mOverflows.NoteParam(mOverflows.mPacketFailures, mOverflows.mLastPacketFailureParam, id);
             return false;
         }
         packet.mSampleOffset = offset;
@@ -153,7 +153,7 @@ void ProcessDataManager::FanOutToMappedParams(const IRuntimeMappingQueries& mapp
     }
     if (pairs * points > kBlockValueChangeCapacity - record.mParamChangeCount)
     {
-        Overflows::NoteParam(mOverflows.mMappedValueList, mOverflows.mLastMappedValueListParam, source);
+        mOverflows.NoteParam(mOverflows.mMappedValueList, mOverflows.mLastMappedValueListParam, source);
         return;
     }
     // Each target's points stay adjacent and in time order: entry j + i x F
@@ -397,7 +397,7 @@ bool ProcessDataManager::TakeHostQueue(Steinberg::Vst::IParamValueQueue& queue, 
     case HostRoute::kSkip:
         return true;
     case HostRoute::kUnbound:
-        Overflows::NoteParam(mOverflows.mUnboundParams, mOverflows.mLastUnboundParam, id);
+        mOverflows.NoteParam(mOverflows.mUnboundParams, mOverflows.mLastUnboundParam, id);
         return false;
     case HostRoute::kTake:
         break;
@@ -417,7 +417,7 @@ bool ProcessDataManager::TakeHostQueue(Steinberg::Vst::IParamValueQueue& queue, 
         Steinberg::Vst::ParamValue hostValue = 0.0;
         if (queue.getPoint(p, offset, hostValue) != Steinberg::kResultOk)
         {
-            mOverflows.mUnreadableHostInput.fetch_add(1, std::memory_order_relaxed);
+            mOverflows.Count(mOverflows.mUnreadableHostInput, 1, std::memory_order_relaxed);
             continue;
         }
         const float incoming =

@@ -38,7 +38,7 @@ void ProcessDataManager::ProcessMidiEventInSlots(uint32_t slot, VelkaroProcessDa
     {
         if (record.mEvents == nullptr || record.mEventCount >= kBlockMidiCapacity)
         {
-            mOverflows.mHostMidi.fetch_add(1, std::memory_order_relaxed);
+            mOverflows.Count(mOverflows.mHostMidi, 1, std::memory_order_relaxed);
             return;
         }
         record.mEvents[record.mEventCount++] = out;
@@ -263,7 +263,8 @@ void ProcessDataManager::TakeHostEvents(Steinberg::Vst::IEventList& events, Velk
     int32_t othersAllowed = count;
     if (overflow)
     {
-        mOverflows.mHostMidi.fetch_add(static_cast<uint64_t>(count - room), std::memory_order_relaxed);
+        mOverflows.Count(mOverflows.mHostMidi, static_cast<uint64_t>(count - room),
+                         std::memory_order_relaxed);
         int32_t noteOffs = 0;
         for (int32_t i = 0; i < count; ++i)
             if (IsHostNoteOff(events, i))
@@ -290,7 +291,7 @@ void ProcessDataManager::TakeHostEvents(Steinberg::Vst::IEventList& events, Velk
         if (!HostEventAsPacket(events, i, channel, packet, &unreadable, &ignored))
         {
             if (unreadable)
-                mOverflows.mUnreadableHostInput.fetch_add(1, std::memory_order_relaxed);
+                mOverflows.Count(mOverflows.mUnreadableHostInput, 1, std::memory_order_relaxed);
             else if (ignored.mKind != IgnoredHostEvent::Count)
                 mOverflows.NoteIgnoredHostEvent(ignored.mKind, ignored.mType);
             continue;
@@ -335,7 +336,7 @@ void ProcessDataManager::KeepHostEvents(Steinberg::Vst::IEventList& events, Kept
 void ProcessDataManager::KeepHostNote(const VelkaroMIDIPacket& packet, KeptHostNotes& store) noexcept
 {
     if (!store.Keep(packet))
-        mOverflows.mHostMidi.fetch_add(1, std::memory_order_relaxed);
+        mOverflows.Count(mOverflows.mHostMidi, 1, std::memory_order_relaxed);
 }
 
 // The notes of the blocks the slot sat out, and then the carried ones.

@@ -87,7 +87,7 @@ void ProcessOverflows::NoteMappingFault(uint32_t id, const PlugInHandler::Mappin
     mLastMappingValue.store(fault.mValue, std::memory_order_relaxed);
     mLastMappingValuesNb.store(fault.mValuesNb, std::memory_order_relaxed);
     mLastMappingValueCount.store(fault.mValueCount, std::memory_order_relaxed);
-    mMappingFaults.fetch_add(1, std::memory_order_release);
+    Count(mMappingFaults, 1, std::memory_order_release);
 }
 
 void ProcessOverflows::Report(ProcessOverflows& reported, const IHostingParams* params) const

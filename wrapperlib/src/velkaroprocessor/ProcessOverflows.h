@@ -33,6 +33,9 @@ enum class IgnoredHostEvent : uint8_t
 
 struct ProcessOverflows
 {
+    // Every count below summed, moved with each (Count): one word for a
+    // block to compare.
+    std::atomic<uint64_t> mCounted{0};
     std::atomic<uint64_t> mHostMidi{0};
     std::array<std::atomic<uint64_t>, static_cast<std::size_t>(IgnoredHostEvent::Count)> mIgnoredHostEvents{};
     // The event type of the last one of another type than notes and data.
@@ -100,58 +103,37 @@ struct ProcessOverflows
     std::atomic<int64_t> mLastMappingValueCount{0};
 
     // Audio thread.
-    static void NoteParam(std::atomic<uint64_t>& count, std::atomic<uint32_t>& last, uint32_t id) noexcept
+    // Any thread: one count moves by `n`, and the sum of them all with it.
+    void Count(std::atomic<uint64_t>& count, uint64_t n = 1,
+               std::memory_order order = std::memory_order_relaxed) noexcept
+    {
+        count.fetch_add(n, order);
+        mCounted.fetch_add(n, std::memory_order_relaxed);
+    }
+    void NoteParam(std::atomic<uint64_t>& count, std::atomic<uint32_t>& last, uint32_t id) noexcept
     {
         last.store(id, std::memory_order_relaxed);
-        count.fetch_add(1, std::memory_order_relaxed);
+        Count(count);
     }
     void NoteUnknownEngineId(uint32_t engineId) noexcept
     {
         mLastUnknownEngineId.store(engineId, std::memory_order_relaxed);
-        mUnknownEngineIds.fetch_add(1, std::memory_order_relaxed);
+        Count(mUnknownEngineIds);
     }
     void NoteMappingFault(uint32_t id, const PlugInHandler::MappingFault& fault) noexcept;
     void NoteIgnoredHostEvent(IgnoredHostEvent kind, int32_t eventType) noexcept
     {
         if (kind == IgnoredHostEvent::OtherType)
             mLastIgnoredEventType.store(eventType, std::memory_order_relaxed);
-        mIgnoredHostEvents[static_cast<std::size_t>(kind)].fetch_add(1, std::memory_order_relaxed);
+        Count(mIgnoredHostEvents[static_cast<std::size_t>(kind)]);
     }
-    static void NoteCount(std::atomic<uint64_t>& count, std::atomic<uint32_t>& last, uint32_t value) noexcept
+    void NoteCount(std::atomic<uint64_t>& count, std::atomic<uint32_t>& last, uint32_t value) noexcept
     {
         last.store(value, std::memory_order_relaxed);
-        count.fetch_add(1, std::memory_order_relaxed);
+        Count(count);
     }
     // Any thread: the sum of every count, which moves whenever one does.
-    uint64_t Total() const noexcept
-    {
-        uint64_t total = 0;
-        for (const std::atomic<uint64_t>* count : {&mHostMidi,
-                                                   &mUnknownSlots,
-                                                   &mUnreadableHostInput,
-                                                   &mValueList,
-                                                   &mMappedValueList,
-                                                   &mNotifications,
-                                                   &mNotificationPayloads,
-                                                   &mLargePayloads,
-                                                   &mUnknownEngineIds,
-                                                   &mMissingHandlers,
-                                                   &mRebufferRejections,
-                                                   &mMissingOutputBlocks,
-                                                   &mParamOutput,
-                                                   &mDataRelease,
-                                                   &mUnboundParams,
-                                                   &mPacketFailures,
-                                                   &mFeedbackStreams,
-                                                   &mMappingFaults,
-                                                   &mNoOutputBus,
-                                                   &mUnsupportedChannels,
-                                                   &mUnsupportedAuxChannels})
-            total += count->load(std::memory_order_relaxed);
-        for (const std::atomic<uint64_t>& count : mIgnoredHostEvents)
-            total += count.load(std::memory_order_relaxed);
-        return total;
-    }
+    uint64_t Total() const noexcept { return mCounted.load(std::memory_order_relaxed); }
 
     // Message thread: one log line for each count that moved since
     // `reported`, which is then brought up to date. `params` names the

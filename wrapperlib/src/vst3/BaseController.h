@@ -277,6 +277,13 @@ public:
     // Its restartComponent never returns when told from inside its own calls.
     bool IsArdourHost() const;
     ControllerSlot& GetSlot(std::uint32_t slot) { return mSlots.at(slot); }
+    // Message thread: the slot's load counts its settling from the next
+    // block on; the blocks look at the slots' counts only after such a call.
+    void ArmSwitchSettling(ControllerSlot& slot) noexcept
+    {
+        slot.mSwitchWaitState.store(1, std::memory_order_relaxed);
+        mSwitchArms.fetch_add(1, std::memory_order_release);
+    }
     bool IsBuildingSlotGui(std::uint32_t slot) { return GetSlot(slot).mBuildingGui; }
     ParamMappingMgr& GetParamMappingMgr() { return mParamMappingMgr; }
     OutputHWDisplay& GetOutputHWDisplay() { return mOutputHWDisplay; }
@@ -511,6 +518,12 @@ private:
     std::atomic<bool> mLoadingPreset{false};
     int mUneditedFollowUps{0};
     std::atomic<bool> mProcessStarted{false};
+    // Slot loads armed to count their settling (ArmSwitchSettling), and, of
+    // the audio thread, the number its blocks last walked the slots for and
+    // whether a slot was still counting then.
+    std::atomic<std::uint32_t> mSwitchArms{0};
+    std::uint32_t mSwitchArmsWalked{0};
+    bool mSwitchCounting{false};
     std::atomic<bool> mSampleRateSupported{true};
     std::atomic<bool> mMultiCoreEnabled{false};
     std::array<std::atomic<bool>, kSlotCount> mGuiVisible{};

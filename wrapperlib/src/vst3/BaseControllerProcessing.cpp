@@ -89,6 +89,9 @@ struct BaseController::BlockRendering
     static void NoteHostTransport(BaseController& self, bool running) noexcept;
     // Audio thread, each block's first steps: the run's start, the transport, its thread and mode.
     static void NoteHostBlock(BaseController& self, const Vst::ProcessData& data, bool offline) noexcept;
+    // Audio thread, each block with audio: the settling of slot loads.
+    static void CountSwitchSettling(BaseController& self, std::uint32_t slotCount,
+                                    const Vst::ProcessData& data) noexcept;
     static void SetUpEngineRate(BaseController& self, double sampleRate);
     // "Stereo In" and "Sidechain" when slot 0's engine takes audio inputs or
     // a side chain (a mono one under the AAX wrapper).
@@ -447,19 +450,27 @@ bool TransportRuns(const Vst::ProcessData& data, bool offline) noexcept
                        (data.processContext->state & Vst::ProcessContext::kPlaying) != 0);
 }
 
+} // namespace
+
 // A slot that loads a preset counts 50 ms of sound before its engine is
 // taken away (the message thread waits for the count to elapse), in the
-// frames the blocks render at the host's rate.
-void CountSwitchSettling(std::span<ControllerSlot> slots, std::uint32_t slotCount,
-                         const Vst::ProcessData& data, double setUpRate) noexcept
+// frames the blocks render at the host's rate. The slots are walked only
+// while one counts, or after a load armed one since the last walk.
+void BaseController::BlockRendering::CountSwitchSettling(BaseController& self, std::uint32_t slotCount,
+                                                         const Vst::ProcessData& data) noexcept
 {
+    const std::uint32_t arms = self.mSwitchArms.load(std::memory_order_acquire);
+    if (arms == self.mSwitchArmsWalked && !self.mSwitchCounting)
+        return;
+    self.mSwitchArmsWalked = arms;
     const double rate = data.processContext != nullptr && data.processContext->sampleRate > 0.0
                             ? data.processContext->sampleRate
-                            : setUpRate;
+                            : self.processSetup.sampleRate;
     const auto settleFrames = static_cast<std::int32_t>(rate * 0.05);
-    for (std::uint32_t s = 0; s < slots.size() && s < slotCount; ++s)
+    bool counting = false;
+    for (std::uint32_t s = 0; s < self.mSlots.size() && s < slotCount; ++s)
     {
-        ControllerSlot& slot = slots[s];
+        ControllerSlot& slot = self.mSlots[s];
         if (slot.mSwitchWaitState.load(std::memory_order_relaxed) != 1)
             continue;
         const std::int32_t counted =
@@ -470,11 +481,13 @@ void CountSwitchSettling(std::span<ControllerSlot> slots, std::uint32_t slotCoun
             slot.mSwitchWaitSamples.store(0, std::memory_order_relaxed);
         }
         else
+        {
             slot.mSwitchWaitSamples.store(counted, std::memory_order_relaxed);
+            counting = true;
+        }
     }
+    self.mSwitchCounting = counting;
 }
-
-} // namespace
 
 void BaseController::BlockRendering::NoteHostBlock(BaseController& self, const Vst::ProcessData& data,
                                                    bool offline) noexcept
@@ -538,8 +551,7 @@ bool BaseController::BlockRendering::RenderAudibleBlock(BaseController& self, Vs
     const bool processed = RenderBlock(self, data, change);
     const bool partOfAState = self.mCollab->mPartStates.Withholds(
         restores, data.numSamples, [mixer] { return mixer->GetLatencySamples(); });
-    CountSwitchSettling(self.mSlots, self.mCollab->mProcessing.GetPlugInsManager()->GetSlotCount(), data,
-                        self.processSetup.sampleRate);
+    CountSwitchSettling(self, self.mCollab->mProcessing.GetPlugInsManager()->GetSlotCount(), data);
     return processed && self.IsInitialized() && !self.IsApplyingState() && !partOfAState;
 }
 

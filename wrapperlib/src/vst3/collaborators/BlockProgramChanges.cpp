@@ -179,6 +179,11 @@ BlockProgramChanges::Change BlockProgramChanges::TakeHeld() noexcept
 
 BlockProgramChanges::Change BlockProgramChanges::TakeForBlock(Vst::IParameterChanges* changes) noexcept
 {
+    // A block that brings no value, with no change held, none told and no
+    // value carried, has no change to take: nothing is searched or written.
+    if ((changes == nullptr || changes->getParameterCount() <= 0) && !mHeldChange && mCarried.IsEmpty() &&
+        mTold.load(std::memory_order_acquire) == kNoTold)
+        return Change{};
     Change change = Find(mPrograms, changes);
     const Change held = TakeHeld();
     if (held && !change)

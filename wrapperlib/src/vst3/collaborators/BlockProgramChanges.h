@@ -92,9 +92,12 @@ public:
     Change TakeToldBack() noexcept;
     // Whether the blocks render in real time: the last block did, and the
     // host has not deactivated the instance since.
+    // Written only when the mode changes: the line the message thread reads
+    // stays unwritten block after block.
     void NoteBlockMode(bool realTime) noexcept
     {
-        mRendersRealTime.store(realTime, std::memory_order_release);
+        if (mRendersRealTime.load(std::memory_order_relaxed) != realTime)
+            mRendersRealTime.store(realTime, std::memory_order_release);
     }
     bool RendersRealTime() const noexcept { return mRendersRealTime.load(std::memory_order_acquire); }
     // Audio thread: the host values carried with the held change the block

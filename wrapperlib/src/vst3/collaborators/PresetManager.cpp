@@ -235,7 +235,7 @@ bool PresetManager::Load(JuceVelkaroLib::PresetData& preset, int slot)
     const bool armWait = !engineHolds && mWaitForAudio && !IsSettingState() &&
                          slotRecord.mSwitchWaitState.load(std::memory_order_relaxed) == 0;
     if (armWait)
-        slotRecord.mSwitchWaitState.store(1, std::memory_order_relaxed);
+        mController->ArmSwitchSettling(slotRecord);
 
     LoadBracket bracket(*this, slot, slotRecord);
 
