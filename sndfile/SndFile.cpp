@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 #include "basictools/Log.h"
@@ -13,6 +14,17 @@
 
 namespace Velkaro
 {
+namespace
+{
+// The library keeps the log and code of a failed open in process-wide
+// buffers, written by every open that fails and read by an error query
+// without a handle: opens and those queries take turns.
+std::mutex& LibraryStateLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+} // namespace
 namespace
 {
 
@@ -84,7 +96,11 @@ bool SndFile::Open(const std::string& path, int mode, SF_INFO* info)
         mInfo = SF_INFO{};
         target = &mInfo;
     }
-    SNDFILE* handle = library->Open(path.c_str(), mode, target);
+    SNDFILE* handle = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(LibraryStateLock());
+        handle = library->Open(path.c_str(), mode, target);
+    }
     if (handle == nullptr)
         return false;
     mInfo = *target;
@@ -242,7 +258,13 @@ bool SndFile::GetInstrument(SF_INSTRUMENT& record)
 std::string SndFile::GetErrorText()
 {
     std::shared_ptr<const SndFileLibrary> library = mLibrary ? mLibrary : SndFileLibrary::Get();
-    const char* text = library->ErrorText(mHandle);
+    if (mHandle != nullptr)
+    {
+        const char* text = library->ErrorText(mHandle);
+        return text != nullptr ? std::string(text) : std::string();
+    }
+    std::lock_guard<std::mutex> lock(LibraryStateLock());
+    const char* text = library->ErrorText(nullptr);
     return text != nullptr ? std::string(text) : std::string();
 }
 
