@@ -317,6 +317,46 @@ TEST_F(TutorialFixture, ReadsTheStepsOfATutorialFile)
     EXPECT_FLOAT_EQ(intro->mCloseActions.mParamSettings[0].mValue, 0.25f);
 }
 
+// The text before the first ':' must be exactly "SetToMapped" for a plain
+// value; the number after it reads up to the first character that is none.
+TEST_F(TutorialFixture, ASettingsModeIsMappedOnlyWhenWrittenExactly)
+{
+    struct Case
+    {
+        const char* mTitle;
+        bool mSets;
+        bool mMapped;
+        float mValue;
+    };
+    const Case cases[] = {
+        {"SetToMapped:1200", true, true, 1200.0f},
+        {"x:0.5", true, false, 0.5f},
+        {":0.5", true, false, 0.5f},
+        {"SetToMappedX:3", true, false, 3.0f},
+        {"setToMapped:3", true, false, 3.0f},
+        {"SetToMapped:2.5:7", true, true, 2.5f},
+        {"SetToMapped:none", true, true, 0.0f},
+        {"0.5", false, false, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        std::string text =
+            std::string(R"(<set><multiple_params param="5" title=")") + c.mTitle + R"("/></set>)";
+        rapidxml::xml_document<char> document;
+        document.parse<0>(text.data());
+        std::vector<std::uint32_t> ids;
+        TutorialStep step;
+        TutorialAction::ReadParameterSet(*document.first_node("set"), ids, mBuilder->GetShared(), step);
+        EXPECT_EQ(ids, (std::vector<std::uint32_t>{kCutoff})) << c.mTitle << ": the parameter is collected";
+        ASSERT_EQ(step.mParamSettings.size(), c.mSets ? 1u : 0u) << c.mTitle;
+        if (!c.mSets)
+            continue;
+        EXPECT_EQ(step.mParamSettings[0].mParamId, kCutoff) << c.mTitle;
+        EXPECT_EQ(step.mParamSettings[0].mMapped, c.mMapped) << c.mTitle;
+        EXPECT_FLOAT_EQ(step.mParamSettings[0].mValue, c.mValue) << c.mTitle;
+    }
+}
+
 // A host may run with a locale whose decimal point is a comma: a tutorial
 // file's values read as they do in the "C" locale.
 TEST_F(TutorialFixture, ATutorialFilesValuesReadTheSameUnderACommaLocale)

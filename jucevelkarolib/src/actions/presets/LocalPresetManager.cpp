@@ -91,8 +91,6 @@ long long LocalPresetLeadingInteger(const std::string& text)
     return negative ? -value : value;
 }
 
-// The longest leading decimal number of the text, independent of the C
-// locale; 0 when there is none.
 // A preset file is text anyone may edit: what it gives a value parameter is
 // brought into the normalised range (NaN and below 0 to 0, above 1 to 1).
 float LocalPresetNormalised(float value)
@@ -100,6 +98,8 @@ float LocalPresetNormalised(float value)
     return value >= 0.0f ? std::min(value, 1.0f) : 0.0f;
 }
 
+// The longest leading decimal number of the text, independent of the C
+// locale; 0 when there is none.
 float LocalPresetLeadingFloat(const std::string& text)
 {
     std::size_t i = 0;

@@ -42,8 +42,15 @@ void OpenGLRenderedSmartComponent::DrawOpenGL()
 {
     if (mCachedImage == nullptr)
         return;
-    if (mImageDirty)
+    // A new display scale, or a context closed and opened again, starts
+    // from a fresh image.
+    DeclarativeUI::RenderContext* context = GetRenderContext();
+    const float pixelScale = context != nullptr ? context->desktopScale : mLastPixelScale;
+    if (pixelScale != mLastPixelScale || mImageDirty)
+    {
+        mLastPixelScale = pixelScale;
         InstallCachedImage();
+    }
     const bool changed = mCachedImage->UpdateCache();
     const juce::Image& image = mCachedImage->GetImage();
     if (!image.isValid() || juce::OpenGLContext::getCurrentContext() == nullptr)
@@ -57,7 +64,6 @@ void OpenGLRenderedSmartComponent::DrawOpenGL()
     }
     // The texture shader copies the snapshot as it is; the fixed pipeline
     // would modulate it by the current colour.
-    DeclarativeUI::RenderContext* context = GetRenderContext();
     if (context != nullptr)
     {
         context->UseShader(kTextureShader);

@@ -41,6 +41,8 @@ private:
 
     VCachedComponentImage* mCachedImage = nullptr;
     std::unique_ptr<juce::OpenGLTexture> mTexture;
+    // The render scale the cached image was made for.
+    float mLastPixelScale = 1.0f;
     bool mImageDirty = false;
     int mUploads = 0;
 };

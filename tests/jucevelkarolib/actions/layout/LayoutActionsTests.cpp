@@ -194,6 +194,7 @@ TEST_F(LayoutActionsTest, ARelativePositionnerDocksAgainstTheFirstGuardedReferen
         {R"(direction="bottom" offset="0.0125")", {5, 251, 100, 40}}, // half a pixel rounds up
         {R"(direction="left" offset="-0.5" adapt_size="1")", {-140, 200, 100, 50}},
         {R"(direction="right")", {310, 7, 100, 40}},
+        {R"(direction="bottom" offset="half")", {5, 250, 100, 40}}, // not a number: flush
     };
     const std::string components = R"(<smartcomponent title="holder" x="0" y="0" w="600" h="400">
         <smartcomponent title="ref" x="10" y="200" w="300" h="50"/>
@@ -232,6 +233,23 @@ TEST_F(LayoutActionsTest, ARelativePositionnerDocksAgainstTheFirstGuardedReferen
     Component("ref")->setVisible(true);
     CallSlot<e_void_void>(*r, "reposition");
     EXPECT_FALSE(Component("comp")->isVisible()) << "detached: nothing more happens";
+}
+
+TEST_F(LayoutActionsTest, AHiddenComponentEndsThePassWhereItsConditionApplies)
+{
+    const std::string components = R"(<smartcomponent title="holder" x="0" y="0" w="600" h="400">
+        <smartcomponent title="ref" x="10" y="200" w="300" h="50"/>
+        <smartcomponent title="comp" x="5" y="7" w="100" h="40"/>
+        <smartcomponent title="ref2" x="0" y="350" w="50" h="20"/></smartcomponent>)";
+    ASSERT_TRUE(Build(components, R"(<relative-positionner title="r" comp="comp">
+        <condition reference_comp="ref" direction="bottom" adapt_visibility="0"/>
+        <condition reference_comp="ref2" direction="top"/></relative-positionner>)"))
+        << mBuilder->GetLastError();
+    EXPECT_EQ(Component("comp")->getY(), 250) << "placed once the editor is built";
+    Component("comp")->setVisible(false);
+    Component("ref")->setBounds(10, 100, 300, 50);
+    EXPECT_FALSE(Component("comp")->isVisible()) << "the second condition is not tried";
+    EXPECT_EQ(Component("comp")->getY(), 250) << "a hidden component is not moved";
 }
 
 // Records what reaches it.

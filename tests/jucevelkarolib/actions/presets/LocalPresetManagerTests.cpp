@@ -287,8 +287,9 @@ TEST_F(LocalPresetManagerTest, RecordsApplyByPositionAndMissingOnesGoBackToDefau
         // Saved with the first entry hidden: that one keeps its value, the
         // named position is kept although it lies past the record count.
         {LpmPresetFile("User", 1, R"(<param id="1" value="0.2"/>)"), 0.0f, 0.2f},
-        // An id beyond the list is skipped.
+        // An id at or beyond the end of the list is skipped.
         {LpmPresetFile("User", 2, R"(<param id="7" value="0.1"/><param id="0" value="0.3"/>)"), 0.3f, 0.0f},
+        {LpmPresetFile("User", 2, R"(<param id="1" value="0.1"/><param id="2" value="0.3"/>)"), 0.0f, 0.1f},
     };
     for (const Case& c : cases)
     {

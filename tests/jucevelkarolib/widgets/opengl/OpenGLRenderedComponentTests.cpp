@@ -76,6 +76,14 @@ TEST_F(OpenGLRenderedTest, TextureIsUploadedOnlyWhenTheImageChanged)
     component->OpenGLContextCreated();
     host.RunOnGL([&] { component->DrawOpenGL(); });
     EXPECT_EQ(component->GetUploadCount(), 4) << "a reopened context gets a new image and texture";
+
+    const VCachedComponentImage* before = component->GetCachedImage();
+    host.context.desktopScale = 2.0f;
+    host.RunOnGL([&] { component->DrawOpenGL(); });
+    EXPECT_NE(component->GetCachedImage(), before) << "a new display scale starts from a fresh image";
+    EXPECT_EQ(component->GetUploadCount(), 5);
+    host.RunOnGL([&] { component->DrawOpenGL(); });
+    EXPECT_EQ(component->GetUploadCount(), 5) << "the same scale keeps the image";
     host.RunOnGL([&] { component.reset(); });
 }
 

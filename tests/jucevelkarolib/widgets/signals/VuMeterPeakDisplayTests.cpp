@@ -139,9 +139,27 @@ TEST_F(VuMeterPeakDisplayTest, DoubleClickShowsTheLevelNow)
     EXPECT_EQ(display->GetText(), "-inf") << "without hold only full scale or a double click show";
     display->mouseDoubleClick(MouseAt(*display, 5, 5));
     EXPECT_EQ(display->GetText(), "-6.0\n");
-    // The single binding equal to the first level is no mode parameter.
-    mBuilder->Change(3, 0.9f);
+    // The single binding equal to the first level is no mode parameter: it
+    // stays a level, and full scale on it shows at once.
+    mBuilder->Change(1, 1.0f);
+    EXPECT_EQ(display->GetText(), "CLIP");
     EXPECT_FALSE(display->IsHoldOn());
+}
+
+TEST_F(VuMeterPeakDisplayTest, DoubleClickLeavesARunningHoldAlone)
+{
+    VuMeterPeakDisplay* display = BuildDisplay();
+    ASSERT_NE(display, nullptr);
+    SetMode(2);
+    mBuilder->Change(1, 0.5f);
+    ASSERT_TRUE(display->isTimerRunning());
+    display->mouseDoubleClick(MouseAt(*display, 5, 5));
+    EXPECT_EQ(display->GetText(), "-6.0 dB\n");
+    EXPECT_TRUE(display->isTimerRunning()) << "the hold still expires on its own";
+    mBuilder->Change(1, 0.25f);
+    display->ResetPeak();
+    EXPECT_EQ(display->GetText(), "-12.0 dB\n");
+    EXPECT_FALSE(display->isTimerRunning());
 }
 
 } // namespace
