@@ -2,7 +2,6 @@
 
 #include "basictools/math/mapping/PotardMappingUtils.h"
 #include "dsplib/framework/EngineBlockSize.h"
-#include "dsplib/generators/PlainIndex.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,7 +37,19 @@ enum class Source
     RisingSaw,  // 3
     Square,     // 4, pulse width 0.5
     Noise,      // 5..9: noise types 0..4
+    None,       // anything else: nothing renders
 };
+
+// Stands for every plain value whose truncation lies outside 0..9 (NaN
+// included), which would otherwise be an undefined conversion.
+constexpr int32_t kNoWaveform = -1;
+
+int32_t TruncatedWaveform(float plain) noexcept
+{
+    if (!(plain > -1.0f) || plain >= static_cast<float>(ModOsc::kWaveformCount))
+        return kNoWaveform;
+    return static_cast<int32_t>(plain);
+}
 
 Source SourceOf(int32_t waveform) noexcept
 {
@@ -54,8 +65,14 @@ Source SourceOf(int32_t waveform) noexcept
         return Source::RisingSaw;
     case 4:
         return Source::Square;
-    default:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
         return Source::Noise;
+    default:
+        return Source::None;
     }
 }
 
@@ -116,9 +133,7 @@ void ModOsc::ResetImpl(bool full) noexcept
 bool ModOsc::Prepare(ProcessBlock& /*block*/) noexcept
 {
     if (IsParameterChanged(kWaveform))
-        // Clamped: SetParameterPlain reaches any value, and the index picks
-        // the member that renders.
-        mWaveform = PlainToIndex(GetParamValue(kWaveform), static_cast<int32_t>(kWaveformCount) - 1);
+        mWaveform = TruncatedWaveform(GetParamValue(kWaveform));
     if (IsParameterChanged(kFreq) || IsParameterChanged(kSemitone) || IsParameterChanged(kFinetune))
         mBaseFrequency = GetParamValue(kFreq) *
                          std::exp2((GetParamValue(kSemitone) + GetParamValue(kFinetune)) * kOneTwelfth);
@@ -174,6 +189,9 @@ bool ModOsc::RenderWaveform(const ProcessBlock& block) noexcept
         inner.mInputs = nullptr;
         inner.mNumInputs = 0;
         return mNoise.Process(inner);
+    case Source::None:
+        // The waveform buffer keeps what it last held.
+        return true;
     }
     return false;
 }

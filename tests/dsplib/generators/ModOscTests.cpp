@@ -300,16 +300,16 @@ TEST(ModOsc, HardSyncOutputsRestartAFollowingGenerator)
     EXPECT_EQ(resets, 12); // 40 blocks of 1 ms at 300 Hz
 }
 
-TEST(ModOsc, WaveformIndexIsClampedToTheTenWaveforms)
+TEST(ModOsc, WaveformIndexIsTheTruncatedPlainValue)
 {
     struct Case
     {
         float plain;
         int same;
     };
-    RandomGenerator::SetClockSeedOverride(0x7654321u);
-    for (const Case c : {Case{42.0f, 9}, Case{-1.0f, 0}, Case{kModOscNaN, 0}, Case{3.9f, 3}})
+    for (const Case c : {Case{3.9f, 3}, Case{-0.5f, 0}, Case{9.99f, 9}, Case{1.0f, 1}})
     {
+        RandomGenerator::SetClockSeedOverride(0x7654321u);
         ModOsc a("Mod");
         ModOsc b("Mod");
         Configure(a, 700.0f, 0);
@@ -322,6 +322,24 @@ TEST(ModOsc, WaveformIndexIsClampedToTheTenWaveforms)
         EXPECT_EQ(x.signal, y.signal) << c.plain;
     }
     RandomGenerator::SetClockSeedOverride(0);
+}
+
+TEST(ModOsc, WaveformIndexOutsideTheTenRendersNothingNew)
+{
+    for (const float plain : {10.0f, 42.0f, -1.0f, kModOscNaN})
+    {
+        ModOsc osc("Mod");
+        Configure(osc, 700.0f, 3);
+        ModOscRig rig;
+        const std::vector<float> last = Render(osc, rig, 3).signal;
+        const std::vector<float> held(last.end() - kModOscFrames, last.end());
+        osc.SetParameterPlain(ModOsc::kWaveform, plain);
+        const ModOscRendered after = Render(osc, rig, 2);
+        EXPECT_EQ(std::vector<float>(after.signal.begin(), after.signal.begin() + kModOscFrames), held)
+            << plain;
+        EXPECT_EQ(std::vector<float>(after.signal.begin() + kModOscFrames, after.signal.end()), held)
+            << plain;
+    }
 }
 
 TEST(ModOsc, BlockSizeFollowsTheEngineRuleAndLongerBlocksAreRefused)
