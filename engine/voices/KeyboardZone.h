@@ -207,16 +207,19 @@ public:
     void ClearVoices() noexcept override;
 
     // Every parameter set from outside marks the zone, so that a block after
-    // none may rest (see Prepare).
+    // none may rest (see Prepare). An index that reaches nothing changes
+    // nothing, and the zone reports success for every index all the same.
     bool SetParameter(uint32_t index, float normalized) noexcept override
     {
         Touch();
-        return Container::SetParameter(index, normalized);
+        Container::SetParameter(index, normalized);
+        return true;
     }
     bool SetParameterPlain(uint32_t index, float plain) noexcept override
     {
         Touch();
-        return Container::SetParameterPlain(index, plain);
+        Container::SetParameterPlain(index, plain);
+        return true;
     }
     // The owner's mark that its blocks may be skipped whole (not owned;
     // null: none): every outside set clears it, as it marks the zone, so a

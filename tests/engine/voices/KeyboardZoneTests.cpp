@@ -111,29 +111,27 @@ INSTANTIATE_TEST_SUITE_P(
         KeyboardZoneNameCase{1461, "KeyboardZone1_MTS_ContinuousUpdate"},
         KeyboardZoneNameCase{1462, "KeyboardZone1_"}, KeyboardZoneNameCase{99999, "KeyboardZone1_"}));
 
-struct SetterCase
+// Every index reports success, whether or not it reaches a record; one that
+// reaches nothing leaves every parameter of the zone as it was.
+TEST_F(KeyboardZoneFixture, SettersReportSuccessForEveryIndex)
 {
-    uint32_t local;
-    bool reaches;
-};
-
-class ZoneParameterSetters : public KeyboardZoneFixture, public ::testing::WithParamInterface<SetterCase>
-{
-};
-
-TEST_P(ZoneParameterSetters, ReportFailureForIndicesThatReachNothing)
-{
-    EXPECT_EQ(mZone->SetParameter(GetParam().local, 0.25f), GetParam().reaches);
-    EXPECT_EQ(mZone->SetParameterPlain(GetParam().local, 0.25f), GetParam().reaches);
+    for (const uint32_t local : {0u, 39u, 68u, 121u, 277u, 1398u, 1415u, 1419u, 1420u, 1461u})
+    {
+        EXPECT_TRUE(mZone->SetParameter(local, 0.25f)) << local;
+        EXPECT_TRUE(mZone->SetParameterPlain(local, 0.25f)) << local;
+    }
+    std::vector<float> before;
+    for (uint32_t i = 0; i < mZone->GetParameterCount(); ++i)
+        before.push_back(mZone->GetParameter(i));
+    for (const uint32_t local : {278u, 1462u, 0xFFFFFFFFu})
+    {
+        EXPECT_TRUE(mZone->SetParameter(local, 0.75f)) << local;
+        EXPECT_TRUE(mZone->SetParameterPlain(local, 0.75f)) << local;
+        EXPECT_EQ(mZone->GetParameter(local), local == 278u ? before[278] : 0.0f) << local;
+    }
+    for (uint32_t i = 0; i < mZone->GetParameterCount(); ++i)
+        ASSERT_EQ(mZone->GetParameter(i), before[i]) << i;
 }
-
-INSTANTIATE_TEST_SUITE_P(KeyboardZoneStructure, ZoneParameterSetters,
-                         ::testing::Values(SetterCase{0, true}, SetterCase{39, true}, SetterCase{68, true},
-                                           SetterCase{121, true}, SetterCase{277, true},
-                                           SetterCase{278, false}, SetterCase{1398, true},
-                                           SetterCase{1415, true}, SetterCase{1419, true},
-                                           SetterCase{1420, true}, SetterCase{1461, true},
-                                           SetterCase{1462, false}, SetterCase{0xFFFFFFFFu, false}));
 
 // The zone's nine per-voice cloners: each carries 32 clones' channels side
 // by side and one clone's parameter table, under its own name.
