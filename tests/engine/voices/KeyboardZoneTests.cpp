@@ -216,6 +216,14 @@ TEST_F(KeyboardZoneFixture, LocalIndicesReachTheMemberAtTheRightLocalIndex)
     }
 }
 
+TEST(KeyboardZoneStructure, ZoneWithoutANameReportsBareNames)
+{
+    const auto zone = std::make_unique<Zone>("");
+    EXPECT_EQ(zone->GetParameterName(1436), "Polyphony");
+    EXPECT_EQ(zone->GetParameterName(0), "Owned_FilterFreq");
+    EXPECT_EQ(zone->GetParameterName(1462), "");
+}
+
 TEST(KeyboardZoneStructure, FlatIndicesOfTheEngineTable)
 {
     struct Case
