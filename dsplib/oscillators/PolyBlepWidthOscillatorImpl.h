@@ -50,6 +50,9 @@ bool PolyBlepWidthOscillator<Derived, Shape>::ProcessImpl(ProcessBlock& block) n
     const float* increment = block.mInputs[1];
     const float* width = mPWM ? block.mInputs[5] : nullptr;
     const float blockDt = frames > 0 ? increment[0] : 0.0f;
+    // Per-sample widths shape a copy: the pulled "PulseWidth" applies again
+    // once the modulation stops.
+    Shape shape = mShape;
 
     if (mAA && mSlave)
     {
@@ -59,11 +62,11 @@ bool PolyBlepWidthOscillator<Derived, Shape>::ProcessImpl(ProcessBlock& block) n
         for (uint32_t i = 0; i < frames; ++i)
         {
             if (width != nullptr)
-                Derived::SetShapeWidth(mShape, width[i] - std::floor(width[i]));
+                Derived::SetShapeWidth(shape, width[i] - std::floor(width[i]));
             // The reset's own phase and slope follow each sample's increment;
             // sign, distances and window follow the block's unless FM is on.
             const float dt = mFM ? increment[i] : blockDt;
-            out[i] = polyblep::SyncSample(mShape, mMemory, phase[i], mPhase0, dt, increment[i], toNext[i],
+            out[i] = polyblep::SyncSample(shape, mMemory, phase[i], mPhase0, dt, increment[i], toNext[i],
                                           sinceLast[i], event[i] != 0.0f);
         }
         return true;
@@ -74,15 +77,15 @@ bool PolyBlepWidthOscillator<Derived, Shape>::ProcessImpl(ProcessBlock& block) n
     for (uint32_t i = 0; i < frames; ++i)
     {
         if (width != nullptr)
-            Derived::SetShapeWidth(mShape, width[i] - std::floor(width[i]));
+            Derived::SetShapeWidth(shape, width[i] - std::floor(width[i]));
         const float s = perSampleDt ? std::fabs(increment[i]) : blockS;
         if (!mAA || s == 0.0f)
         {
-            out[i] = mShape.Value(phase[i], mShape.FirstSegment(phase[i]));
+            out[i] = shape.Value(phase[i], shape.FirstSegment(phase[i]));
             continue;
         }
         const float invS = perSampleDt ? 1.0f / s : blockInvS;
-        out[i] = Derived::BandLimited(mShape, phase[i], s, invS);
+        out[i] = Derived::BandLimited(shape, phase[i], s, invS);
     }
     return true;
 }

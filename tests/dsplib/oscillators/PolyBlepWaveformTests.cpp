@@ -493,6 +493,44 @@ TEST(PolyBlepWaveforms, PulseWidthModulationFollowsInputFive)
     }
 }
 
+TEST(PolyBlepWaveforms, WidthParameterReturnsWhenModulationStops)
+{
+    // A stretch of per-sample width, then "PWMOn" off with "PulseWidth" left
+    // as it was: the parameter's width applies again, for both modules.
+    for (const Wave wave : {Wave::Square, Wave::Triangle})
+    {
+        AnyWave modulated(wave, {.width = 0.5f});
+        AnyWave plain(wave, {.width = 0.5f});
+        Gen gen;
+        gen.SetParameter(Gen::kOn, 1.0f);
+        gen.SetSampleRate(kPolyBlepWaveformRate);
+        gen.SetParameterPlain(Gen::kFrequency, 480.0f);
+        ChannelRig g(4, 5, kPolyBlepWaveformFrames);
+        ChannelRig s(6, 1, kPolyBlepWaveformFrames);
+        for (uint32_t c = 0; c < 5; ++c)
+            s.Block().mInputs[c] = g.Out(c);
+        s.Block().mNumInputs = 6;
+        for (uint32_t i = 0; i < kPolyBlepWaveformFrames; ++i)
+            s.In(5)[i] = 0.2f;
+        modulated.Get().SetParameter(PolyBlepSquare::kPWMOn, 1.0f);
+        for (int b = 0; b < 10; ++b)
+        {
+            gen.Process(g.Block());
+            modulated.Get().Process(s.Block());
+        }
+        modulated.Get().SetParameter(PolyBlepSquare::kPWMOn, 0.0f);
+        for (int b = 0; b < 10; ++b)
+        {
+            gen.Process(g.Block());
+            modulated.Get().Process(s.Block());
+            const std::vector<float> a(s.Out(0), s.Out(0) + kPolyBlepWaveformFrames);
+            plain.Get().Process(s.Block());
+            const std::vector<float> e(s.Out(0), s.Out(0) + kPolyBlepWaveformFrames);
+            ASSERT_EQ(a, e) << Name(wave) << " block " << b;
+        }
+    }
+}
+
 TEST(PolyBlepWaveforms, TriangleAtTheWidthEndsStaysFinite)
 {
     // A width of 0 or 1 would divide by zero in the slopes.
