@@ -355,10 +355,9 @@ bool Unison::ProcessImpl(ProcessBlock& block) noexcept
     if (widthModulated)
         width += block.mInputs[kStereoInput][0];
     width = UnisonClamp(width, 0.0f, 1.0f);
-    if (IsFirstBlock())
-        mWidth.Jump(width);
-    else
-        mWidth.SetTarget(width);
+    // A reset leaves the width where it was: only the amplitudes and the
+    // places of the sounding voices start the block at their targets.
+    mWidth.SetTarget(width);
     mWidth.FillBlock(mStorage.data(), frames);
 
     if (mMode == kSevenVoiceSpread && mOn)

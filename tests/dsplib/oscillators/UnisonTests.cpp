@@ -48,6 +48,15 @@ struct UnisonFixture : ::testing::Test
         for (int b = 0; b < blocks; ++b)
             ASSERT_TRUE(unison.Process(rig.Block()));
     }
+
+    // Runs blocks until the stereo width has glided to "Stereo" = width.
+    void SettleWidth(float width)
+    {
+        unison.SetParameter(Unison::kStereo, width);
+        for (int b = 0; b < 10000 && std::fabs(unison.GetWidths()[kUnisonFrames - 1] - width) > 1e-7f; ++b)
+            Run();
+        ASSERT_NEAR(unison.GetWidths()[kUnisonFrames - 1], width, 1e-7f);
+    }
 };
 
 // Pitch ratio of voice k in a settled detune spread of A voices: evenly over
@@ -196,6 +205,23 @@ TEST_F(UnisonFixture, WidthChangeRampsOverABlockThroughItsLowPass)
     EXPECT_GT(smoothed, 0.3);
 }
 
+// A reset jumps the voices' amplitudes and places, not the stereo width: the
+// width glides on from where it stood.
+TEST_F(UnisonFixture, ResetLeavesTheWidthGliding)
+{
+    unison.SetParameter(Unison::kVoices, VoicesNormalized(2.0f));
+    SettleWidth(0.0f);
+    unison.SetParameter(Unison::kStereo, 1.0f);
+    unison.Reset(true);
+    Run();
+    EXPECT_GT(unison.GetWidths()[0], 0.0f);
+    EXPECT_LT(unison.GetWidths()[kUnisonFrames - 1], 0.1f);
+    // The two voices sound at full amplitude from the first sample.
+    ASSERT_EQ(unison.GetActiveVoiceCount(), 2u);
+    EXPECT_NEAR(unison.GetLeftGains()[0][0], 1.0 / std::sqrt(2.0), 1e-3);
+    EXPECT_NEAR(unison.GetLeftGains()[1][0], 1.0 / std::sqrt(2.0), 1e-3);
+}
+
 TEST_F(UnisonFixture, SevenVoiceModeDrawsSeededRandomStartPhases)
 {
     // An independent xorshift32 (13, 17, 5).
@@ -296,7 +322,7 @@ TEST_F(UnisonFixture, GainsSpreadVoicesAcrossTheStereoField)
     {
         SCOPED_TRACE(c.voices);
         unison.SetParameter(Unison::kVoices, VoicesNormalized(c.voices));
-        unison.SetParameter(Unison::kStereo, c.width);
+        SettleWidth(c.width);
         unison.Reset(true);
         Run();
         ASSERT_EQ(unison.GetActiveVoiceCount(), c.left.size());
@@ -328,7 +354,7 @@ TEST_F(UnisonFixture, FullWidthPlacesEveryCountsVoicesAtTheirSpreadPositions)
         const size_t count = places.size();
         SCOPED_TRACE(count);
         unison.SetParameter(Unison::kVoices, VoicesNormalized(static_cast<float>(count)));
-        unison.SetParameter(Unison::kStereo, 1.0f);
+        SettleWidth(1.0f);
         unison.Reset(true);
         Run();
         ASSERT_EQ(unison.GetActiveVoiceCount(), count);
