@@ -500,6 +500,48 @@ TEST_F(SimplerLoopTest, LoopPointChangesWaitForTheSeam)
     EXPECT_EQ(mPlayer.GetLoopStart(), 4800u);
 }
 
+// The loop switch moved during a note (a release writing the zone's
+// loop-in-release setting): switched off, a forward loop stops at once and a
+// back-and-forth loop at its next refresh; switched on, looping starts again
+// only while the play position has not passed the loop (12000..24000).
+TEST_F(SimplerLoopTest, LoopSwitchDuringANoteStartsOrStopsTheLoopAsThePositionAllows)
+{
+    struct Case
+    {
+        const char* name;
+        bool loopOn;    // at the voice start
+        float loopType; // 0 forward, 1 back and forth
+        bool reverse;
+        float start;
+        bool loopingAfterOneBlock;
+        bool loopingAfterTheSeam;
+    };
+    const Case cases[] = {
+        {"forward loop switched off", true, 0.0f, false, 0.3f, false, false},
+        {"back and forth switched off", true, 1.0f, false, 0.3f, true, false},
+        {"switched on before the loop end", false, 0.0f, false, 0.3f, true, true},
+        {"switched on past the loop end", false, 0.0f, false, 0.6f, false, false},
+        {"reverse, switched on above the loop start", false, 0.0f, true, 0.3f, true, true},
+        {"reverse, switched on below the loop start", false, 0.0f, true, 0.8f, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SetUpLoop(0.0f, c.loopType, c.reverse);
+        SetSlot(Player::kSlotLoopOn, c.loopOn ? 1.0f : 0.0f);
+        Set(Player::kStart, c.start);
+        Start();
+        Render(kBlock);
+        ASSERT_EQ(mPlayer.IsLooping(), c.loopOn);
+        SetSlot(Player::kSlotLoopOn, c.loopOn ? 0.0f : 1.0f);
+        Render(kBlock);
+        EXPECT_EQ(mPlayer.IsLooping(), c.loopingAfterOneBlock);
+        // Every start lies within 24000 frames of the seam ahead.
+        Render(600 * kBlock);
+        EXPECT_EQ(mPlayer.IsLooping(), c.loopingAfterTheSeam);
+    }
+}
+
 TEST_F(SimplerTest, LoopPointsKeepAMillisecondAndStayInsideTheRegion)
 {
     constexpr size_t kFrames = 48000; // 1 ms = 48 frames
