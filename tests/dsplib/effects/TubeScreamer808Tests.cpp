@@ -453,6 +453,17 @@ TEST(TubeScreamer808Indicator, ReadsTheStoredDriveNotTheGlide)
     EXPECT_NEAR(pedal.GetParameter(TubeScreamer808::kClippingLED), (312.5 * envelope - 1.0) / 99.0, 5e-5);
 }
 
+TEST(TubeScreamer808Indicator, AResetPutsTheLightOut)
+{
+    TubeScreamer808 pedal = MakePedal(1.0f, 0.5f);
+    pedal.SetSampleRate(kTubeScreamer808Rate);
+    EffectRig rig(TubeScreamer808::kNumInputs, kTubeScreamer808Rate);
+    rig.Run(pedal, Sine(500.0, kTubeScreamer808Rate, 0.8f, 4800));
+    ASSERT_GT(pedal.GetParameter(TubeScreamer808::kClippingLED), 0.5f);
+    pedal.Reset(true);
+    EXPECT_EQ(pedal.GetParameter(TubeScreamer808::kClippingLED), 0.0f);
+}
+
 TEST(TubeScreamer808Channels, MonoWritesTheLeftResultToTheRightOutput)
 {
     for (float stereo : {0.0f, 0.49f})
