@@ -345,6 +345,28 @@ TEST(ChorusVoices, ChangingTheVoiceCountRestartsTheSweeps)
     EXPECT_LT(worst, 0.5);
 }
 
+// A reset empties the delay lines and the voice filters: silence after it
+// is silence, whatever played before.
+TEST(ChorusVoices, AResetSilencesTheLinesAndTheFilters)
+{
+    Chorus chorus("Chorus");
+    chorus.SetParameterPlain(Chorus::kDryWet, 1.0f);
+    chorus.SetParameterPlain(Chorus::kVoices, 3.0f);
+    chorus.SetParameterPlain(Chorus::kFeedback, 0.9f);
+    chorus.SetParameter(Chorus::kStereoMode, 1.0f);
+    chorus.SetParameter(Chorus::kLPFOn, 1.0f);
+    chorus.SetParameter(Chorus::kHPFOn, 1.0f);
+    chorus.SetParameterPlain(Chorus::kLPFfc, 2000.0f);
+    chorus.SetParameterPlain(Chorus::kHPFfc, 100.0f);
+    chorus.SetSampleRate(kChorusRate);
+    EffectRig rig(Chorus::kNumInputs, kChorusRate);
+    rig.Run(chorus, Noise(4800, 0.8f, 3), Noise(4800, 0.8f, 4));
+    chorus.Reset(true);
+    const Stereo out = rig.Run(chorus, std::vector<float>(4800, 0.0f), std::vector<float>(4800, 0.0f));
+    EXPECT_EQ(PeakOf(out.left), 0.0f);
+    EXPECT_EQ(PeakOf(out.right), 0.0f);
+}
+
 TEST(ChorusFeedback, PolaritySetsTheSignOfTheFedBackVoice)
 {
     const struct
