@@ -64,7 +64,7 @@ TEST_P(EffectReset, RendersLikeAFreshEffect)
         EXPECT_EQ(used->GetParameter(i), fresh->GetParameter(i)) << used->GetParameterName(i);
 }
 
-std::unique_ptr<UnitModule> MakeFilter(float mode, float slope)
+std::unique_ptr<UnitModule> MakeResetFilter(float mode, float slope)
 {
     auto filter = std::make_unique<MultiModeFilter>();
     filter->SetParameterPlain(MultiModeFilter::kWet, 0.8f);
@@ -76,7 +76,7 @@ std::unique_ptr<UnitModule> MakeFilter(float mode, float slope)
     return filter;
 }
 
-std::unique_ptr<UnitModule> MakeBiquad(float mode)
+std::unique_ptr<UnitModule> MakeResetBiquad(float mode)
 {
     auto biquad = std::make_unique<MultiModeBiquad>("MultiModeBiquad");
     biquad->SetParameterPlain(MultiModeBiquad::kMode, mode);
@@ -89,12 +89,12 @@ std::unique_ptr<UnitModule> MakeBiquad(float mode)
 
 INSTANTIATE_TEST_SUITE_P(
     Effects, EffectReset,
-    ::testing::Values(ResetCase{"state-variable band-pass", [] { return MakeFilter(2.0f, 36.0f); }},
-                      ResetCase{"feedback comb", [] { return MakeFilter(3.0f, 12.0f); }},
-                      ResetCase{"feed-forward comb", [] { return MakeFilter(4.0f, 12.0f); }},
-                      ResetCase{"biquad notch", [] { return MakeBiquad(12.0f); }},
-                      ResetCase{"biquad bell", [] { return MakeBiquad(14.0f); }},
-                      ResetCase{"biquad one-pole band", [] { return MakeBiquad(15.0f); }},
+    ::testing::Values(ResetCase{"state-variable band-pass", [] { return MakeResetFilter(2.0f, 36.0f); }},
+                      ResetCase{"feedback comb", [] { return MakeResetFilter(3.0f, 12.0f); }},
+                      ResetCase{"feed-forward comb", [] { return MakeResetFilter(4.0f, 12.0f); }},
+                      ResetCase{"biquad notch", [] { return MakeResetBiquad(12.0f); }},
+                      ResetCase{"biquad bell", [] { return MakeResetBiquad(14.0f); }},
+                      ResetCase{"biquad one-pole band", [] { return MakeResetBiquad(15.0f); }},
                       ResetCase{"bit crusher",
                                 []
                                 {
@@ -111,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
                                     delay->SetParameterPlain(DelaySimple::kDelayTimeSec, 0.01f);
                                     return std::unique_ptr<UnitModule>(std::move(delay));
                                 }},
-                      ResetCase{"overdrive", []
+                      ResetCase{"overdrive",
+                                []
                                 {
                                     auto pedal = std::make_unique<TubeScreamer808>();
                                     pedal->SetParameter(TubeScreamer808::kDryWet, 0.8f);
