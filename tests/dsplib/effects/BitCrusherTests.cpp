@@ -225,6 +225,28 @@ TEST(BitCrusherGain, FullScaleInputAt36dBIsClippedAndScaledBack)
     EXPECT_GT(peak, 0.99f / 63.0957f); // clipped at full scale, not silenced
 }
 
+// A clipped capture holds exactly full scale: the quantiser gives +-1 there
+// (not the level above it), and the glide to the next capture starts from
+// full scale, not from the unclipped value.
+TEST(BitCrusherGain, ClippedCapturesHoldFullScale)
+{
+    constexpr float kBitCrusherRate = 44100.0f;
+    constexpr size_t kStep = 2000; // a capture frame: one every 80 frames
+    BitCrusher crusher = MakeCrusher(1.0f, 2.0f, 80.0f);
+    crusher.SetParameterPlain(BitCrusher::kInGainCompensated, 36.0f);
+    crusher.SetSampleRate(kBitCrusherRate);
+    EffectRig rig(BitCrusher::kNumInputs, kBitCrusherRate);
+    std::vector<float> input(kStep + 80, 1.0f);
+    std::fill(input.begin() + kStep, input.end(), -1.0f);
+    const Stereo out = rig.Run(crusher, input);
+    const float fullScale = 1.0f / 63.0957f;
+    EXPECT_NEAR(out.left[kStep - 1], fullScale, 1e-6f);
+    // The high-passed step lands far below -1: from +1 the glide crosses
+    // full scale within two frames of the capture.
+    for (size_t i = kStep + 2; i < input.size(); ++i)
+        ASSERT_NEAR(out.left[i], -fullScale, 1e-6f) << i;
+}
+
 // An input gain set while playing reaches the quantiser once it has settled.
 TEST(BitCrusherGain, AGainSetWhilePlayingClipsLikeOneSetBefore)
 {

@@ -302,6 +302,71 @@ TEST(ChorusVoices, VoiceLFOsStartEvenlySpreadOverTheCycle)
     EXPECT_EQ(chorus.GetVoiceOffset(2), 480);
 }
 
+// A change of "Voices" restarts the sweeps of the active voices: a chorus
+// that drops from two voices to one a quarter cycle into its sweep follows
+// the sweep of a chorus that started with one voice at that moment.
+TEST(ChorusVoices, ChangingTheVoiceCountRestartsTheSweeps)
+{
+    constexpr size_t kPeriod = 240;
+    const auto make = [](float voices)
+    {
+        Chorus chorus("Chorus");
+        chorus.SetParameterPlain(Chorus::kDelay, 6.0f);
+        chorus.SetParameterPlain(Chorus::kDepth, 2.0f);
+        chorus.SetParameterPlain(Chorus::kFreq, 2.0f);
+        chorus.SetParameterPlain(Chorus::kDryWet, 1.0f);
+        chorus.SetParameterPlain(Chorus::kVoices, voices);
+        chorus.SetSampleRate(kChorusRate);
+        return chorus;
+    };
+    const size_t quarterCycle = static_cast<size_t>(kChorusRate / 8.0f);
+    const std::vector<float> tone =
+        Sine(kChorusRate / kPeriod, kChorusRate, 0.5, quarterCycle + static_cast<size_t>(kChorusRate));
+    const std::vector<float> before(tone.begin(), tone.begin() + quarterCycle);
+    const std::vector<float> after(tone.begin() + quarterCycle, tone.end());
+
+    Chorus switched = make(2.0f);
+    EffectRig switchedRig(Chorus::kNumInputs, kChorusRate);
+    switchedRig.Run(switched, before, before);
+    switched.SetParameterPlain(Chorus::kVoices, 1.0f);
+    const Stereo switchedOut = switchedRig.Run(switched, after, after);
+
+    Chorus fresh = make(1.0f);
+    EffectRig freshRig(Chorus::kNumInputs, kChorusRate);
+    const Stereo freshOut = freshRig.Run(fresh, after, after);
+
+    const std::vector<double> expected = TrackDelay(after, freshOut.left, kPeriod, 4800, 288.0);
+    const std::vector<double> measured = TrackDelay(after, switchedOut.left, kPeriod, 4800, 288.0);
+    ASSERT_EQ(measured.size(), expected.size());
+    ASSERT_FALSE(measured.empty());
+    double worst = 0.0;
+    for (size_t i = 0; i < measured.size(); ++i)
+        worst = std::max(worst, std::fabs(measured[i] - expected[i]));
+    EXPECT_LT(worst, 0.5);
+}
+
+// A reset empties the delay lines and the voice filters: silence after it
+// is silence, whatever played before.
+TEST(ChorusVoices, AResetSilencesTheLinesAndTheFilters)
+{
+    Chorus chorus("Chorus");
+    chorus.SetParameterPlain(Chorus::kDryWet, 1.0f);
+    chorus.SetParameterPlain(Chorus::kVoices, 3.0f);
+    chorus.SetParameterPlain(Chorus::kFeedback, 0.9f);
+    chorus.SetParameter(Chorus::kStereoMode, 1.0f);
+    chorus.SetParameter(Chorus::kLPFOn, 1.0f);
+    chorus.SetParameter(Chorus::kHPFOn, 1.0f);
+    chorus.SetParameterPlain(Chorus::kLPFfc, 2000.0f);
+    chorus.SetParameterPlain(Chorus::kHPFfc, 100.0f);
+    chorus.SetSampleRate(kChorusRate);
+    EffectRig rig(Chorus::kNumInputs, kChorusRate);
+    rig.Run(chorus, Noise(4800, 0.8f, 3), Noise(4800, 0.8f, 4));
+    chorus.Reset(true);
+    const Stereo out = rig.Run(chorus, std::vector<float>(4800, 0.0f), std::vector<float>(4800, 0.0f));
+    EXPECT_EQ(PeakOf(out.left), 0.0f);
+    EXPECT_EQ(PeakOf(out.right), 0.0f);
+}
+
 TEST(ChorusFeedback, PolaritySetsTheSignOfTheFedBackVoice)
 {
     const struct
@@ -519,6 +584,17 @@ TEST(ChorusFilters, CutoffsTakeATenthOfASecondToCrossTheirRanges)
         rig.Run(chorus, silence);
         // Arrived, within the rounding of a hundred single-precision steps.
         EXPECT_NEAR((chorus.*c.inUse)(), c.high, 2e-6f * c.high);
+
+        // Switched off, the filter holds its cut-off however long a new one
+        // waits; switched on again, it glides from where it stopped.
+        chorus.SetParameter(c.on, 0.0f);
+        chorus.SetParameterPlain(c.cutoff, c.low);
+        for (uint32_t b = 0; b < 2 * blocks; ++b)
+            rig.Run(chorus, silence);
+        EXPECT_NEAR((chorus.*c.inUse)(), c.high, 2e-6f * c.high);
+        chorus.SetParameter(c.on, 1.0f);
+        rig.Run(chorus, silence);
+        EXPECT_NEAR((chorus.*c.inUse)(), c.high - (c.high - c.low) / blocks, 1.0f);
     }
 }
 

@@ -592,6 +592,28 @@ TEST(CompressorMeter, AResetClearsTheMeter)
     EXPECT_EQ(comp.GetParameter(Compressor::kOutGainReduction), 0.0f);
 }
 
+// A reset forgets the gain reduction: with a release of a minute, a quiet
+// signal after the reset passes at full gain, not at the old reduction.
+TEST(CompressorGains, AResetReleasesTheGainAtOnce)
+{
+    for (const float linked : {0.0f, 1.0f})
+    {
+        Compressor comp = MakeCompressor(-20.0f, 4.0f, 0.0f, 0.0f, 60000.0f);
+        comp.SetParameter(Compressor::kStereoMode, linked);
+        comp.SetSampleRate(kCompressorRate);
+        EffectRig rig(Compressor::kNumInputs, kCompressorRate);
+        rig.Run(comp, Constant(rig.Frames() * 4, 1.0f), Constant(rig.Frames() * 4, 1.0f));
+        comp.Reset(true);
+        const Stereo out = rig.Run(comp, Constant(rig.Frames(), 0.01f), Constant(rig.Frames(), 0.01f));
+        for (size_t i = 0; i < out.left.size(); ++i)
+        {
+            ASSERT_NEAR(out.left[i], 0.01f, 1e-6f) << "linked " << linked << ", frame " << i;
+            ASSERT_NEAR(out.right[i], 0.01f, 1e-6f) << "linked " << linked << ", frame " << i;
+        }
+        EXPECT_EQ(comp.GetParameter(Compressor::kOutGainReduction), 0.0f);
+    }
+}
+
 TEST(CompressorMeter, ReadsThePublishedScalePoints)
 {
     struct Case

@@ -315,6 +315,31 @@ TEST(MultiModeFilterComb, LowestCombFreqDelaysByAFullLine)
     }
 }
 
+// A period that is not a whole number of samples delays by its whole
+// samples: the fraction is cut, never rounded up.
+TEST(MultiModeFilterComb, FractionalPeriodDelaysByItsWholeSamples)
+{
+    const struct
+    {
+        float rate;
+        float combFreq;
+        size_t delay; // truncation of rate / combFreq
+    } cases[] = {{48000.0f, 70.0f, 685}, {44100.0f, 130.0f, 339}, {96000.0f, 1900.0f, 50}};
+    for (const auto& c : cases)
+    {
+        MultiModeFilter filter = MakeFilter(1.0f, MultiModeFilter::kFeedForwardComb, 12.0f, 1000.0f, 0.5f);
+        filter.SetParameter(MultiModeFilter::kQ, 1.0f);
+        filter.SetParameterPlain(MultiModeFilter::kCombFreq, c.combFreq);
+        filter.SetSampleRate(c.rate);
+        EffectRig rig(MultiModeFilter::kNumInputs, c.rate);
+        const Stereo out = rig.Run(filter, Impulse(c.delay + 100));
+        SCOPED_TRACE(::testing::Message() << c.rate << " Hz, comb " << c.combFreq << " Hz");
+        EXPECT_NEAR(out.left[c.delay], 0.99, 1e-6);
+        EXPECT_NEAR(out.left[c.delay + 1], 0.0, 1e-6);
+        EXPECT_NEAR(out.left[c.delay - 1], 0.0, 1e-6);
+    }
+}
+
 // A jump of "Wet" glides through a 10 ms smoother. With comb gain 0 the
 // feedback comb's wet path is the input times 1.00086, so the output's excess
 // over a constant input of 1 shows the wet weight sample by sample.

@@ -435,6 +435,35 @@ TEST(TubeScreamer808Indicator, FollowsTheEnvelopeTimesTheDrive)
     }
 }
 
+// A new "Drive" lights the indicator at once: the light reads the stored
+// drive while the drive in use is still gliding towards it.
+TEST(TubeScreamer808Indicator, ReadsTheStoredDriveNotTheGlide)
+{
+    constexpr double kSeconds = 2.0;
+    constexpr float kLevel = 0.01f;
+    TubeScreamer808 pedal = MakePedal(0.2f, 0.5f);
+    pedal.SetSampleRate(kTubeScreamer808Rate);
+    EffectRig rig(TubeScreamer808::kNumInputs, kTubeScreamer808Rate);
+    const size_t frames = static_cast<size_t>(kSeconds * kTubeScreamer808Rate);
+    rig.Run(pedal, std::vector<float>(frames - 48, kLevel));
+    pedal.SetParameter(TubeScreamer808::kDrive, 1.0f);
+    rig.Run(pedal, std::vector<float>(48, kLevel));
+    ASSERT_LT(pedal.GetDriveInUse(), 0.5f); // one tick of a 0.05 s glide
+    const double envelope = kLevel * (1.0 - std::exp(-5.0 * kSeconds));
+    EXPECT_NEAR(pedal.GetParameter(TubeScreamer808::kClippingLED), (312.5 * envelope - 1.0) / 99.0, 5e-5);
+}
+
+TEST(TubeScreamer808Indicator, AResetPutsTheLightOut)
+{
+    TubeScreamer808 pedal = MakePedal(1.0f, 0.5f);
+    pedal.SetSampleRate(kTubeScreamer808Rate);
+    EffectRig rig(TubeScreamer808::kNumInputs, kTubeScreamer808Rate);
+    rig.Run(pedal, Sine(500.0, kTubeScreamer808Rate, 0.8f, 4800));
+    ASSERT_GT(pedal.GetParameter(TubeScreamer808::kClippingLED), 0.5f);
+    pedal.Reset(true);
+    EXPECT_EQ(pedal.GetParameter(TubeScreamer808::kClippingLED), 0.0f);
+}
+
 TEST(TubeScreamer808Channels, MonoWritesTheLeftResultToTheRightOutput)
 {
     for (float stereo : {0.0f, 0.49f})

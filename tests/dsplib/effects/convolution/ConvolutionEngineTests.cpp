@@ -334,6 +334,32 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{480000, 2048, {{1024, 4, 0}, {4096, 8, 0}, {32768, 8, 1}, {65536, 3, 1}}, {6, 4, 4, 10}},
         LayoutCase{4800000, 2048, {{1024, 4, 0}, {4096, 8, 0}, {32768, 8, 1}, {65536, 69, 1}}, {}}));
 
+// A stage's pool holds 2 x ceil((offset + B) / N) requests, as many as can
+// be in flight between a partition's input and its output, and never fewer
+// than four.
+TEST(ConvolutionEngine, RequestPoolsCoverTheStagesSlackWithAFloorOfFour)
+{
+    const struct
+    {
+        ConvoEngineConfig config;
+        std::vector<std::size_t> pools; // at 48 kHz: B = 48
+    } cases[] = {
+        {{64, {Stage{256, 2, 0}}}, {4}},                       // 2 ceil(112 / 256) = 2
+        {{128, {Stage{32, 3, 0}, Stage{128, 2, 1}}}, {12, 6}}, // 2 ceil(176 / 32), 2 ceil(272 / 128)
+        {{1000, {Stage{64, 1, kAudio}}}, {34}},                // 2 ceil(1048 / 64)
+    };
+    for (const auto& c : cases)
+    {
+        const std::vector<float> h(2000, 0.0f);
+        ConvolutionEngine engine(h, h, c.config);
+        engine.SetSampleRate(48000.0f);
+        ASSERT_EQ(engine.GetStageCount(), c.pools.size());
+        for (std::size_t s = 0; s < c.pools.size(); ++s)
+            EXPECT_EQ(engine.GetRequestCount(s), c.pools[s])
+                << "head " << c.config.mHeadLength << ", stage " << s;
+    }
+}
+
 // Past 2048 samples the head is max(2048, 2 b) long; an impulse the head
 // covers gets no stages.
 TEST(ConvolutionEngine, HeadIsTwiceTheBlockWhenThatIsLonger)
