@@ -134,6 +134,8 @@ public:
     // pack, when given) of instrument (0: any of the browser's), and the
     // names that begin with prefix (LIKE: "%" and "_" are wildcards, case of
     // A-Z ignored). An instrument that is not the browser's finds nothing.
+    // The name look-ups hold to GetInstrumentCondition (an instrument of
+    // multi presets lists those only; excluded instruments none).
     using PresetFileMatch = PresetIndexLookups::PresetFileMatch;
     std::vector<PresetFileMatch> FindPresetFiles(const std::string& name, const std::string& pack,
                                                  uint32_t instrument) const;
@@ -874,6 +876,9 @@ protected:
     void StopBackgroundWork();
 
 private:
+    // The instrument condition of the console's name look-ups: of the one
+    // instrument, or of all the browser's for 0, with the excluded ones.
+    std::string ConsoleInstrumentCondition(uint32_t instrument) const;
     // Keyboard browsing ended; {name, pack} of the preset shown as current.
     std::pair<std::string, std::string> EndBrowsingAndNameCurrent();
     // The spoken prefix becomes prefix (marked changed when it differs),

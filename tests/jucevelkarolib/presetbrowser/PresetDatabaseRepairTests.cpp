@@ -540,23 +540,58 @@ TEST_F(PresetDatabaseRepairs, TheInformationPanelReadsAndStoresThroughItsLookup)
         EXPECT_EQ(tags, c.tags) << c.index;
     }
 
+    // Characteristics of one shown preset or of all, by name within their
+    // type; a key that is no number finds nothing.
+    Shell("INSERT INTO Characteristics_Types (key_id, name) VALUES (901, 'Moods'), (902, 'Eras');"
+          "INSERT INTO Characteristics (key_id, name, type_key) VALUES (911, 'Warm', 901), "
+          "(912, 'Calm', 901), (913, 'Eighties', 902);"
+          "INSERT INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (" +
+          Key("Init") + ", 911), (" + Key("Init") + ", 913), (" + Key("Lead") + ", 912);");
+    struct CharacteristicsCase
+    {
+        int32_t index;
+        std::map<std::string, std::vector<std::string>> expected;
+    };
+    for (const CharacteristicsCase& c :
+         {CharacteristicsCase{0, {{"Eras", {"Eighties"}}, {"Moods", {"Warm"}}}},
+          CharacteristicsCase{1, {{"Moods", {"Calm"}}}},
+          CharacteristicsCase{-1, {{"Eras", {"Eighties"}}, {"Moods", {"Calm", "Warm"}}}},
+          CharacteristicsCase{3, {{"Eras", {"Eighties"}}, {"Moods", {"Calm", "Warm"}}}},
+          CharacteristicsCase{2, {}}})
+    {
+        characteristics.clear();
+        lookup.QueryCharacteristicsOfPresets(characteristics, c.index);
+        EXPECT_EQ(characteristics, c.expected) << c.index;
+    }
+
     EXPECT_EQ(lookup.GetPackKeyId("Basics", true), Shell("SELECT key_id FROM Packs WHERE name = 'Basics';"));
     EXPECT_EQ(lookup.GetPackKeyId("Basics", false), "");
     EXPECT_EQ(lookup.GetPackKeyId("", true), "");
     EXPECT_EQ(lookup.GetSubtypeKeyId("", "Keys"),
               Shell("SELECT st.key_id FROM Subtypes_V2 st JOIN Types_V2 t ON "
                     "t.key_id = st.type_key WHERE t.name = 'Keys';"));
-    EXPECT_EQ(lookup.GetSubtypeKeyId("", "Nothing"), "");
+    // A type without a row (the empty name included) ends the look-up.
+    Shell("INSERT OR IGNORE INTO Types_V2 (name) VALUES ('');"
+          "INSERT OR IGNORE INTO Subtypes_V2 (name, type_key) SELECT '', key_id FROM Types_V2 WHERE name = "
+          "'';");
+    for (const char* type : {"Nothing", ""})
+    {
+        const uint64_t before = browser->GetModel().GetDatabase().GetExecuteCount();
+        EXPECT_EQ(lookup.GetSubtypeKeyId("", type), "") << type;
+        EXPECT_LE(browser->GetModel().GetDatabase().GetExecuteCount(), before + 1) << "no subtype query";
+    }
 
     // Typed names: a pack of either kind blocks a new one; a new one is a
     // factory pack in sound-design mode only; a subtype needs its type.
     const std::string hostile = "'); DROP TABLE Packs; --";
     EXPECT_FALSE(lookup.CommitTypedName("Mine", -1, "Packs", ""));
+    EXPECT_FALSE(lookup.CommitTypedName("Basics", -1, "Packs", "")) << "a factory pack blocks a user one";
     EXPECT_TRUE(lookup.CommitTypedName(hostile, -1, "Packs", ""));
     EXPECT_FALSE(lookup.CommitTypedName("Picked", 1, "Packs", ""))
         << "a chosen entry after the first is no typed name";
     manager.mSoundDesign = true;
     EXPECT_TRUE(lookup.CommitTypedName("Designed", -1, "Packs", ""));
+    EXPECT_FALSE(lookup.CommitTypedName("Mine", -1, "Packs", "")) << "a user pack blocks a factory one";
     EXPECT_FALSE(lookup.CommitTypedName("Soft", -1, "Types", ""));
     EXPECT_TRUE(lookup.CommitTypedName("Soft", -1, "Types", "New Type"));
     EXPECT_FALSE(lookup.CommitTypedName("Soft", -1, "Tags", "Keys"));

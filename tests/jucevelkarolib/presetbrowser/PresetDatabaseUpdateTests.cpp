@@ -629,6 +629,55 @@ TEST_F(PresetDatabasePass, ConsoleLookUpsFindByExactNameAndPrefix)
     EXPECT_EQ(browser->GetPresetFilePathByKey(999), "");
 }
 
+// The name look-ups take the browser's instrument condition: the instrument
+// of multi presets lists those only, an excluded instrument lists nothing,
+// whether asked for by id or with 0; the file look-up by exact name names
+// every listed instrument.
+TEST_F(PresetDatabasePass, ConsoleNameLookUpsHoldToTheInstrumentCondition)
+{
+    Write(true, "Basics", "Init");
+    Write(true, "Multis", "Inner");
+    Write(true, "Singles", "Intro");
+    Write(true, "Excluded", "Inside");
+    const auto browser = MakeController();
+    browser->PopulateDatabase(true, false, false);
+    browser->GetModel().AddInstruments({"Tavorin", Velkaro::JuceVelkaroLib::GetInstrumentName(26),
+                                        Velkaro::JuceVelkaroLib::GetInstrumentName(1)},
+                                       true);
+    ASSERT_EQ(browser->GetModel().GetInstrumentKeys(), (std::vector<std::string>{"53", "26", "1"}));
+    Shell("UPDATE Preset_Id SET instrument_key = 26, mode = 1 WHERE name = 'Inner';"
+          "UPDATE Preset_Id SET instrument_key = 26, mode = 0 WHERE name = 'Intro';"
+          "UPDATE Preset_Id SET instrument_key = 1 WHERE name = 'Inside';");
+
+    using Names = std::vector<std::string>;
+    struct Case
+    {
+        const char* what;
+        std::function<Names()> got;
+        Names expected;
+    };
+    const Case cases[] = {
+        {"names of every listed instrument",
+         [&] { return browser->FindPresetNamesByPrefix("in", "", 0); },
+         {"Init", "Inner"}},
+        {"names of the multi instrument",
+         [&] { return browser->FindPresetNamesByPrefix("", "", 26); },
+         {"Inner"}},
+        {"names of an excluded instrument", [&] { return browser->FindPresetNamesByPrefix("", "", 1); }, {}},
+        {"packs of every listed instrument",
+         [&] { return browser->FindPackNamesByPrefix("", "", 0); },
+         {"Basics", "Multis"}},
+        {"packs of the multi instrument",
+         [&] { return browser->FindPackNamesByPrefix("", "", 26); },
+         {"Multis"}},
+        {"packs of an excluded instrument", [&] { return browser->FindPackNamesByPrefix("", "", 1); }, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.got(), c.expected) << c.what;
+    EXPECT_EQ(browser->FindPresetFiles("Intro", "", 0).size(), 1u);
+    EXPECT_EQ(browser->FindPresetFiles("Inside", "", 1).size(), 1u);
+}
+
 // The console's look-ups at their edges: packs without presets, the optional
 // pack and preset names, and a browser listing no instrument, which finds no
 // file and no instrument but leaves the name look-ups unrestricted.
