@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
+#include <utime.h>
 #include <vector>
 
 #include "basictools/Resources.h"
@@ -305,6 +306,38 @@ TEST_F(PresetDatabaseRepairs, RequirePresetKeyFindsOnlyTheStoredPath)
     EXPECT_EQ(std::to_string(browser->RequirePresetKey(stored)), Key("it''s"));
     EXPECT_THROW(browser->RequirePresetKey(stored + "x"), std::invalid_argument);
     EXPECT_THROW(browser->RequirePresetKey("' OR '1'='1"), std::invalid_argument);
+}
+
+// A saved preset's time stamp: the one given, else its file's time in whole
+// seconds, else (no file) the clock's.
+TEST_F(PresetDatabaseRepairs, ASavedPresetIsStampedWithItsFileTimeOrTheClock)
+{
+    const auto browser = MakeController();
+    browser->GetModel().SetClock([] { return uint64_t{1234567}; });
+    const fs::path file = Write(false, "Mine", "Stamped");
+    const utimbuf times{1000000007, 1000000007};
+    ASSERT_EQ(::utime(file.c_str(), &times), 0);
+    PresetDataId id;
+    id.mName = "Stamped";
+    id.mPackName = "Mine";
+    id.mInstrumentId = kOwnInstrument;
+    struct Case
+    {
+        const char* label;
+        fs::path path;
+        uint64_t time;
+        std::string stored;
+    };
+    for (const Case& c : {Case{"given", file, 7, "7"}, Case{"the file's", file, 0, "1000000007"},
+                          Case{"the clock's", mPresets / "Gone", 0, "1234567"}})
+    {
+        browser->RecordPresetFile(id, c.path.string(), c.time, true);
+        Flush(*browser);
+        EXPECT_EQ(Shell("SELECT time_last_save FROM Preset_Id WHERE file_path = '" +
+                        Velkaro::JuceVelkaroLib::GetCanonicalPath(c.path.string()) + "';"),
+                  c.stored)
+            << c.label;
+    }
 }
 
 // The get-or-add keys: 0 for an empty name (or type) without a row, the
