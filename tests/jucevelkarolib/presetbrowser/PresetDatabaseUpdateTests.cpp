@@ -125,6 +125,44 @@ std::string AddDecimal(const std::string& a, const std::string& b)
     return sum;
 }
 
+// Rows are written in batches of 31, changed and new files counted
+// together: 62 new files make two full batches, 30 changed files and 2 new
+// ones a full batch and one of the last row.
+TEST_F(PresetDatabasePass, RowsAreCommittedInBatchesOf31)
+{
+    const auto batches = [&](const std::function<void()>& pass)
+    {
+        Velkaro::Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\ndatabase notice\n");
+        pass();
+        std::vector<int> sizes;
+        int rows = 0;
+        for (const std::string& line : log.GetLines())
+        {
+            if (line.find("[execute] INSERT INTO Preset_Id ") != std::string::npos)
+                ++rows;
+            else if (line.find("[execute] COMMIT") != std::string::npos && rows != 0)
+            {
+                sizes.push_back(rows);
+                rows = 0;
+            }
+        }
+        if (rows != 0)
+            sizes.push_back(-rows); // rows left without a commit
+        return sizes;
+    };
+    for (int i = 0; i < 62; ++i)
+        Write(false, "Mine", "Preset " + std::to_string(i));
+    const auto browser = MakeController();
+    EXPECT_EQ(batches([&] { browser->PopulateDatabase(true, false, false); }), (std::vector<int>{31, 31}));
+
+    Shell("UPDATE Preset_Id SET time_last_save = '1' WHERE name IN (SELECT name FROM Preset_Id ORDER BY name "
+          "LIMIT 30);");
+    Write(false, "Mine", "Late 1");
+    Write(false, "Mine", "Late 2");
+    EXPECT_EQ(batches([&] { browser->PopulateDatabase(true, false, false); }), (std::vector<int>{31, 1}));
+    EXPECT_EQ(Shell("SELECT COUNT(*) FROM Preset_Id WHERE time_last_save = '1';"), "0");
+}
+
 // A row is written again from its file whenever its stored time is not
 // exactly the file's: older, newer, no number, or one past 64 bits (which a
 // wrapping reading would take for the file's own time). A time that is no
