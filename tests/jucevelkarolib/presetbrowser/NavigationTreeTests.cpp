@@ -523,4 +523,37 @@ TEST_F(NavigationTreeTest, AnEffectListsTheBanksOfEffectPresetsOfItsVariationOnl
     }
 }
 
+// An instrument's bank lists: every bank, empty ones too, but not one that
+// holds only single presets of the multi instrument, save in the user list;
+// a factory and a user bank of one name are one entry of the whole list.
+TEST_F(NavigationTreeTest, AnInstrumentListsNoBankOfMultiInstrumentSinglesButInTheUserList)
+{
+    Database& db = mBrowser.GetModel().GetDatabase();
+    ASSERT_EQ(db.execute(
+                  "INSERT INTO Packs (key_id, name, factory) VALUES (3, 'Singles', 1), (4, 'Own Singles', 0),"
+                  " (5, 'Multis', 1), (6, 'Mine', 1);"),
+              0);
+    int64_t key = 20;
+    for (const auto& [pack, mode] : {std::pair<int64_t, int64_t>{3, 0}, {4, 0}, {5, 1}})
+    {
+        ASSERT_EQ(db.execute("INSERT INTO Preset_Id (key_id, name, pack, type_v2, subtype_v2, sound_designer,"
+                             " instrument_key, favorite, hide_in_browser, time_last_open, file_path, mode,"
+                             " time_last_save) VALUES (?,'multi',?,1,1,1,26,0,0,0,?,?,'0')",
+                             {key, pack, "/m/" + std::to_string(key), mode}),
+                  0);
+        ++key;
+    }
+    const struct
+    {
+        int32_t kind;
+        Names expected;
+    } cases[] = {
+        {0, {"Factory", "Multis", "Mine"}},
+        {1, {"Mine", "Own Singles"}},
+        {2, {"Factory", "Mine", "Multis"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(mBrowser.GetPackNames(c.kind), c.expected) << c.kind;
+}
+
 } // namespace
