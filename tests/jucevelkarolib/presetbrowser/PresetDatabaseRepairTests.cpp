@@ -658,6 +658,44 @@ TEST_F(PresetDatabaseRepairs, TheResultStarOutsideTheRowsDoesNothing)
     EXPECT_TRUE(read.mIsFavorite);
 }
 
+// The star of the current row marks the preset manager's current preset too
+// and tells its listeners; another row's star does neither.
+TEST_F(PresetDatabaseRepairs, TheCurrentRowsStarMarksTheCurrentPresetAndTellsTheListeners)
+{
+    struct Listener : IPresetManager::IListener
+    {
+        void PresetManagerChanged() override {}
+        void CurrentPresetChanged() override { ++mChanges; }
+        int mChanges = 0;
+    } listener;
+    Write(false, "Mine", "Lead");
+    Write(false, "Mine", "Pad");
+    const auto browser = MakeController();
+    browser->PopulateDatabase(true, false, false);
+    browser->filterPresetList("", false, false, false, false, false, 1, false, 3, false);
+    ASSERT_EQ(browser->GetResultRows().size(), 2u);
+    // The load itself needs a plug-in's parameters, which this manager has
+    // not: the row becomes current all the same.
+    try
+    {
+        browser->LoadResultRow(0);
+    }
+    catch (const std::exception&)
+    {
+    }
+    ASSERT_EQ(browser->GetCurrentIndex(), 0);
+    mManager.AddListener(&listener);
+    mManager.GetCurrentPresetRef().mId.mIsFavorite = false;
+
+    browser->OnResultFavoriteChanged(1, true);
+    EXPECT_EQ(listener.mChanges, 0);
+    EXPECT_FALSE(mManager.GetCurrentPreset().mId.mIsFavorite);
+    browser->OnResultFavoriteChanged(0, true);
+    EXPECT_EQ(listener.mChanges, 1);
+    EXPECT_TRUE(mManager.GetCurrentPreset().mId.mIsFavorite);
+    mManager.RemoveListener(&listener);
+}
+
 TEST_F(PresetDatabaseRepairs, TheHeaderMovesTheSortKeysAndTheToolbarStepsTheRows)
 {
     Write(true, "Basics", "A");
