@@ -504,7 +504,21 @@ TEST_F(PresetDatabasePass, FavouritesGoToTheFileFirstAndDeletionsOnlyToIndexedFi
     const std::string userKey = Shell("SELECT key_id FROM Preset_Id WHERE name = 'Lead';");
     const std::string factoryKey = Shell("SELECT key_id FROM Preset_Id WHERE name = 'Init';");
 
+    const auto bytesOf = [](const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string factoryBytes = bytesOf(factory);
+    const std::string userBytes = bytesOf(user);
+    const uint64_t before = browser->GetModel().GetDatabase().GetExecuteCount();
+    EXPECT_TRUE(browser->SetFavorite({}, true));
+    EXPECT_EQ(browser->GetModel().GetDatabase().GetExecuteCount(), before) << "no key, no statement";
+
     EXPECT_TRUE(browser->SetFavorite({userKey, factoryKey, "", "1 OR 1=1"}, true));
+    EXPECT_EQ(bytesOf(factory), factoryBytes) << "a factory preset's mark goes to its side file";
+    EXPECT_TRUE(fs::exists(Velkaro::JuceVelkaroLib::IPresetManager::GetInfoFilePath(factory.string())));
+    EXPECT_NE(bytesOf(user), userBytes) << "a user preset's mark goes to its own file";
     browser->GetModel().GetDatabase().Checkpoint(1);
     EXPECT_EQ(Shell("SELECT group_concat(favorite) FROM Preset_Id;"), "1,1");
     Velkaro::JuceVelkaroLib::PresetDataId read;
