@@ -432,6 +432,7 @@ TEST_F(PresetDatabaseRepairs, EditsMoveTheFileFirstAndTheRowAfter)
     PresetDataId read;
     ASSERT_TRUE(IPresetManager::ReadPresetId(moved.string(), read));
     EXPECT_EQ(read.mComment, "it's");
+    EXPECT_FALSE(read.mIsFavorite) << "the file keeps its own mark: the favourite switch marks files";
 
     // Onto an existing preset: refused, both files and the row as they were.
     edit = PresetInfoFields();
