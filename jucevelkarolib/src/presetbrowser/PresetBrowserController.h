@@ -134,6 +134,8 @@ public:
     // pack, when given) of instrument (0: any of the browser's), and the
     // names that begin with prefix (LIKE: "%" and "_" are wildcards, case of
     // A-Z ignored). An instrument that is not the browser's finds nothing.
+    // The name look-ups hold to GetInstrumentCondition (an instrument of
+    // multi presets lists those only; excluded instruments none).
     using PresetFileMatch = PresetIndexLookups::PresetFileMatch;
     std::vector<PresetFileMatch> FindPresetFiles(const std::string& name, const std::string& pack,
                                                  uint32_t instrument) const;
@@ -276,17 +278,17 @@ public:
     // whole steps past 0.55 either way); the first turn enters "Types", a
     // backward turn that cannot move leaves the level (on "Types" it ends
     // navigation). Speaks and answers the browsing context.
-    virtual HardwareDisplayName BrowseFilters(int32_t step, float fraction);
+    virtual HardwareDisplayName StepFilter(int32_t step, float fraction);
     // The filter push: enters the entry the level stands on (applying its
     // filter); in playlist mode loads the highlighted entry. Outside
     // navigation it answers the highlighted preset.
-    virtual HardwareDisplayName ValidateHighlightedFilter(bool);
+    virtual HardwareDisplayName ActivateFilter(bool);
     // One level up: the filters are cleared and the level above is entered
     // again, its own filter applied anew.
-    virtual HardwareDisplayName BrowseBack(float);
+    virtual HardwareDisplayName NavigateBack(float);
     // Leaves filter browsing and the tree (the filter stays applied) and
     // answers the highlighted preset, in playlist mode the selected entry.
-    virtual HardwareDisplayName ActivateFilterPreset();
+    virtual HardwareDisplayName ResetNavigation();
     // The keyboard starts browsing: the tree is entered from the root (in
     // playlist mode, unless browsing already runs, the playlist entry is
     // answered) and "Browsing <title>, <name>" is spoken.
@@ -874,6 +876,9 @@ protected:
     void StopBackgroundWork();
 
 private:
+    // The instrument condition of the console's name look-ups: of the one
+    // instrument, or of all the browser's for 0, with the excluded ones.
+    std::string ConsoleInstrumentCondition(uint32_t instrument) const;
     // Keyboard browsing ended; {name, pack} of the preset shown as current.
     std::pair<std::string, std::string> EndBrowsingAndNameCurrent();
     // The spoken prefix becomes prefix (marked changed when it differs),

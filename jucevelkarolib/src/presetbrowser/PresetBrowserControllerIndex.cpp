@@ -693,18 +693,27 @@ PresetBrowserController::FindPresetFiles(const std::string& name, const std::str
     return mLookups->FindPresetFiles(name, pack, instrument);
 }
 
+std::string PresetBrowserController::ConsoleInstrumentCondition(uint32_t instrument) const
+{
+    return GetInstrumentCondition(instrument != 0 ? std::vector<std::string>{std::to_string(instrument)}
+                                                  : mModel->GetInstrumentKeys(),
+                                  true);
+}
+
 std::vector<std::string> PresetBrowserController::FindPresetNamesByPrefix(const std::string& prefix,
                                                                           const std::string& pack,
                                                                           uint32_t instrument) const
 {
-    return mLookups->FindPresetNamesByPrefix(prefix, pack, instrument);
+    return mLookups->FindPresetNamesByPrefix(prefix, pack, instrument,
+                                             ConsoleInstrumentCondition(instrument));
 }
 
 std::vector<std::string> PresetBrowserController::FindPackNamesByPrefix(const std::string& prefix,
                                                                         const std::string& presetName,
                                                                         uint32_t instrument) const
 {
-    return mLookups->FindPackNamesByPrefix(prefix, presetName, instrument);
+    return mLookups->FindPackNamesByPrefix(prefix, presetName, instrument,
+                                           ConsoleInstrumentCondition(instrument));
 }
 
 std::vector<std::string> PresetBrowserController::FindInstrumentNamesByPrefix(const std::string& prefix,

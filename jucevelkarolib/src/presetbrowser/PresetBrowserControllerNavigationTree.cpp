@@ -395,7 +395,7 @@ HardwareDisplayName PresetBrowserController::ActivateFilterCategory()
     return GetBrowsingContext();
 }
 
-HardwareDisplayName PresetBrowserController::BrowseFilters(int32_t step, float fraction)
+HardwareDisplayName PresetBrowserController::StepFilter(int32_t step, float fraction)
 {
     const int32_t steps = TakeBrowseSteps(step, fraction);
     mFilterBrowsing = true;
@@ -410,7 +410,7 @@ HardwareDisplayName PresetBrowserController::BrowseFilters(int32_t step, float f
     return label;
 }
 
-HardwareDisplayName PresetBrowserController::ValidateHighlightedFilter(bool)
+HardwareDisplayName PresetBrowserController::ActivateFilter(bool)
 {
     if (IsPlaylistModeActive() && HasPlaylistController())
     {
@@ -423,7 +423,7 @@ HardwareDisplayName PresetBrowserController::ValidateHighlightedFilter(bool)
     return GetBrowsingContext();
 }
 
-HardwareDisplayName PresetBrowserController::ActivateFilterPreset()
+HardwareDisplayName PresetBrowserController::ResetNavigation()
 {
     mFilterBrowsing = false;
     mBrowseAccumulator = 0.0f;
@@ -449,7 +449,7 @@ HardwareDisplayName PresetBrowserController::ActivateFilterPreset()
     return label;
 }
 
-HardwareDisplayName PresetBrowserController::BrowseBack(float)
+HardwareDisplayName PresetBrowserController::NavigateBack(float)
 {
     LeaveNavigationNode();
     return GetBrowsingContext();

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 #include "basictools/StringUtils.h"
 #include "jucevelkarolib/src/preset/InstrumentTable.h"
@@ -94,54 +95,63 @@ PresetIndexLookups::FindPresetFiles(const std::string& name, const std::string& 
         values.emplace_back(pack);
     }
     sql += InstrumentKeyCondition("pi.instrument_key", instrument, values);
+    // The texts first: a bad instrument column is the caller's error, not a
+    // failed statement.
+    std::vector<std::pair<std::string, std::string>> rows;
     mModel.GetDatabase().execute(
         sql, values,
         [](void* context, int count, char** v, char**)
         {
-            if (count >= 2 && v[0] != nullptr && v[1] != nullptr)
-                static_cast<std::vector<PresetFileMatch>*>(context)->push_back({v[0], std::stoi(v[1])});
+            if (count >= 2)
+                static_cast<std::vector<std::pair<std::string, std::string>>*>(context)->emplace_back(
+                    v[0] != nullptr ? v[0] : "", v[1] != nullptr ? v[1] : "");
             return 0;
         },
-        &matches);
+        &rows);
+    for (const auto& [path, instrumentText] : rows)
+    {
+        std::size_t used = 0;
+        const int id = std::stoi(instrumentText, &used);
+        if (used != instrumentText.size())
+            throw std::invalid_argument("Instrument of preset file is no number: " + instrumentText);
+        matches.push_back({path, id});
+    }
     return matches;
 }
 
-std::vector<std::string> PresetIndexLookups::FindDistinctNamesByPrefix(const char* column,
-                                                                       const char* otherColumn,
-                                                                       const std::string& prefix,
-                                                                       const std::string& otherName,
-                                                                       uint32_t instrument) const
+std::vector<std::string> PresetIndexLookups::FindDistinctNamesByPrefix(
+    const char* column, const char* from, const char* otherColumn, const std::string& prefix,
+    const std::string& otherName, uint32_t instrument, const std::string& instrumentCondition) const
 {
     std::vector<std::string> names;
     if (!IsBrowserInstrument(instrument))
         return names;
     std::vector<Database::Value> values{PrefixPattern(prefix)};
-    std::string sql = std::string("SELECT DISTINCT ") + column +
-                      " FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack WHERE " + column +
-                      " LIKE ?";
+    std::string sql = std::string("SELECT DISTINCT ") + column + from + " WHERE " + column + " LIKE ?";
     if (!otherName.empty())
     {
         sql += std::string(" AND ") + otherColumn + " = ?";
         values.emplace_back(otherName);
     }
-    if (instrument != 0 || !mModel.GetInstrumentKeys().empty())
-        sql += InstrumentKeyCondition("pi.instrument_key", instrument, values);
+    sql += " AND " + instrumentCondition;
     mModel.GetDatabase().execute(sql + " ORDER BY " + column, values, CollectTexts, &names);
     return names;
 }
 
-std::vector<std::string> PresetIndexLookups::FindPresetNamesByPrefix(const std::string& prefix,
-                                                                     const std::string& pack,
-                                                                     uint32_t instrument) const
+std::vector<std::string>
+PresetIndexLookups::FindPresetNamesByPrefix(const std::string& prefix, const std::string& pack,
+                                            uint32_t instrument, const std::string& instrumentCondition) const
 {
-    return FindDistinctNamesByPrefix("pi.name", "p.name", prefix, pack, instrument);
+    return FindDistinctNamesByPrefix("pi.name", " FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack",
+                                     "p.name", prefix, pack, instrument, instrumentCondition);
 }
 
-std::vector<std::string> PresetIndexLookups::FindPackNamesByPrefix(const std::string& prefix,
-                                                                   const std::string& presetName,
-                                                                   uint32_t instrument) const
+std::vector<std::string>
+PresetIndexLookups::FindPackNamesByPrefix(const std::string& prefix, const std::string& presetName,
+                                          uint32_t instrument, const std::string& instrumentCondition) const
 {
-    return FindDistinctNamesByPrefix("p.name", "pi.name", prefix, presetName, instrument);
+    return FindDistinctNamesByPrefix("p.name", " FROM Packs p INNER JOIN Preset_Id pi ON pi.pack = p.key_id",
+                                     "pi.name", prefix, presetName, instrument, instrumentCondition);
 }
 
 std::vector<std::string> PresetIndexLookups::FindInstrumentNamesByPrefix(const std::string& prefix,

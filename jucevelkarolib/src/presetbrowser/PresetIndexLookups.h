@@ -42,17 +42,23 @@ public:
     // pack, when given) of instrument (0: any of the browser's), and the
     // names that begin with prefix (LIKE: "%" and "_" are wildcards, case of
     // A-Z ignored). An instrument that is not the browser's finds nothing.
+    // The name look-ups take the browser's instrument condition of the
+    // instrument (only decimal keys in it) from the caller.
     struct PresetFileMatch
     {
         std::string mPath;
         int32_t mInstrumentId = 0;
     };
+    // Throws std::invalid_argument for an instrument column that is not a
+    // decimal number of 32 bits.
     std::vector<PresetFileMatch> FindPresetFiles(const std::string& name, const std::string& pack,
                                                  uint32_t instrument) const;
     std::vector<std::string> FindPresetNamesByPrefix(const std::string& prefix, const std::string& pack,
-                                                     uint32_t instrument) const;
+                                                     uint32_t instrument,
+                                                     const std::string& instrumentCondition) const;
     std::vector<std::string> FindPackNamesByPrefix(const std::string& prefix, const std::string& presetName,
-                                                   uint32_t instrument) const;
+                                                   uint32_t instrument,
+                                                   const std::string& instrumentCondition) const;
     std::vector<std::string> FindInstrumentNamesByPrefix(const std::string& prefix,
                                                          const std::string& presetName,
                                                          const std::string& pack) const;
@@ -80,13 +86,13 @@ private:
     // the browser's instruments, with the values appended.
     std::string InstrumentKeyCondition(const char* column, uint32_t instrument,
                                        std::vector<Database::Value>& values) const;
-    // Distinct values of `column` ("pi.name" or "p.name") starting with
-    // `prefix`, where `otherColumn` equals `otherName` when that is not
-    // empty, within the browsed instruments.
-    std::vector<std::string> FindDistinctNamesByPrefix(const char* column, const char* otherColumn,
-                                                       const std::string& prefix,
-                                                       const std::string& otherName,
-                                                       uint32_t instrument) const;
+    // Distinct values of `column` ("pi.name" or "p.name") of `from`
+    // starting with `prefix`, where `otherColumn` equals `otherName` when
+    // that is not empty, and instrumentCondition holds.
+    std::vector<std::string> FindDistinctNamesByPrefix(const char* column, const char* from,
+                                                       const char* otherColumn, const std::string& prefix,
+                                                       const std::string& otherName, uint32_t instrument,
+                                                       const std::string& instrumentCondition) const;
 
     PresetBrowserModel& mModel;
 };

@@ -86,13 +86,12 @@ std::string PresetInfoLookup::GetSubtypeKeyId(const std::string& subtype, const 
     std::string key;
     if (mController == nullptr)
         return key;
-    Database& database = mController->GetModel().GetDatabase();
-    std::string typeKey;
-    database.execute("SELECT key_id FROM Types_V2 WHERE name = ?", {type}, CollectSingleText, &typeKey);
+    const std::string typeKey = mController->GetTypeKeyId(type);
     if (typeKey.empty())
         return key;
-    database.execute("SELECT key_id FROM Subtypes_V2 WHERE name = ? AND type_key = ?",
-                     {subtype, KeyNumber(typeKey)}, CollectSingleText, &key);
+    mController->GetModel().GetDatabase().execute(
+        "SELECT key_id FROM Subtypes_V2 WHERE name = ? AND type_key = ?", {subtype, KeyNumber(typeKey)},
+        CollectSingleText, &key);
     return key;
 }
 

@@ -179,13 +179,13 @@ HardwareDisplayName PressKey(PresetBrowserController& browser, const Press& pres
     case Key::kCategory:
         return browser.ActivateFilterCategory();
     case Key::kTurn:
-        return browser.BrowseFilters(press.step, 0.0f);
+        return browser.StepFilter(press.step, 0.0f);
     case Key::kValidate:
-        return browser.ValidateHighlightedFilter(true);
+        return browser.ActivateFilter(true);
     case Key::kBack:
-        return browser.BrowseBack(1.0f);
+        return browser.NavigateBack(1.0f);
     case Key::kLeave:
-        return browser.ActivateFilterPreset();
+        return browser.ResetNavigation();
     }
     return {};
 }
@@ -256,7 +256,7 @@ TEST_F(NavigationTreeTest, TheFilterControlsWalkTheTreeAndSelectInTheColumns)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        mBrowser.ActivateFilterPreset();
+        mBrowser.ResetNavigation();
         mBrowser.ResetFilters(true);
         std::size_t at = 0;
         for (const Step& s : c.steps)
@@ -282,7 +282,7 @@ TEST_F(NavigationTreeTest, AStepOntoTheTypesBeforeTheColumnsAreReadStandsOnAType
     for (const Press& first : firsts)
     {
         SCOPED_TRACE(first.key == K::kTurn ? "the first turn" : "the category button");
-        mBrowser.ActivateFilterPreset();
+        mBrowser.ResetNavigation();
         mBrowser.ResetFilters(true);
         mBrowser.GetFilterTypesController().LoadNames({});
         EXPECT_EQ(PressKey(mBrowser, first), (HardwareDisplayName{"Types", "Bass"}));
@@ -296,17 +296,17 @@ TEST_F(NavigationTreeTest, OnAPresetListTheFilterControlsStepAndNameThePresets)
 {
     mBrowser.mBrowsingPresetList = true;
     mBrowser.ActivateFilterCategory();
-    mBrowser.ValidateHighlightedFilter(true);
-    EXPECT_EQ(mBrowser.BrowseFilters(1, 0.0f), (HardwareDisplayName{"Bass", "Sub Bass"}));
-    EXPECT_EQ(mBrowser.ValidateHighlightedFilter(true), (HardwareDisplayName{"Sub Bass", "Alpha"}));
+    mBrowser.ActivateFilter(true);
+    EXPECT_EQ(mBrowser.StepFilter(1, 0.0f), (HardwareDisplayName{"Bass", "Sub Bass"}));
+    EXPECT_EQ(mBrowser.ActivateFilter(true), (HardwareDisplayName{"Sub Bass", "Alpha"}));
     bool current = true;
     EXPECT_EQ(mBrowser.GetBrowsingContext(&current), (HardwareDisplayName{"Sub Bass", "Alpha"}));
     EXPECT_FALSE(current) << "nothing is loaded";
-    EXPECT_EQ(mBrowser.BrowseFilters(1, 0.0f), (HardwareDisplayName{"Sub Bass", "Delta"}));
+    EXPECT_EQ(mBrowser.StepFilter(1, 0.0f), (HardwareDisplayName{"Sub Bass", "Delta"}));
     // The announcement counts the presets of a list, directly before the word.
     mBrowser.GetBrowsingSummary(mBrowser.GetBrowsingContext());
     EXPECT_EQ(mBrowser.mSpokenPrefix, "Browsing Sub Bass, 2 presets, ");
-    mBrowser.BrowseBack(1.0f);
+    mBrowser.NavigateBack(1.0f);
     mBrowser.GetBrowsingSummary(mBrowser.GetBrowsingContext());
     EXPECT_EQ(mBrowser.mSpokenPrefix, "Browsing Bass, ") << "a level of types counts nothing";
 }
@@ -317,7 +317,7 @@ void StandOnTheLibrary(PresetBrowserController& browser)
     browser.GetFilterVariationsController().SetActive(false);
     browser.GetFilterTypesController().SetActive(false);
     browser.BuildNavigationTree();
-    browser.BrowseBack(1.0f);
+    browser.NavigateBack(1.0f);
 }
 
 TEST_F(NavigationTreeTest, TheLibraryLevelsSwitchTheResultsWithoutABrowser)
@@ -339,8 +339,8 @@ TEST_F(NavigationTreeTest, TheLibraryLevelsSwitchTheResultsWithoutABrowser)
         ASSERT_NE(mBrowser.GetCurrentNavigationNode(), nullptr);
         ASSERT_EQ(mBrowser.GetCurrentNavigationNode()->mName, "My Library");
         mBrowser.GetFilterDesignersController().SetSelectedItems({"Ann"}, false);
-        mBrowser.BrowseFilters(c.entry, 0.0f);
-        mBrowser.ValidateHighlightedFilter(true);
+        mBrowser.StepFilter(c.entry, 0.0f);
+        mBrowser.ActivateFilter(true);
         const auto& options = mBrowser.GetResultOptions();
         EXPECT_EQ(options.mRecentlyOpenedOnly, c.recent);
         EXPECT_EQ(options.mFavoritesOnly, c.favorites);
@@ -349,7 +349,7 @@ TEST_F(NavigationTreeTest, TheLibraryLevelsSwitchTheResultsWithoutABrowser)
             << "the filters are cleared";
         EXPECT_EQ(ResultNames(), c.results);
         // Leaving switches them off again.
-        mBrowser.BrowseBack(1.0f);
+        mBrowser.NavigateBack(1.0f);
         EXPECT_FALSE(options.mFavoritesOnly || options.mUserPresetsOnly || options.mRecentlyOpenedOnly);
         EXPECT_EQ(ResultNames().size(), 4u);
     }
@@ -373,16 +373,16 @@ TEST_F(NavigationTreeTest, ABrowserElementIsHoveredAndClickedInsteadOfTheSwitch)
     RecordingElement recent, liked;
     library.mChildren[0]->mViewItem = &recent;
     library.mChildren[1]->mViewItem = &liked;
-    mBrowser.BrowseFilters(1, 0.0f);
+    mBrowser.StepFilter(1, 0.0f);
     EXPECT_EQ(liked.mEnters, 1) << "the entry stood on is hovered";
     EXPECT_EQ(recent.mExits, 1) << "the others are not";
     liked.setEnabled(false);
-    mBrowser.ValidateHighlightedFilter(true);
+    mBrowser.ActivateFilter(true);
     EXPECT_EQ(liked.mDowns, 0) << "a disabled element takes no click";
     EXPECT_FALSE(mBrowser.GetResultOptions().mFavoritesOnly) << "nor does the switch act for it";
-    mBrowser.BrowseBack(1.0f);
-    mBrowser.BrowseFilters(-1, 0.0f);
-    mBrowser.ValidateHighlightedFilter(true);
+    mBrowser.NavigateBack(1.0f);
+    mBrowser.StepFilter(-1, 0.0f);
+    mBrowser.ActivateFilter(true);
     EXPECT_EQ(recent.mDowns, 1);
     EXPECT_EQ(recent.mUps, 1);
     EXPECT_FALSE(mBrowser.GetResultOptions().mRecentlyOpenedOnly);
@@ -443,7 +443,7 @@ TEST_F(NavigationTreeTest, BeginningToBrowseEntersTheTreeAndSpeaksWhereItStands)
     EXPECT_EQ(mSpoken.back(), "Browsing Instruments, ");
     EXPECT_EQ(mManager.mFilterModes, std::vector<float>{0.0f});
     EXPECT_EQ(mManager.mDisplayed, Names{"<Instruments>\n"}) << "the keyboard shows the level, bracketed";
-    mBrowser.ActivateFilterPreset();
+    mBrowser.ResetNavigation();
     EXPECT_FALSE(mBrowser.mFilterBrowsing);
     EXPECT_EQ(mManager.mFilterModes, (std::vector<float>{0.0f, 1.0f}));
 }
@@ -521,6 +521,39 @@ TEST_F(NavigationTreeTest, AnEffectListsTheBanksOfEffectPresetsOfItsVariationOnl
         EXPECT_EQ(mBrowser.GetPackNames(c.kind), c.expected);
         EXPECT_EQ(ReferenceNames(mPath, reference + c.condition + " ORDER BY p.key_id;"), c.expected);
     }
+}
+
+// An instrument's bank lists: every bank, empty ones too, but not one that
+// holds only single presets of the multi instrument, save in the user list;
+// a factory and a user bank of one name are one entry of the whole list.
+TEST_F(NavigationTreeTest, AnInstrumentListsNoBankOfMultiInstrumentSinglesButInTheUserList)
+{
+    Database& db = mBrowser.GetModel().GetDatabase();
+    ASSERT_EQ(db.execute(
+                  "INSERT INTO Packs (key_id, name, factory) VALUES (3, 'Singles', 1), (4, 'Own Singles', 0),"
+                  " (5, 'Multis', 1), (6, 'Mine', 1);"),
+              0);
+    int64_t key = 20;
+    for (const auto& [pack, mode] : {std::pair<int64_t, int64_t>{3, 0}, {4, 0}, {5, 1}})
+    {
+        ASSERT_EQ(db.execute("INSERT INTO Preset_Id (key_id, name, pack, type_v2, subtype_v2, sound_designer,"
+                             " instrument_key, favorite, hide_in_browser, time_last_open, file_path, mode,"
+                             " time_last_save) VALUES (?,'multi',?,1,1,1,26,0,0,0,?,?,'0')",
+                             {key, pack, "/m/" + std::to_string(key), mode}),
+                  0);
+        ++key;
+    }
+    const struct
+    {
+        int32_t kind;
+        Names expected;
+    } cases[] = {
+        {0, {"Factory", "Multis", "Mine"}},
+        {1, {"Mine", "Own Singles"}},
+        {2, {"Factory", "Mine", "Multis"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(mBrowser.GetPackNames(c.kind), c.expected) << c.kind;
 }
 
 } // namespace

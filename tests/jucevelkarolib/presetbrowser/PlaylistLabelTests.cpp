@@ -132,7 +132,7 @@ TEST(PlaylistLabels, TheFilterEncoderJumpsBetweenPlaylistsInPlaylistMode)
     for (const auto& s : steps)
     {
         SCOPED_TRACE(s.step);
-        EXPECT_EQ(browser.BrowseFilters(s.step, 0.0f), s.shown);
+        EXPECT_EQ(browser.StepFilter(s.step, 0.0f), s.shown);
         EXPECT_EQ(playlists.GetHighlightedEntry(), s.highlighted);
     }
 }

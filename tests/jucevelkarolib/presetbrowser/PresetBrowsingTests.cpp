@@ -251,7 +251,7 @@ TEST_F(PresetBrowsingTree, AStepShowsPackAndNameAndIsSpoken)
     EXPECT_TRUE(mManager.mLoads.empty()) << "browsing loads nothing";
     // Leaving filter browsing answers the highlighted preset.
     mBrowser->mFilterBrowsing = true;
-    EXPECT_EQ(mBrowser->ActivateFilterPreset(), (HardwareDisplayName{"Pads", "Bravo"}));
+    EXPECT_EQ(mBrowser->ResetNavigation(), (HardwareDisplayName{"Pads", "Bravo"}));
     EXPECT_FALSE(mBrowser->mFilterBrowsing);
 }
 
@@ -377,13 +377,13 @@ HardwareDisplayName PressFilterKey(PresetBrowserController& browser, const Filte
     case FilterKey::kCategory:
         return browser.ActivateFilterCategory();
     case FilterKey::kTurn:
-        return browser.BrowseFilters(press.step, press.fraction);
+        return browser.StepFilter(press.step, press.fraction);
     case FilterKey::kValidate:
-        return browser.ValidateHighlightedFilter(true);
+        return browser.ActivateFilter(true);
     case FilterKey::kBack:
-        return browser.BrowseBack(1.0f);
+        return browser.NavigateBack(1.0f);
     case FilterKey::kPresets:
-        return browser.ActivateFilterPreset();
+        return browser.ResetNavigation();
     case FilterKey::kClear:
         browser.ResetFilters(true);
         return browser.GetHighlightedDisplayName();
@@ -555,10 +555,10 @@ TEST_F(PresetBrowsingTree, TheFilterNarrowsWhatPresetStepsAndLoadsWalk)
     // On a list of presets the filter push loads the highlighted one when
     // the keyboard browses that list.
     EXPECT_EQ(mBrowser->BrowsePresets(5, 0.0f), (HardwareDisplayName{"Pads", "Delta"}));
-    EXPECT_EQ(mBrowser->ValidateHighlightedFilter(true), (HardwareDisplayName{"Sub Bass", ""}));
+    EXPECT_EQ(mBrowser->ActivateFilter(true), (HardwareDisplayName{"Sub Bass", ""}));
     EXPECT_TRUE(mManager.mLoads.empty());
     mBrowser->mBrowsingPresetList = true;
-    EXPECT_EQ(mBrowser->ValidateHighlightedFilter(true), (HardwareDisplayName{"Sub Bass", "Delta"}));
+    EXPECT_EQ(mBrowser->ActivateFilter(true), (HardwareDisplayName{"Sub Bass", "Delta"}));
     EXPECT_EQ(mManager.mLoads, std::vector<std::string>{"Delta@0"});
     // Next and previous go round, or stop, inside the narrowed results.
     EXPECT_EQ(mBrowser->SelectNextPreset(true), std::make_pair(HardwareDisplayName{"Keys", "Alpha"}, true));
@@ -566,7 +566,7 @@ TEST_F(PresetBrowsingTree, TheFilterNarrowsWhatPresetStepsAndLoadsWalk)
               std::make_pair(HardwareDisplayName{"Keys", "Alpha"}, false));
     EXPECT_EQ(mManager.mLoads, (std::vector<std::string>{"Delta@0", "Alpha@0"}));
 
-    mBrowser->ActivateFilterPreset();
+    mBrowser->ResetNavigation();
     EXPECT_EQ(ResultNames(*mBrowser), (std::vector<std::string>{"Alpha", "Delta"})) << "the filter stays";
     mBrowser->ResetFilters(true);
     EXPECT_EQ(ResultNames(*mBrowser).size(), 4u);

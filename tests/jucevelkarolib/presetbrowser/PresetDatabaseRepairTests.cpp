@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
+#include <utime.h>
 #include <vector>
 
 #include "basictools/Resources.h"
@@ -307,6 +308,38 @@ TEST_F(PresetDatabaseRepairs, RequirePresetKeyFindsOnlyTheStoredPath)
     EXPECT_THROW(browser->RequirePresetKey("' OR '1'='1"), std::invalid_argument);
 }
 
+// A saved preset's time stamp: the one given, else its file's time in whole
+// seconds, else (no file) the clock's.
+TEST_F(PresetDatabaseRepairs, ASavedPresetIsStampedWithItsFileTimeOrTheClock)
+{
+    const auto browser = MakeController();
+    browser->GetModel().SetClock([] { return uint64_t{1234567}; });
+    const fs::path file = Write(false, "Mine", "Stamped");
+    const utimbuf times{1000000007, 1000000007};
+    ASSERT_EQ(::utime(file.c_str(), &times), 0);
+    PresetDataId id;
+    id.mName = "Stamped";
+    id.mPackName = "Mine";
+    id.mInstrumentId = kOwnInstrument;
+    struct Case
+    {
+        const char* label;
+        fs::path path;
+        uint64_t time;
+        std::string stored;
+    };
+    for (const Case& c : {Case{"given", file, 7, "7"}, Case{"the file's", file, 0, "1000000007"},
+                          Case{"the clock's", mPresets / "Gone", 0, "1234567"}})
+    {
+        browser->RecordPresetFile(id, c.path.string(), c.time, true);
+        Flush(*browser);
+        EXPECT_EQ(Shell("SELECT time_last_save FROM Preset_Id WHERE file_path = '" +
+                        Velkaro::JuceVelkaroLib::GetCanonicalPath(c.path.string()) + "';"),
+                  c.stored)
+            << c.label;
+    }
+}
+
 // The get-or-add keys: 0 for an empty name (or type) without a row, the
 // same key for the same name, and no subtype under a type the database
 // does not hold.
@@ -399,6 +432,7 @@ TEST_F(PresetDatabaseRepairs, EditsMoveTheFileFirstAndTheRowAfter)
     PresetDataId read;
     ASSERT_TRUE(IPresetManager::ReadPresetId(moved.string(), read));
     EXPECT_EQ(read.mComment, "it's");
+    EXPECT_FALSE(read.mIsFavorite) << "the file keeps its own mark: the favourite switch marks files";
 
     // Onto an existing preset: refused, both files and the row as they were.
     edit = PresetInfoFields();
@@ -540,23 +574,58 @@ TEST_F(PresetDatabaseRepairs, TheInformationPanelReadsAndStoresThroughItsLookup)
         EXPECT_EQ(tags, c.tags) << c.index;
     }
 
+    // Characteristics of one shown preset or of all, by name within their
+    // type; a key that is no number finds nothing.
+    Shell("INSERT INTO Characteristics_Types (key_id, name) VALUES (901, 'Moods'), (902, 'Eras');"
+          "INSERT INTO Characteristics (key_id, name, type_key) VALUES (911, 'Warm', 901), "
+          "(912, 'Calm', 901), (913, 'Eighties', 902);"
+          "INSERT INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (" +
+          Key("Init") + ", 911), (" + Key("Init") + ", 913), (" + Key("Lead") + ", 912);");
+    struct CharacteristicsCase
+    {
+        int32_t index;
+        std::map<std::string, std::vector<std::string>> expected;
+    };
+    for (const CharacteristicsCase& c :
+         {CharacteristicsCase{0, {{"Eras", {"Eighties"}}, {"Moods", {"Warm"}}}},
+          CharacteristicsCase{1, {{"Moods", {"Calm"}}}},
+          CharacteristicsCase{-1, {{"Eras", {"Eighties"}}, {"Moods", {"Calm", "Warm"}}}},
+          CharacteristicsCase{3, {{"Eras", {"Eighties"}}, {"Moods", {"Calm", "Warm"}}}},
+          CharacteristicsCase{2, {}}})
+    {
+        characteristics.clear();
+        lookup.QueryCharacteristicsOfPresets(characteristics, c.index);
+        EXPECT_EQ(characteristics, c.expected) << c.index;
+    }
+
     EXPECT_EQ(lookup.GetPackKeyId("Basics", true), Shell("SELECT key_id FROM Packs WHERE name = 'Basics';"));
     EXPECT_EQ(lookup.GetPackKeyId("Basics", false), "");
     EXPECT_EQ(lookup.GetPackKeyId("", true), "");
     EXPECT_EQ(lookup.GetSubtypeKeyId("", "Keys"),
               Shell("SELECT st.key_id FROM Subtypes_V2 st JOIN Types_V2 t ON "
                     "t.key_id = st.type_key WHERE t.name = 'Keys';"));
-    EXPECT_EQ(lookup.GetSubtypeKeyId("", "Nothing"), "");
+    // A type without a row (the empty name included) ends the look-up.
+    Shell("INSERT OR IGNORE INTO Types_V2 (name) VALUES ('');"
+          "INSERT OR IGNORE INTO Subtypes_V2 (name, type_key) SELECT '', key_id FROM Types_V2 WHERE name = "
+          "'';");
+    for (const char* type : {"Nothing", ""})
+    {
+        const uint64_t before = browser->GetModel().GetDatabase().GetExecuteCount();
+        EXPECT_EQ(lookup.GetSubtypeKeyId("", type), "") << type;
+        EXPECT_LE(browser->GetModel().GetDatabase().GetExecuteCount(), before + 1) << "no subtype query";
+    }
 
     // Typed names: a pack of either kind blocks a new one; a new one is a
     // factory pack in sound-design mode only; a subtype needs its type.
     const std::string hostile = "'); DROP TABLE Packs; --";
     EXPECT_FALSE(lookup.CommitTypedName("Mine", -1, "Packs", ""));
+    EXPECT_FALSE(lookup.CommitTypedName("Basics", -1, "Packs", "")) << "a factory pack blocks a user one";
     EXPECT_TRUE(lookup.CommitTypedName(hostile, -1, "Packs", ""));
     EXPECT_FALSE(lookup.CommitTypedName("Picked", 1, "Packs", ""))
         << "a chosen entry after the first is no typed name";
     manager.mSoundDesign = true;
     EXPECT_TRUE(lookup.CommitTypedName("Designed", -1, "Packs", ""));
+    EXPECT_FALSE(lookup.CommitTypedName("Mine", -1, "Packs", "")) << "a user pack blocks a factory one";
     EXPECT_FALSE(lookup.CommitTypedName("Soft", -1, "Types", ""));
     EXPECT_TRUE(lookup.CommitTypedName("Soft", -1, "Types", "New Type"));
     EXPECT_FALSE(lookup.CommitTypedName("Soft", -1, "Tags", "Keys"));
@@ -588,6 +657,44 @@ TEST_F(PresetDatabaseRepairs, TheResultStarOutsideTheRowsDoesNothing)
     PresetDataId read;
     ASSERT_TRUE(IPresetManager::ReadPresetId(path.string(), read));
     EXPECT_TRUE(read.mIsFavorite);
+}
+
+// The star of the current row marks the preset manager's current preset too
+// and tells its listeners; another row's star does neither.
+TEST_F(PresetDatabaseRepairs, TheCurrentRowsStarMarksTheCurrentPresetAndTellsTheListeners)
+{
+    struct Listener : IPresetManager::IListener
+    {
+        void PresetManagerChanged() override {}
+        void CurrentPresetChanged() override { ++mChanges; }
+        int mChanges = 0;
+    } listener;
+    Write(false, "Mine", "Lead");
+    Write(false, "Mine", "Pad");
+    const auto browser = MakeController();
+    browser->PopulateDatabase(true, false, false);
+    browser->filterPresetList("", false, false, false, false, false, 1, false, 3, false);
+    ASSERT_EQ(browser->GetResultRows().size(), 2u);
+    // The load itself needs a plug-in's parameters, which this manager has
+    // not: the row becomes current all the same.
+    try
+    {
+        browser->LoadResultRow(0);
+    }
+    catch (const std::exception&)
+    {
+    }
+    ASSERT_EQ(browser->GetCurrentIndex(), 0);
+    mManager.AddListener(&listener);
+    mManager.GetCurrentPresetRef().mId.mIsFavorite = false;
+
+    browser->OnResultFavoriteChanged(1, true);
+    EXPECT_EQ(listener.mChanges, 0);
+    EXPECT_FALSE(mManager.GetCurrentPreset().mId.mIsFavorite);
+    browser->OnResultFavoriteChanged(0, true);
+    EXPECT_EQ(listener.mChanges, 1);
+    EXPECT_TRUE(mManager.GetCurrentPreset().mId.mIsFavorite);
+    mManager.RemoveListener(&listener);
 }
 
 TEST_F(PresetDatabaseRepairs, TheHeaderMovesTheSortKeysAndTheToolbarStepsTheRows)

@@ -125,6 +125,44 @@ std::string AddDecimal(const std::string& a, const std::string& b)
     return sum;
 }
 
+// Rows are written in batches of 31, changed and new files counted
+// together: 62 new files make two full batches, 30 changed files and 2 new
+// ones a full batch and one of the last row.
+TEST_F(PresetDatabasePass, RowsAreCommittedInBatchesOf31)
+{
+    const auto batches = [&](const std::function<void()>& pass)
+    {
+        Velkaro::Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\ndatabase notice\n");
+        pass();
+        std::vector<int> sizes;
+        int rows = 0;
+        for (const std::string& line : log.GetLines())
+        {
+            if (line.find("[execute] INSERT INTO Preset_Id ") != std::string::npos)
+                ++rows;
+            else if (line.find("[execute] COMMIT") != std::string::npos && rows != 0)
+            {
+                sizes.push_back(rows);
+                rows = 0;
+            }
+        }
+        if (rows != 0)
+            sizes.push_back(-rows); // rows left without a commit
+        return sizes;
+    };
+    for (int i = 0; i < 62; ++i)
+        Write(false, "Mine", "Preset " + std::to_string(i));
+    const auto browser = MakeController();
+    EXPECT_EQ(batches([&] { browser->PopulateDatabase(true, false, false); }), (std::vector<int>{31, 31}));
+
+    Shell("UPDATE Preset_Id SET time_last_save = '1' WHERE name IN (SELECT name FROM Preset_Id ORDER BY name "
+          "LIMIT 30);");
+    Write(false, "Mine", "Late 1");
+    Write(false, "Mine", "Late 2");
+    EXPECT_EQ(batches([&] { browser->PopulateDatabase(true, false, false); }), (std::vector<int>{31, 1}));
+    EXPECT_EQ(Shell("SELECT COUNT(*) FROM Preset_Id WHERE time_last_save = '1';"), "0");
+}
+
 // A row is written again from its file whenever its stored time is not
 // exactly the file's: older, newer, no number, or one past 64 bits (which a
 // wrapping reading would take for the file's own time). A time that is no
@@ -466,7 +504,21 @@ TEST_F(PresetDatabasePass, FavouritesGoToTheFileFirstAndDeletionsOnlyToIndexedFi
     const std::string userKey = Shell("SELECT key_id FROM Preset_Id WHERE name = 'Lead';");
     const std::string factoryKey = Shell("SELECT key_id FROM Preset_Id WHERE name = 'Init';");
 
+    const auto bytesOf = [](const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string factoryBytes = bytesOf(factory);
+    const std::string userBytes = bytesOf(user);
+    const uint64_t before = browser->GetModel().GetDatabase().GetExecuteCount();
+    EXPECT_TRUE(browser->SetFavorite({}, true));
+    EXPECT_EQ(browser->GetModel().GetDatabase().GetExecuteCount(), before) << "no key, no statement";
+
     EXPECT_TRUE(browser->SetFavorite({userKey, factoryKey, "", "1 OR 1=1"}, true));
+    EXPECT_EQ(bytesOf(factory), factoryBytes) << "a factory preset's mark goes to its side file";
+    EXPECT_TRUE(fs::exists(Velkaro::JuceVelkaroLib::IPresetManager::GetInfoFilePath(factory.string())));
+    EXPECT_NE(bytesOf(user), userBytes) << "a user preset's mark goes to its own file";
     browser->GetModel().GetDatabase().Checkpoint(1);
     EXPECT_EQ(Shell("SELECT group_concat(favorite) FROM Preset_Id;"), "1,1");
     Velkaro::JuceVelkaroLib::PresetDataId read;
@@ -627,6 +679,55 @@ TEST_F(PresetDatabasePass, ConsoleLookUpsFindByExactNameAndPrefix)
     EXPECT_EQ(browser->FindInstrumentNamesByPrefix("tav", "", "Basics"),
               (std::vector<std::string>{"Tavorin"}));
     EXPECT_EQ(browser->GetPresetFilePathByKey(999), "");
+}
+
+// The name look-ups take the browser's instrument condition: the instrument
+// of multi presets lists those only, an excluded instrument lists nothing,
+// whether asked for by id or with 0; the file look-up by exact name names
+// every listed instrument.
+TEST_F(PresetDatabasePass, ConsoleNameLookUpsHoldToTheInstrumentCondition)
+{
+    Write(true, "Basics", "Init");
+    Write(true, "Multis", "Inner");
+    Write(true, "Singles", "Intro");
+    Write(true, "Excluded", "Inside");
+    const auto browser = MakeController();
+    browser->PopulateDatabase(true, false, false);
+    browser->GetModel().AddInstruments({"Tavorin", Velkaro::JuceVelkaroLib::GetInstrumentName(26),
+                                        Velkaro::JuceVelkaroLib::GetInstrumentName(1)},
+                                       true);
+    ASSERT_EQ(browser->GetModel().GetInstrumentKeys(), (std::vector<std::string>{"53", "26", "1"}));
+    Shell("UPDATE Preset_Id SET instrument_key = 26, mode = 1 WHERE name = 'Inner';"
+          "UPDATE Preset_Id SET instrument_key = 26, mode = 0 WHERE name = 'Intro';"
+          "UPDATE Preset_Id SET instrument_key = 1 WHERE name = 'Inside';");
+
+    using Names = std::vector<std::string>;
+    struct Case
+    {
+        const char* what;
+        std::function<Names()> got;
+        Names expected;
+    };
+    const Case cases[] = {
+        {"names of every listed instrument",
+         [&] { return browser->FindPresetNamesByPrefix("in", "", 0); },
+         {"Init", "Inner"}},
+        {"names of the multi instrument",
+         [&] { return browser->FindPresetNamesByPrefix("", "", 26); },
+         {"Inner"}},
+        {"names of an excluded instrument", [&] { return browser->FindPresetNamesByPrefix("", "", 1); }, {}},
+        {"packs of every listed instrument",
+         [&] { return browser->FindPackNamesByPrefix("", "", 0); },
+         {"Basics", "Multis"}},
+        {"packs of the multi instrument",
+         [&] { return browser->FindPackNamesByPrefix("", "", 26); },
+         {"Multis"}},
+        {"packs of an excluded instrument", [&] { return browser->FindPackNamesByPrefix("", "", 1); }, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.got(), c.expected) << c.what;
+    EXPECT_EQ(browser->FindPresetFiles("Intro", "", 0).size(), 1u);
+    EXPECT_EQ(browser->FindPresetFiles("Inside", "", 1).size(), 1u);
 }
 
 // The console's look-ups at their edges: packs without presets, the optional

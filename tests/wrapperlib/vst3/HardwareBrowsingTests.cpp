@@ -158,7 +158,7 @@ public:
         mSteps.push_back(step);
         return {"Bass", "Deep " + std::to_string(step)};
     }
-    HardwareDisplayName BrowseFilters(int32_t step, float) override
+    HardwareDisplayName StepFilter(int32_t step, float) override
     {
         mSteps.push_back(10 * step);
         return {"Types", "Pads"};
@@ -171,15 +171,15 @@ public:
     HardwareDisplayName GetHighlightedDisplayName() const override { return {"Bass", "Deep"}; }
     bool IsPlaylistModeActive() const override { return mPlaylist; }
     void ValidateHighlighted() override { ++mValidated; }
-    HardwareDisplayName ValidateHighlightedFilter(bool) override
+    HardwareDisplayName ActivateFilter(bool) override
     {
         ++mValidated;
         return {"Types", "Pads"};
     }
-    HardwareDisplayName ActivateFilterPreset() override
+    HardwareDisplayName ResetNavigation() override
     {
         ++mActivated;
-        PresetBrowserController::ActivateFilterPreset();
+        PresetBrowserController::ResetNavigation();
         return {mActiveTitle, "Piano"};
     }
     HardwareDisplayName ActivateFilterCategory() override

@@ -233,8 +233,7 @@ ControllerHardwareBrowsing::ReactToBrowsingControl(std::uint32_t row, std::uint3
         presets->IncrementUsageStatistic("HW", browsingPresets ? "Browse Preset" : "Browse Filter");
         if (!browsingPresets)
         {
-            mDisplay.SendDisplayText(
-                FormatHardwareDisplayName(browser.BrowseFilters(step, 0.0f), false, true));
+            mDisplay.SendDisplayText(FormatHardwareDisplayName(browser.StepFilter(step, 0.0f), false, true));
             return HardwareReaction::kHandled;
         }
         const JuceVelkaroLib::HardwareDisplayName found = browser.BrowsePresets(step, 0.0f);
@@ -276,7 +275,7 @@ ControllerHardwareBrowsing::ReactToBrowsingControl(std::uint32_t row, std::uint3
     case kBrowseBack:
         if (value >= 0.5f)
         {
-            const JuceVelkaroLib::HardwareDisplayName found = browser.BrowseBack(value);
+            const JuceVelkaroLib::HardwareDisplayName found = browser.NavigateBack(value);
             if (!found.name.empty())
                 mDisplay.SendDisplayText(FormatHardwareDisplayName(found, false, true));
         }
@@ -457,7 +456,7 @@ void ControllerHardwareBrowsing::ReactToValidateControl(bool filter, std::uint32
     if (button >= 0.5f)
     {
         presets->IncrementUsageStatistic("HW", "Validate Filter");
-        shown = browser.ValidateHighlightedFilter(true);
+        shown = browser.ActivateFilter(true);
         browser.GetBrowsingSummary(shown);
     }
     else
@@ -579,7 +578,7 @@ void ControllerHardwareBrowsing::ReactToActiveFilterControl(bool category, float
     else
     {
         presets->IncrementUsageStatistic("HW", "Active Filter Preset");
-        const JuceVelkaroLib::HardwareDisplayName found = browser.ActivateFilterPreset();
+        const JuceVelkaroLib::HardwareDisplayName found = browser.ResetNavigation();
         if (!found.name.empty() && !browser.IsPlaylistModeActive())
         {
             const std::string label = browser.GetDisplayLabel(found);
