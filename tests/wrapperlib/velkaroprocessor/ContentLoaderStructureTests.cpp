@@ -467,6 +467,22 @@ TEST(ContentLoaderConstants, EvaluatedInOrderAndSkippedWhenAsked)
     EXPECT_EQ(second.Param("D").mDefaultValue.GetSize(), 6u);
 }
 
+// ignore-if-exists="1" skips only a constant that is already there: the first
+// declaration of either kind is stored.
+TEST(ContentLoaderConstants, AFirstDeclarationMarkedIgnoreIfExistsIsStored)
+{
+    ContentFixture fixture;
+    ASSERT_EQ(fixture.Load("<constants><string name=\"V12\" value=\"1.2\" ignore-if-exists=\"1\"/>"
+                           "<double name=\"SIZE\" value=\"5\" ignore-if-exists=\"1\"/></constants>"
+                           "<item_list name=\"New\"><item text=\"a\"/></item_list>"
+                           "<vst><param name=\"A\"><item_list name=\"New\" version=\"V12\"/></param></vst>"
+                           "<internal><param name=\"D\" datasize=\"SIZE\"/></internal>"),
+              MultiThreadLoader::kRead);
+    ASSERT_EQ(fixture.Param("A").mVersionedItemLists.size(), 1u);
+    EXPECT_EQ(fixture.Param("A").mVersionedItemLists[0].mMinor, 2);
+    EXPECT_EQ(fixture.Param("D").mDefaultValue.GetSize(), 5u);
+}
+
 TEST(ContentLoaderConstants, NamesOverlapBothWays)
 {
     EXPECT_TRUE(ContentLoader::ConstantNameOverlaps("GAIN", "GAIN_MAX"));
