@@ -433,11 +433,12 @@ TEST(ContentLoaderItemLists, ValueRequiredWhenSentToTheEngine)
 TEST(ContentLoaderItemLists, AnItemWithoutValueIsLoggedOnlyAfterOneWithIt)
 {
     ContentFixture fixture;
-    ASSERT_EQ(fixture.Load("<item_list name=\"Auto\"><item text=\"a\"/><item text=\"b\"/></item_list>"
-                           "<item_list name=\"Mixed\"><item text=\"A\"/><item text=\"B\" processorvalue=\"7\"/>"
-                           "<item text=\"C\"/></item_list>"
-                           "<vst><param name=\"P\"><item_list name=\"Mixed\"/></param></vst><internal/>"),
-              MultiThreadLoader::kRead);
+    ASSERT_EQ(
+        fixture.Load("<item_list name=\"Auto\"><item text=\"a\"/><item text=\"b\"/></item_list>"
+                     "<item_list name=\"Mixed\"><item text=\"A\"/><item text=\"B\" processorvalue=\"7\"/>"
+                     "<item text=\"C\"/></item_list>"
+                     "<vst><param name=\"P\"><item_list name=\"Mixed\"/></param></vst><internal/>"),
+        MultiThreadLoader::kRead);
     EXPECT_EQ(fixture.Param("P").GetItemProcessorValues(), (std::vector<int32_t>{0, 7, 2}));
     std::size_t logged = 0;
     for (const std::string& line : fixture.Log().GetLines())
@@ -657,11 +658,12 @@ TEST(ContentLoaderIncludes, ThePreCountMakesRoomForEveryParameter)
 {
     ContentFixture fixture;
     fixture.Write("Counted.xml", "<rootnode><param name=\"Inc\"/><param name=\"Inc2\"/></rootnode>");
-    ASSERT_EQ(fixture.Load("<vst><block name=\"Osc\" nbblock=\"3\"><param name=\"A\"/><param name=\"B\"/>"
-                           "<block name=\"Env\" nbblock=\"2\"><param name=\"L\"/></block></block>"
-                           "<xmlfile_parameters filename=\"Counted.xml\"/></vst>"
-                           "<internal><block name=\"In\" nbblock=\"4\"><param name=\"X\"/></block></internal>"),
-              MultiThreadLoader::kRead);
+    ASSERT_EQ(
+        fixture.Load("<vst><block name=\"Osc\" nbblock=\"3\"><param name=\"A\"/><param name=\"B\"/>"
+                     "<block name=\"Env\" nbblock=\"2\"><param name=\"L\"/></block></block>"
+                     "<xmlfile_parameters filename=\"Counted.xml\"/></vst>"
+                     "<internal><block name=\"In\" nbblock=\"4\"><param name=\"X\"/></block></internal>"),
+        MultiThreadLoader::kRead);
     const auto& vst = fixture.Tables().GetVstDescriptors();
     const auto& internal = fixture.Tables().GetInternalDescriptors();
     EXPECT_EQ(vst.capacity(), vst.size());
