@@ -57,3 +57,12 @@ TEST(Exception, ThrowSiteNamesItsSourceAndLineOrTheThrowingStatement)
         }
     }
 }
+
+TEST(Exception, AnEmptyMessageLeavesTheLocationAndCopiesKeepTheText)
+{
+    const Velkaro::CException empty("", "file.cpp", 12);
+    EXPECT_STREQ(empty.what(), "(file.cpp:12)");
+    const auto copyOf = [](const Velkaro::CException& error) { return Velkaro::CException(error); };
+    const Velkaro::CException copy = copyOf(Velkaro::CException("Item too long x", "file.cpp", 7));
+    EXPECT_STREQ(copy.what(), "Item too long x(file.cpp:7)");
+}

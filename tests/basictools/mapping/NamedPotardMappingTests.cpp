@@ -31,7 +31,8 @@ TEST(NamedPotardMapping, ReadsOrderAndCenter)
         EXPECT_EQ(order, c.order) << c.tag;
         EXPECT_EQ(center, c.center) << c.tag;
     }
-    for (const char* malformed : {"Exp()", "Exp(2", "Exp(x)", "Exp(1,)", "Exp(1e99)"})
+    // An infinite or undefined order would give a curve of no values.
+    for (const char* malformed : {"Exp()", "Exp(2", "Exp(x)", "Exp(1,)", "Exp(1e99)", "Exp(inf)", "X(2,nan)"})
     {
         float order = 0.0f;
         float center = 0.0f;
@@ -85,6 +86,8 @@ TEST(NamedPotardMapping, UnknownTypesAndBadRangesFail)
     };
     for (const Case c : {Case{"Foo(2)", "Potard Mapping not found Foo(2)"},
                          Case{"Exp (2)", "Potard Mapping not found Exp (2)"},
+                         // The type ends at the last parenthesis.
+                         Case{"Exp((2)", "Potard Mapping not found Exp((2)"},
                          Case{"Foo(x)", "Not well formed mapping tag Foo(x)"},
                          Case{"Inverse", "Max value must be bigger than min value"},
                          Case{"Inverse(-1,1)", "Inverse Mapping range should not cross 0 value"}})

@@ -173,6 +173,19 @@ const PerfReportHistogramCase kHistogramCases[] = {
      "   |     |||| ::::     |\n"
      "   |     |||| ||||     |\n"
      "us |     0   500 1000  |\n"},
+    // Fourteen over two rows: a row stands for seven, and a count one above
+    // a row's share is too little for a glyph anywhere but the bottom row.
+    {"OnlyTheBottomRowRaisesAnEmptyLevel",
+     Modified(AsciiDurations({14, 8}),
+              [](PerfReport::HistogramFigures& h)
+              {
+                  h.mBarCount = 2;
+                  h.mHeight = 2;
+              }),
+     "Process:\n"
+     " 14|     ||||          |\n"
+     "   |     |||| ||||     |\n"
+     "us |     0   500 1000  |\n"},
     {"FillBlockGlyphs",
      Modified(AsciiDurations({8, 3}),
               [](PerfReport::HistogramFigures& h)

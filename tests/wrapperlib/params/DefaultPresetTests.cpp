@@ -95,6 +95,13 @@ TEST_F(DefaultPreset, WithoutAFeaturedFileOrItsRootNothingIsFound)
     EXPECT_EQ(Find("Bass"), "") << "no rootnode";
 }
 
+TEST_F(DefaultPreset, WithoutAPackTheFactoryFolderOfThePackNamedFactoryIsSearched)
+{
+    WriteFeatured("<item path=\"Other/Factory/Bass/Init\"/>");
+    WritePreset("Factory", "Init");
+    EXPECT_EQ(Find(""), "Tavorin/Factory/Factory/Init");
+}
+
 TEST_F(DefaultPreset, HiddenFilesAndFoldersInTheFactoryFolderArePassedOver)
 {
     WriteFeatured("");

@@ -177,6 +177,12 @@ TEST_F(PreferencesTest, DamagedFilesAnswerFalseAndKeepWhatWasReadBefore)
     ASSERT_TRUE(mPrefs.Load());
     EXPECT_EQ(mPrefs.mParamData[0].second, (std::vector<uint8_t>{0, 1}))
         << "the bytes decoded before the bad character";
+
+    // Only "gui" and "guiStr" elements make GUI entries.
+    WriteRaw("<rootnode><x name=\"b\" value=\"1\"/></rootnode>");
+    ASSERT_TRUE(mPrefs.Load());
+    EXPECT_TRUE(mPrefs.mGuiValues.empty());
+    EXPECT_TRUE(mPrefs.mGuiTexts.empty());
 }
 
 TEST_F(PreferencesTest, EachFailureIsLoggedWithThePath)
@@ -224,9 +230,16 @@ TEST_F(PreferencesTest, EachFailureIsLoggedWithThePath)
 
 TEST_F(PreferencesTest, AMissingFileOrPathLeavesAnEmptyStore)
 {
+    const uint8_t byte = 1;
+    mPrefs.SetFloatPref("Volume", 0.5f);
+    mPrefs.SetDataPref("Blob", &byte, 1);
     mPrefs.SetGuiFloatPref("zoom", 2.0f);
+    mPrefs.SetStringPref("view", "keys");
     EXPECT_FALSE(mPrefs.Load());
+    EXPECT_TRUE(mPrefs.mParamValues.empty());
+    EXPECT_TRUE(mPrefs.mParamData.empty());
     EXPECT_TRUE(mPrefs.mGuiValues.empty());
+    EXPECT_TRUE(mPrefs.mGuiTexts.empty());
 
     Preferences unset;
     EXPECT_FALSE(unset.Load());

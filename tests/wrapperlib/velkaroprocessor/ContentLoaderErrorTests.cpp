@@ -411,6 +411,9 @@ const FailureCase kFailureCases[] = {
      "be X,InvX,Exp,BipolarExp,BipolarX"},
     {"curve without minimum", ContentLoaderErrorVst("<param name=\"A\" mapping=\"X(2)\" mapping-max=\"1\"/>"),
      "A: Attribute (mapping-min) required not defined"},
+    // A maximum alone makes a linear mapping, which then lacks its minimum.
+    {"maximum alone", ContentLoaderErrorVst("<param name=\"A\" mapping-max=\"1\"/>"),
+     "A: Attribute (mapping-min) required not defined"},
     {"flip not a bool",
      ContentLoaderErrorVst(
          "<param name=\"A\" mapping-min=\"0\" mapping-max=\"1\" mapping-flipped=\"true\"/>"),

@@ -278,6 +278,35 @@ const ParamCase kParamCases[] = {
          EXPECT_EQ(d.mMapping.mSteps, 2);
          EXPECT_EQ(d.mMapping.mFineSteps, 2);
      }},
+    // Only -1 stands for "as the precision": any other fine-tune value is
+    // taken as written, a negative one too.
+    {"fine-tune precision of its own",
+     ContentLoaderParamVst("<param name=\"A\" mapping-min=\"0\" mapping-max=\"1\" mapping-precision=\"2\" "
+                           "mapping-precision-finetune=\"-2\"/>"),
+     "A",
+     [](const ParamDescriptor& d)
+     {
+         EXPECT_EQ(d.mMapping.mSteps, 2);
+         EXPECT_EQ(d.mMapping.mFineSteps, -2);
+     }},
+    {"fine-tune precision set beside the precision",
+     ContentLoaderParamVst("<param name=\"B\" mapping-min=\"0\" mapping-max=\"1\" mapping-precision=\"2\" "
+                           "mapping-precision-finetune=\"3\"/>"),
+     "B",
+     [](const ParamDescriptor& d)
+     {
+         EXPECT_EQ(d.mMapping.mSteps, 2);
+         EXPECT_EQ(d.mMapping.mFineSteps, 3);
+     }},
+    {"fine-tune precision without a precision is ignored",
+     ContentLoaderParamVst("<param name=\"C\" mapping-min=\"0\" mapping-max=\"1\" "
+                           "mapping-precision-finetune=\"3\"/>"),
+     "C",
+     [](const ParamDescriptor& d)
+     {
+         EXPECT_EQ(d.mMapping.mSteps, -1);
+         EXPECT_EQ(d.mMapping.mFineSteps, -1);
+     }},
     {"precision alone is no mapping",
      ContentLoaderParamVst("<param name=\"A\" mapping-precision=\"3\" mapping-flipped=\"1\"/>"), "A",
      [](const ParamDescriptor& d)

@@ -428,6 +428,24 @@ TEST(ContentLoaderItemLists, ValueRequiredWhenSentToTheEngine)
                                        "an enumeration \n"));
 }
 
+// Only an item without a value after one with a value is worth a line: a
+// list of automatic values logs nothing.
+TEST(ContentLoaderItemLists, AnItemWithoutValueIsLoggedOnlyAfterOneWithIt)
+{
+    ContentFixture fixture;
+    ASSERT_EQ(
+        fixture.Load("<item_list name=\"Auto\"><item text=\"a\"/><item text=\"b\"/></item_list>"
+                     "<item_list name=\"Mixed\"><item text=\"A\"/><item text=\"B\" processorvalue=\"7\"/>"
+                     "<item text=\"C\"/></item_list>"
+                     "<vst><param name=\"P\"><item_list name=\"Mixed\"/></param></vst><internal/>"),
+        MultiThreadLoader::kRead);
+    EXPECT_EQ(fixture.Param("P").GetItemProcessorValues(), (std::vector<int32_t>{0, 7, 2}));
+    std::size_t logged = 0;
+    for (const std::string& line : fixture.Log().GetLines())
+        logged += line.find("uses item without specifying the value") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(logged, 1u) << "one line, at C";
+}
+
 TEST(ContentLoaderItemLists, AFractionalValueIsLoggedUnderTheItemsElementName)
 {
     ContentFixture fixture;
@@ -465,6 +483,22 @@ TEST(ContentLoaderConstants, EvaluatedInOrderAndSkippedWhenAsked)
             "<vst/><internal><param name=\"D\" datasize=\"B\"/></internal>"),
         MultiThreadLoader::kRead);
     EXPECT_EQ(second.Param("D").mDefaultValue.GetSize(), 6u);
+}
+
+// ignore-if-exists="1" skips only a constant that is already there: the first
+// declaration of either kind is stored.
+TEST(ContentLoaderConstants, AFirstDeclarationMarkedIgnoreIfExistsIsStored)
+{
+    ContentFixture fixture;
+    ASSERT_EQ(fixture.Load("<constants><string name=\"V12\" value=\"1.2\" ignore-if-exists=\"1\"/>"
+                           "<double name=\"SIZE\" value=\"5\" ignore-if-exists=\"1\"/></constants>"
+                           "<item_list name=\"New\"><item text=\"a\"/></item_list>"
+                           "<vst><param name=\"A\"><item_list name=\"New\" version=\"V12\"/></param></vst>"
+                           "<internal><param name=\"D\" datasize=\"SIZE\"/></internal>"),
+              MultiThreadLoader::kRead);
+    ASSERT_EQ(fixture.Param("A").mVersionedItemLists.size(), 1u);
+    EXPECT_EQ(fixture.Param("A").mVersionedItemLists[0].mMinor, 2);
+    EXPECT_EQ(fixture.Param("D").mDefaultValue.GetSize(), 5u);
 }
 
 TEST(ContentLoaderConstants, NamesOverlapBothWays)
@@ -615,6 +649,25 @@ TEST(ContentLoaderIncludes, DeclarationsIncludedTwiceFailAtTheSecondInclusion)
             << c.file;
         EXPECT_TRUE(fixture.Logged(c.message)) << c.file;
     }
+}
+
+// The pre-count sizes the tables before the walk: every instance of a block
+// counts, nested ones too, and so do included parameters, so the read never
+// outgrows the room it made.
+TEST(ContentLoaderIncludes, ThePreCountMakesRoomForEveryParameter)
+{
+    ContentFixture fixture;
+    fixture.Write("Counted.xml", "<rootnode><param name=\"Inc\"/><param name=\"Inc2\"/></rootnode>");
+    ASSERT_EQ(
+        fixture.Load("<vst><block name=\"Osc\" nbblock=\"3\"><param name=\"A\"/><param name=\"B\"/>"
+                     "<block name=\"Env\" nbblock=\"2\"><param name=\"L\"/></block></block>"
+                     "<xmlfile_parameters filename=\"Counted.xml\"/></vst>"
+                     "<internal><block name=\"In\" nbblock=\"4\"><param name=\"X\"/></block></internal>"),
+        MultiThreadLoader::kRead);
+    const auto& vst = fixture.Tables().GetVstDescriptors();
+    const auto& internal = fixture.Tables().GetInternalDescriptors();
+    EXPECT_EQ(vst.capacity(), vst.size());
+    EXPECT_EQ(internal.capacity(), internal.size());
 }
 
 TEST(ContentLoaderIncludes, FilesWithoutRootOrUnreadableFail)

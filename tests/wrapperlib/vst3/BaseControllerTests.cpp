@@ -674,6 +674,18 @@ TEST_F(BaseControllerTest, ModifierReadsValuesAndBytesById)
         EXPECT_EQ(changed, c.changed) << c.name;
     }
     EXPECT_FALSE(modifier.IsSlotDisplayActive(Velkaro::WrapperLib::ParameterIds::kSlotCount));
+
+    // A value set since start-up carries the changed mark in both reads.
+    ParamValue edited(0.3f);
+    ASSERT_TRUE(handle->SetParamValue(Velkaro::WrapperLib::InternalOrigin, Ids::kVolume, edited));
+    bool changed = false;
+    modifier.GetParamValue(Ids::kVolume, changed);
+    EXPECT_TRUE(changed);
+    int32_t size = 0;
+    const void* data = nullptr;
+    changed = false;
+    modifier.GetParamData(Ids::kVolume, size, data, changed);
+    EXPECT_TRUE(changed);
 }
 
 TEST_F(BaseControllerTest, ModifiedMarkTravelsWithTheState)

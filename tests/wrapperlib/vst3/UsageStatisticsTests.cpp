@@ -54,6 +54,7 @@ TEST_F(UsageStatistics, CountersCountFromOneAndValuesAreKeptAsGiven)
 TEST_F(UsageStatistics, TheFileIsWrittenOnlyWhenStatisticsAreLoggedAtNoticeLevel)
 {
     mManager.SetStatistic("C", "a.b", "deep");
+    mManager.SetStatistic("D.e", "k", "nested category");
     const fs::path folder = mRoot.GetPath() / "stats";
     {
         Velkaro::Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\nstats warning\n");
@@ -82,6 +83,7 @@ TEST_F(UsageStatistics, TheFileIsWrittenOnlyWhenStatisticsAreLoggedAtNoticeLevel
     std::ifstream in(path);
     boost::property_tree::read_json(in, root);
     EXPECT_EQ(root.get<std::string>("Session.C.a.b"), "deep");
+    EXPECT_EQ(root.get<std::string>("Session.D.e.k"), "nested category");
     EXPECT_EQ(root.get<std::string>("Session.Session.Duration (s)"), "0");
     EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
 }
