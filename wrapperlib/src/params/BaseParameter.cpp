@@ -30,8 +30,8 @@ BaseParameter::BaseParameter(std::uint32_t id, ParameterDescriptionHold descript
 void BaseParameter::SetDefaultValue(float value)
 {
     // Bit for bit: a default of -0 or a NaN of its own stays as it was set.
-    const bool described = std::bit_cast<std::uint32_t>(value) ==
-                           std::bit_cast<std::uint32_t>(mDescription->mDefaultValue);
+    const bool described =
+        std::bit_cast<std::uint32_t>(value) == std::bit_cast<std::uint32_t>(mDescription->mDefaultValue);
     const Changes* made = FindChanges();
     if (described && (made == nullptr || !made->mDefaultValue))
         return;
