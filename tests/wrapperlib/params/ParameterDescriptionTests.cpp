@@ -208,6 +208,7 @@ TEST(SharedParameterDescriptions, ChangesStayWithTheParameterThatMadeThem)
     changed->SetMapping(narrower);
     EXPECT_EQ(changed->GetName(), "Brightness");
     EXPECT_EQ(changed->GetUnits(), "kHz");
+    EXPECT_EQ(changed->GetDefaultValue(), 0.25f);
     EXPECT_EQ(changed->GetHostDefault(), 0.25);
     EXPECT_EQ(changed->GetMapping().mMax, 1000.0f);
     EXPECT_EQ(other->GetName(), "Cutoff");
@@ -222,8 +223,11 @@ TEST(SharedParameterDescriptions, ChangesStayWithTheParameterThatMadeThem)
     // own mapping stays.
     changed->SetName("Cutoff");
     changed->SetUnits("Hz");
+    changed->SetDefaultValue(0.75f);
     EXPECT_EQ(changed->GetName(), "Cutoff");
     EXPECT_EQ(changed->GetUnits(), "Hz");
+    EXPECT_EQ(changed->GetDefaultValue(), 0.75f);
+    EXPECT_EQ(changed->GetHostDefault(), 0.75);
     EXPECT_EQ(changed->GetMapping().mMax, 1000.0f);
     changed->SetUnits("");
     EXPECT_EQ(changed->GetUnits(), "");
@@ -248,7 +252,9 @@ TEST(SharedParameterDescriptions, AParameterOfATableHoldsLittleOfItsOwn)
     for (std::size_t i = 0; i < kCount; ++i)
         params.push_back(ParamOf(table, i % table->Size()));
     const std::size_t perParameter = (mallinfo2().uordblks - before) / kCount;
-    EXPECT_LE(perParameter, 128u) << "heap bytes per parameter: " << perParameter;
+    // One allocation of the allocator's 96-byte size: a word more on the
+    // object would make it 112.
+    EXPECT_LE(perParameter, 96u) << "heap bytes per parameter: " << perParameter;
 }
 
 } // namespace

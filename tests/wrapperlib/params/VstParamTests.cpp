@@ -247,6 +247,56 @@ TEST(VstParam, HostNeverSeesValuesOutsideTheUnitRange)
     EXPECT_EQ(param->GetInfo().defaultNormalizedValue, 0.0);
 }
 
+// Applies of other parameters may run inside one's apply (a value applied
+// leads to others), and the host's queued values may be dropped while an
+// apply runs: each parameter's stores are published by its own applies'
+// cover alone.
+TEST(VstParam, EachParameterKeepsItsOwnApplysCoverWhileOthersApplyOrValuesAreDropped)
+{
+    auto param = MakeParam({});
+    auto other = MakeParam({});
+    param->PublishQueuedHostValue(0.5);
+    {
+        const VstParam::QueuedApply applying(*param);
+        {
+            const VstParam::QueuedApply inner(*other);
+            param->setNormalized(0.625);
+            EXPECT_EQ(param->GetPublishedNormalized(), 0.625) << "its apply's store, inside another's apply";
+            other->setNormalized(0.25);
+            EXPECT_EQ(other->GetPublishedNormalized(), 0.25) << "nothing waits on the other";
+            param->PublishQueuedHostValue(0.75);
+            param->setNormalized(0.375);
+            EXPECT_EQ(param->GetPublishedNormalized(), 0.75) << "a host value newer than the apply";
+        }
+        param->setNormalized(0.125);
+        EXPECT_EQ(param->GetPublishedNormalized(), 0.75);
+    }
+    param->setNormalized(0.0625);
+    EXPECT_EQ(param->GetPublishedNormalized(), 0.75) << "the newer host value still waits";
+    {
+        const VstParam::QueuedApply applying(*param);
+        param->setNormalized(0.75);
+        EXPECT_EQ(param->GetPublishedNormalized(), 0.75);
+    }
+    param->setNormalized(0.5);
+    EXPECT_EQ(param->GetPublishedNormalized(), 0.5) << "nothing waits once it was applied";
+
+    // Dropped while an apply runs: what the host published during the apply
+    // stays what it reads until the apply ends, and nothing waits after it.
+    param->PublishQueuedHostValue(0.25);
+    {
+        const VstParam::QueuedApply applying(*param);
+        param->PublishQueuedHostValue(0.875);
+        param->ForgetQueuedHostValues();
+        param->setNormalized(0.125);
+        EXPECT_EQ(param->GetPublishedNormalized(), 0.875);
+    }
+    param->setNormalized(0.3125);
+    EXPECT_EQ(param->GetPublishedNormalized(), 0.3125);
+    other->setNormalized(0.5);
+    EXPECT_EQ(other->GetPublishedNormalized(), 0.5);
+}
+
 struct RecordingListener : IParamListener
 {
     struct Call

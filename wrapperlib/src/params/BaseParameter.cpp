@@ -6,6 +6,7 @@
 #include "basictools/Logger.h"
 
 #include <algorithm>
+#include <bit>
 #include <functional>
 #include <mutex>
 #include <unordered_map>
@@ -22,8 +23,23 @@ BaseParameter::BaseParameter(std::uint32_t id, const std::string& name, bool isL
 }
 
 BaseParameter::BaseParameter(std::uint32_t id, ParameterDescriptionHold description)
-    : mDescription(std::move(description)), mId(id), mDefaultValue(mDescription->mDefaultValue)
+    : mDescription(std::move(description)), mId(id)
 {
+}
+
+void BaseParameter::SetDefaultValue(float value)
+{
+    // Bit for bit: a default of -0 or a NaN of its own stays as it was set.
+    const bool described =
+        std::bit_cast<std::uint32_t>(value) == std::bit_cast<std::uint32_t>(mDescription->mDefaultValue);
+    const Changes* made = FindChanges();
+    if (described && (made == nullptr || !made->mDefaultValue))
+        return;
+    Changes& changes = GetChanges();
+    if (described)
+        changes.mDefaultValue.reset();
+    else
+        changes.mDefaultValue = value;
 }
 
 void BaseParameter::SetName(const std::string& name)

@@ -16,8 +16,8 @@ namespace Velkaro::WrapperLib
 // stored value with its changed mark, and the listeners. The name, items and
 // the rest of what it was made as are its description, immutable and shared
 // with the same parameter of every instance of the process that loaded the
-// same instrument; the parameter keeps of its own only its id, default,
-// value and marks. What few parameters ever have (a new name, units or
+// same instrument; the parameter keeps of its own only its id, value and
+// marks. What few parameters ever have (a new name, default, units or
 // mapping, listeners, names chosen among, a host default of their own) is a
 // side record made with the first of them: an instrument has some fifteen
 // thousand parameters per instance, and most never get any. The listeners
@@ -50,7 +50,12 @@ public:
         return changes != nullptr && changes->mName ? *changes->mName : mDescription->mName;
     }
     std::uint32_t GetId() const override { return mId; }
-    float GetDefaultValue() const override { return mDefaultValue; }
+    float GetDefaultValue() const override
+    {
+        const Changes* changes = FindChanges();
+        return changes != nullptr && changes->mDefaultValue ? *changes->mDefaultValue
+                                                            : mDescription->mDefaultValue;
+    }
     bool IsList() const override { return mDescription->mIsList; }
     std::uint32_t GetItemCount() const override
     {
@@ -60,7 +65,7 @@ public:
     void AttachListener(IParamListener* listener) override { AddListener(listener); }
     bool DetachListener(IParamListener* listener) override { return RemoveListener(listener); }
     void SetName(const std::string& name) override;
-    void SetDefaultValue(float value) override { mDefaultValue = value; }
+    void SetDefaultValue(float value) override;
     void NotifyListeners(const ParamValue& value, std::int32_t source) override;
 
     // Stores a copy of the value (the changed mark follows), hands it to the
@@ -97,13 +102,13 @@ protected:
         // A host default that is not the default's (the value the engine
         // starts a parameter at, a program to start with).
         std::optional<double> mHostDefault;
+        // A default other than the description's.
+        std::optional<float> mDefaultValue;
     };
 
     // The changes record, made with the first change.
     Changes& GetChanges();
     const Changes* FindChanges() const noexcept { return mExtras ? mExtras->mChanges.get() : nullptr; }
-
-    ParamValue mValue;
 
 private:
     // The side record. Many parameters of an instance get a listener or two
@@ -121,12 +126,17 @@ private:
 
     Extras& GetExtras();
 
+protected:
+    // The value's own room ends short of a word: the marks below sit in
+    // what is left of it.
+    [[no_unique_address]] ParamValue mValue;
+
+private:
+    bool mNotifying{false};
+    bool mChanged{false};
     ParameterDescriptionHold mDescription;
     std::unique_ptr<Extras> mExtras;
     std::uint32_t mId;
-    float mDefaultValue;
-    bool mNotifying{false};
-    bool mChanged{false};
     // The rest of the last word stays free for a concrete parameter's own
     // marks.
 };

@@ -284,36 +284,62 @@ double VstParam::ClampNormalized(double value) noexcept
     return value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value);
 }
 
+// Some fifteen thousand of these per instance, each its own allocation: 88
+// bytes take the allocator's 96-byte size, a word more would take 112.
+static_assert(sizeof(VstParam) <= 88);
+
+namespace
+{
+
+// The applies under way on this thread, the innermost first.
+thread_local const VstParam::QueuedApply* tInnermostApply = nullptr;
+
+} // namespace
+
 void VstParam::Publish(double value) noexcept
 {
     // A host value published since the applies (this one included) began
     // is newer than what is stored: it stays, and its own apply follows.
-    const std::uint32_t covered = mApplying ? mApplyingUpTo : mAppliedPublishes;
-    if (mQueuedPublishes.load(std::memory_order_acquire) == covered)
+    std::uint32_t covered = 0;
+    for (const QueuedApply* apply = tInnermostApply; apply != nullptr; apply = apply->mOuter)
+        if (&apply->mParam == this)
+        {
+            covered = apply->mCovers;
+            break;
+        }
+    if (mWaitingPublishes.load(std::memory_order_acquire) == covered)
         mPublished.store(value, std::memory_order_release);
 }
 
 void VstParam::ForgetQueuedHostValues() noexcept
 {
-    mAppliedPublishes = mQueuedPublishes.load(std::memory_order_acquire);
+    QueuedApply::Uncover(*this, mWaitingPublishes.exchange(0, std::memory_order_acq_rel));
     Publish(mNormalized);
 }
 
 VstParam::QueuedApply::QueuedApply(VstParam& param) noexcept
-    : mParam(param), mOuterApplying(param.mApplying), mOuterUpTo(param.mApplyingUpTo)
+    : mParam(param), mCovers(param.mWaitingPublishes.load(std::memory_order_acquire)), mOuter(tInnermostApply)
 {
-    mParam.mApplying = true;
-    mParam.mApplyingUpTo = mParam.mQueuedPublishes.load(std::memory_order_acquire);
+    tInnermostApply = this;
 }
 
 VstParam::QueuedApply::~QueuedApply()
 {
+    tInnermostApply = mOuter;
     // The host values published up to the apply's start are applied; one
     // published later is still queued.
-    if (static_cast<std::int32_t>(mParam.mApplyingUpTo - mParam.mAppliedPublishes) > 0)
-        mParam.mAppliedPublishes = mParam.mApplyingUpTo;
-    mParam.mApplying = mOuterApplying;
-    mParam.mApplyingUpTo = mOuterUpTo;
+    if (static_cast<std::int32_t>(mCovers) > 0)
+    {
+        mParam.mWaitingPublishes.fetch_sub(mCovers, std::memory_order_acq_rel);
+        Uncover(mParam, mCovers);
+    }
+}
+
+void VstParam::QueuedApply::Uncover(const VstParam& param, std::uint32_t count) noexcept
+{
+    for (const QueuedApply* apply = tInnermostApply; apply != nullptr; apply = apply->mOuter)
+        if (&apply->mParam == &param)
+            apply->mCovers -= count;
 }
 
 const ParamValue& VstParam::GetValue()

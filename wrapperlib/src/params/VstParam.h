@@ -97,7 +97,7 @@ public:
     void PublishQueuedHostValue(double value) noexcept
     {
         mPublished.store(ClampNormalized(value), std::memory_order_release);
-        mQueuedPublishes.fetch_add(1, std::memory_order_acq_rel);
+        mWaitingPublishes.fetch_add(1, std::memory_order_acq_rel);
     }
     // Message thread: the queued host values were dropped unapplied; the
     // parameter reads what it holds again.
@@ -108,6 +108,9 @@ public:
     // starts. What the apply stores is published (over that value, then
     // over its own last) unless the host has published a newer value since:
     // that one stays what the host reads, and waits for its own apply.
+    // A scope: applies end on the thread they began on, the innermost
+    // first; those under way on a thread (of any parameter) are a list of
+    // that thread's, so a parameter keeps nothing of them.
     class QueuedApply
     {
     public:
@@ -117,9 +120,20 @@ public:
         QueuedApply& operator=(const QueuedApply&) = delete;
 
     private:
+        friend class VstParam;
+
+        // The applies of this thread's list that are the parameter's take
+        // `count` host values off their cover: no longer waiting, they were
+        // applied or forgotten.
+        static void Uncover(const VstParam& param, std::uint32_t count) noexcept;
+
         VstParam& mParam;
-        bool mOuterApplying;
-        std::uint32_t mOuterUpTo;
+        // The host values waiting as the apply began, less those applied or
+        // forgotten since: a store is published while exactly these wait (no
+        // host value came since it began), and they are applied as it ends.
+        // Read as signed, below 1 when it has nothing left to apply.
+        mutable std::uint32_t mCovers;
+        const QueuedApply* mOuter;
     };
 
     // Values outside 0..1 and NaN never reach the host: NaN becomes 0.
@@ -150,16 +164,11 @@ private:
         return changes != nullptr ? changes->mChoices : nullptr;
     }
 
-    // Packed: the marks first, into the room the base leaves, then the
-    // values.
-    // During a QueuedApply, the queued publishes it covers (message thread).
-    bool mApplying{false};
-    std::uint32_t mApplyingUpTo{0};
-    // How many host values were published to wait for an apply, and how
-    // many of them the applies have covered (message thread): while they
-    // differ, a host value waits and a store is not published over it.
-    std::atomic<std::uint32_t> mQueuedPublishes{0};
-    std::uint32_t mAppliedPublishes{0};
+    // Packed: the count into the room the base leaves, then the values.
+    // How many host values were published to wait for an apply and are
+    // neither applied nor forgotten yet: while any waits, a store is not
+    // published over it (an apply's store excepted, QueuedApply).
+    std::atomic<std::uint32_t> mWaitingPublishes{0};
     std::atomic<double> mPublished{0.0};
     double mNormalized{0.0};
 };

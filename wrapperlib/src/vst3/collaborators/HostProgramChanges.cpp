@@ -107,7 +107,7 @@ void HostProgramChanges::RefreshAudioTags()
     {
         auto table = std::make_unique<KeptValues>();
         table->mCount = mHostParams.size();
-        table->mEntries = std::make_unique<std::atomic<std::uint64_t>[]>(table->mCount);
+        table->mEntries = ZeroedArray<std::uint64_t>(table->mCount);
         mKept.store(table.get(), std::memory_order_release);
         mKeptTables.push_back(std::move(table));
     }

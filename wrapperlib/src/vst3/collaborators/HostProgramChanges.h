@@ -6,6 +6,8 @@
 
 #include "jucevelkarolib/src/preset/PresetData.h"
 
+#include "basictools/ZeroedMemory.h"
+
 #include "pluginterfaces/base/ftypes.h"
 
 #include <boost/lockfree/spsc_queue.hpp>
@@ -329,9 +331,9 @@ public:
             return;
         std::uint32_t bits = 0;
         std::memcpy(&bits, &value, sizeof(bits));
-        kept->mEntries[tag].store((static_cast<std::uint64_t>(static_cast<std::uint32_t>(request)) << 32) |
-                                      bits,
-                                  std::memory_order_release);
+        std::atomic_ref<std::uint64_t>(kept->mEntries[tag])
+            .store((static_cast<std::uint64_t>(static_cast<std::uint32_t>(request)) << 32) | bits,
+                   std::memory_order_release);
     }
     // Message thread, after the load that served requests up to `request`:
     // hands apply(tag, value) every value kept after that request (older
@@ -345,7 +347,8 @@ public:
         const auto mark = static_cast<std::uint32_t>(request);
         for (std::size_t tag = 0; tag < kept->mCount; ++tag)
         {
-            const std::uint64_t entry = kept->mEntries[tag].load(std::memory_order_acquire);
+            const std::uint64_t entry =
+                std::atomic_ref<std::uint64_t>(kept->mEntries[tag]).load(std::memory_order_acquire);
             if (static_cast<std::uint32_t>(entry >> 32) != mark)
                 continue;
             apply(static_cast<std::uint32_t>(tag), LowValue(entry));
@@ -399,10 +402,13 @@ private:
 
     // A table is never freed while the instance lives: the audio thread
     // may still write to the one it read when a larger one replaces it.
+    // One entry for each of the instrument's host parameters, of which a
+    // program change's block keeps a few: the rest stay untouched zero
+    // pages. Entries are read and written atomically.
     struct KeptValues
     {
         std::size_t mCount = 0;
-        std::unique_ptr<std::atomic<std::uint64_t>[]> mEntries;
+        ZeroedArray<std::uint64_t> mEntries;
     };
     std::atomic<KeptValues*> mKept{nullptr};
     std::vector<std::unique_ptr<KeptValues>> mKeptTables;
