@@ -186,7 +186,7 @@ protected:
         mPanel.addAndMakeVisible(mKnob);
         mKnob->setBounds(10, 20, 30, 40);
         mMover.SetTarget(mKnob);
-        mMover.OnTargetChanged();
+        mMover.Refresh();
     }
 
     static juce::ModifierKeys Alt()
@@ -261,7 +261,7 @@ TEST_F(ComponentMoverTest, ArrowKeysStepByOnePixelInsideTheParent)
     for (const Case& c : cases)
     {
         mKnob->setBounds(c.start);
-        mMover.OnTargetChanged();
+        mMover.Refresh();
         EXPECT_TRUE(mMover.keyPressed(juce::KeyPress(c.key)));
         EXPECT_EQ(mKnob->getPosition(), c.expected) << c.start.toString();
         EXPECT_EQ(mKnob->getBounds().getWidth(), c.start.getWidth());
@@ -325,7 +325,7 @@ protected:
     void Select(UI::SmartComponent* component)
     {
         mEditor.SetTarget(component);
-        mEditor.OnTargetChanged();
+        mEditor.Refresh();
     }
 
     void Type(const std::string& text)
