@@ -404,6 +404,21 @@ TEST_F(ComponentParamEditorTest, ShowsTheParameterAndKeepsTypedNamesUntilSaved)
     EXPECT_EQ(mEditor.GetPendingNames().size(), 1u) << "the names wait for a file";
 }
 
+// A save that cannot write its file says so and keeps the typed names for
+// the next one.
+TEST_F(ComponentParamEditorTest, AFailedWriteKeepsTheNames)
+{
+    ToolkitTest::WriteFile(mResources / "Tavorin.xml",
+                           "<rootnode><vst><param name=\"filter_cutoff\"/></vst><internal/></rootnode>\n");
+    // A folder where the file should go: nothing can be written there.
+    std::filesystem::create_directories(UserCopy());
+    Select(mBound);
+    Type("Cutoff");
+    EXPECT_FALSE(mEditor.SaveDisplayNames());
+    EXPECT_EQ(mEditor.GetPendingNames().at("filter_cutoff"), "Cutoff");
+    EXPECT_TRUE(std::filesystem::is_directory(UserCopy()));
+}
+
 TEST_F(ComponentParamEditorTest, SavingWritesDisplayNamesIntoBlocksAndParams)
 {
     const std::string shipped =
