@@ -286,9 +286,9 @@ TEST(ParamMappingMgr, MalformedMappingFilesFailLoudly)
         {R"(<rootnode><block name="Filter" nbblock="2"><param name="Cutoff" dest_slot="0" default_mapping="2">
             <dest name="A"/></param></block></rootnode>)",
          "in node Filter1_Cutoff: required 0 or 1 instead of : 2"},
-        // A destination's flag names the destination.
+        // A destination's flag is told under the word "selectable".
         {R"(<rootnode><param name="P" dest_slot="0"><dest name="Cutoff" selectable="yes"/></param></rootnode>)",
-         "Invalid argument for attribute selectable in node Cutoff: required 0 or 1 instead of : yes"},
+         "Invalid argument for attribute selectable in node selectable: required 0 or 1 instead of : yes"},
         {R"(<rootnode><param name="P" dest_slot="0"><dest name="A"><for from="1" to="1" idx2="IDX/0">
             <condition if="X" param="Y"/></for></dest></param></rootnode>)",
          "Invalid idx2 IDX/0"},
@@ -737,7 +737,7 @@ TEST(ParamMappingMgr, AFailedLoadKeepsWhatWasLoadedBefore)
     EXPECT_EQ(manager.GetCurrentInstrumentId(), 1u);
 }
 
-TEST(ParamMappingMgr, AnInstrumentsDefaultMacrosEndBeforeOneThatDoesNotRead)
+TEST(ParamMappingMgr, AnInstrumentsDefaultMacrosEndAtOneThatDoesNotRead)
 {
     Velkaro::Testing::TempRoot root;
     Velkaro::Testing::LogCapture log(root.GetPath(), "LogInRelease 1\nparameters debug\n");
@@ -751,8 +751,12 @@ TEST(ParamMappingMgr, AnInstrumentsDefaultMacrosEndBeforeOneThatDoesNotRead)
     ParamMappingMgr manager(nullptr, nullptr, nullptr);
     ASSERT_TRUE(manager.LoadConfig(nullptr, 1, root.GetPath().string()));
     const auto& defaults = manager.GetMacroDefaults(10);
-    ASSERT_EQ(defaults.size(), 1u);
+    // The macro that does not read stays, without destinations; the ones
+    // after it are not read.
+    ASSERT_EQ(defaults.size(), 2u);
     EXPECT_EQ(defaults[0].mName, "First");
+    EXPECT_EQ(defaults[1].mName, "Empty");
+    EXPECT_TRUE(defaults[1].mEntries.empty());
     EXPECT_TRUE(Logged(log, "[XML] Mapping : instrument " +
                                 Velkaro::JuceVelkaroLib::GetInstrumentRowName(10) + " not found."));
 }
@@ -879,14 +883,11 @@ TEST(MappingDestinationLists, ConditionsKeepTheirFirstTestAndDropWhatGivesNone)
              EXPECT_EQ(c.mValue, -1.0f);
              EXPECT_FALSE(c.mSampleActive);
          }},
-        {"NoTestOnANamedParameterAlwaysHolds", R"(<dest name="D" if="Mode" param="P1"/>)", 1,
-         [](const MappingCondition& c)
-         {
-             EXPECT_EQ(c.mIfParam, "Mode");
-             EXPECT_EQ(c.mValue, -1.0f);
-             EXPECT_EQ(c.mDiscreteValue, -1.0f);
-             EXPECT_FALSE(c.mSampleActive);
-         }},
+        // Without a test only "1" makes a condition, on the dest as on a child.
+        {"NoTestOnANamedParameterGivesNone", R"(<dest name="D" if="Mode" param="P1"/>)", 0},
+        {"NoTestInAChildGivesNone", R"(<dest name="D"><condition if="Mode" param="P1"/></dest>)", 0},
+        {"NoTestInALoopGivesNone",
+         R"(<dest name="D"><for from="1" to="2"><condition if="ModeIDX" param="P1"/></for></dest>)", 0},
         {"NoParamGivesNone", R"(<dest name="D"><condition if="1"/></dest>)", 0},
         {"DiscreteValueBeforeValue",
          R"(<dest name="D"><condition if="M" value="0.5" discrete_value="2" param="P"/></dest>)", 1,
@@ -1096,11 +1097,25 @@ TEST(MappingFileSections, FamiliesFollowTheirElements)
     // An unknown instrument is logged and skipped; the others still load.
     Velkaro::Testing::TempRoot logRoot;
     Velkaro::Testing::LogCapture log(logRoot.GetPath(), "LogInRelease 1\nparameters debug\n");
-    const auto skipping = LoadMapping(R"(<rootnode><param name="P" dest_slot="current">
-        <instrument name="Nobody"><dest name="A"/></instrument>
-        <instrument name="Tavorin"><dest name="B"/></instrument></param></rootnode>)");
-    EXPECT_TRUE(Logged(log, "[XML] Mapping : bad instrument name found : Nobody"));
-    EXPECT_EQ(FamilyNamed(*skipping, "P").mPages.at(53).at(0).mName, "B");
+    // An id is taken only from 1 to 66.
+    for (const std::string bad : {"Nobody", "0", "67"})
+    {
+        SCOPED_TRACE(bad);
+        const auto skipping = LoadMapping(R"(<rootnode><param name="P" dest_slot="current">
+            <instrument name=")" + bad + R"("><dest name="A"/></instrument>
+            <instrument name="Tavorin"><dest name="B"/></instrument></param></rootnode>)");
+        EXPECT_TRUE(Logged(log, "[XML] Mapping : bad instrument name found : " + bad));
+        const MappingFamily& family = FamilyNamed(*skipping, "P");
+        EXPECT_EQ(family.mPages.at(53).at(0).mName, "B");
+        EXPECT_TRUE(family.mPages.at(0).empty());
+    }
+    EXPECT_EQ(FamilyNamed(*LoadMapping(R"(<rootnode><param name="P" dest_slot="current">
+            <instrument name="66"><dest name="A"/></instrument></param></rootnode>)"),
+                          "P")
+                  .mPages.at(66)
+                  .at(0)
+                  .mName,
+              "A");
 }
 
 TEST(MappingFileSections, BlocksNameTheirParamsAndPagesFollowTheirIds)
@@ -1202,6 +1217,17 @@ TEST(MappingFileSections, BrokenSectionsFailTheLoad)
          "Load mapped parameter failed on file : ", ""},
         {R"(<rootnode><param name="P" dest_slot="0"><bipolar name="A"/></param></rootnode>)",
          "Load mapped parameter failed on file : ", "'param' node must have either 'instrument' or 'slot'"},
+        // The kind of children is checked before the param's attributes.
+        {R"(<rootnode><param name="P"/></rootnode>)",
+         "Load mapped parameter failed on file : ", "'param' node must have either 'instrument' or 'slot'"},
+        {R"(<rootnode><param name="P" dest_slot="0" default_mapping="2"/></rootnode>)",
+         "Load mapped parameter failed on file : ", "'param' node must have either 'instrument' or 'slot'"},
+        // Every slot's id is read before any slot's destinations.
+        {R"(<rootnode><param name="P" dest_slot="0"><slot id="0"><dest name="C"/><dest name="A" env_step1="0"/></slot><slot/></param></rootnode>)",
+         "Attribute (id) required not defined", ""},
+        // A negative count is no count, rather than a near endless one.
+        {R"(<rootnode><block name="B" nbblock="-1"><param name="P" dest_slot="0"><dest name="A"/></param></block></rootnode>)",
+         "Invalid nbblock -1 in mapping block B", ""},
     };
     for (const auto& c : cases)
     {

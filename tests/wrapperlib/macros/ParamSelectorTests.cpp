@@ -5,6 +5,8 @@
 
 #include "tests/wrapperlib/macros/MacroGuiFixture.h"
 
+#include <tuple>
+
 #include "jucevelkarolib/src/declarativeui/SShared.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
@@ -421,6 +423,48 @@ TEST_F(MacroGuiTest, AHardwareControlShowsItsTargetOnlyWhileAControllerMovesIt)
             Mapping().ReloadMappingForCurrentSlot();
             ASSERT_FALSE(steps.mValues.empty());
             EXPECT_EQ(std::count(steps.mValues.begin(), steps.mValues.end(), 2), 0);
+        });
+}
+
+// Every line of the current slot as (source, target, hardware target,
+// index), families in name order: a macro's lines by position, a hardware
+// control with its target and what that target drives; the proxies' family
+// is left out.
+TEST_F(MacroGuiTest, TheMappingEntriesListEveryLineButTheProxies)
+{
+    OnGui(
+        [this]
+        {
+            const auto id = [this](const char* name) { return static_cast<int32_t>(IdOf(name)); };
+            const auto store = [this, &id](const char* line, const char* target)
+            {
+                const int32_t stored = id(target);
+                ParamValue data(&stored, sizeof stored);
+                mPlugin->SetParamValue(2, IdOf(line), data);
+            };
+            store("__HW_Mapped__1", "Proxy1");
+            store("__Mapped__1", "Drive");
+            store("Macro1_Mapped2", "Cutoff");
+            store("Macro2_Mapped1", "Volume");
+            Mapping().ReloadMappingForCurrentSlot();
+
+            using Record = std::tuple<uint32_t, int32_t, int32_t, int32_t>;
+            std::vector<Record> records;
+            for (const auto& record : Mapping().GetAllMappingEntries())
+                records.emplace_back(record.source, record.target, record.hardwareTarget, record.index);
+            EXPECT_EQ(records, (std::vector<Record>{{IdOf("Macro1"), -1, -1, 0},
+                                                    {IdOf("Macro1"), id("Cutoff"), -1, 1},
+                                                    {IdOf("Macro2"), id("Volume"), -1, 0},
+                                                    {IdOf("Macro2"), -1, -1, 1},
+                                                    {IdOf("HW Knob"), id("Proxy1"), id("Drive"), 0}}));
+
+            // A hardware control that drives nothing has no further target.
+            store("__HW_Mapped__1", "Cutoff");
+            Mapping().ReloadMappingForCurrentSlot();
+            const auto after = Mapping().GetAllMappingEntries();
+            ASSERT_FALSE(after.empty());
+            EXPECT_EQ(after.back().target, id("Cutoff"));
+            EXPECT_EQ(after.back().hardwareTarget, -1);
         });
 }
 

@@ -151,9 +151,11 @@ bool LoadCondition(const xml_tools::Node* node, MappingCondition& condition, con
                         ReadFloatIfPresent(node, "value", condition.mValue) ||
                         ReadFloatIfPresent(node, "greater_than", condition.mGreaterThan) ||
                         ReadFloatIfPresent(node, "less_than", condition.mLessThan);
-    // Without a test the condition holds whenever it is reached.
     if (!tested && FindMappingAttribute(node, "sample_active") != nullptr)
         condition.mSampleActive = true;
+    // Without any test only an "if" of "1" (always) makes a condition.
+    if (!tested && !condition.mSampleActive && condition.mIfParam != "1")
+        return false;
     condition.mDisplayName = MappingAttributeOr(node, "display_name", "");
 
     if (const xml_tools::Attribute* andIf = FindMappingAttribute(node, "and_if"))
@@ -191,7 +193,7 @@ MappingEntry ReadMappingEntry(const xml_tools::Node* dest)
     MappingEntry entry;
     entry.mName = xml_tools::GetAttributeValue(dest, "name");
     if (const xml_tools::Attribute* selectable = FindMappingAttribute(dest, "selectable"))
-        entry.mSelectable = xml_tools::GetBool(selectable, entry.mName);
+        entry.mSelectable = xml_tools::GetBool(selectable, "selectable");
     entry.mDisplayName = MappingAttributeOr(dest, "display_name", "");
     LoadEnvelope(dest, entry.mFormulas, entry.mSteps);
 
@@ -512,7 +514,12 @@ bool ParamMappingMgr::LoadMappedParams(const Node* parent, const std::string& pr
         const std::string fullName = prefix.empty() ? name : (name.empty() ? prefix : prefix + "_" + name);
         if (IsElementNamed(child, "block"))
         {
-            const unsigned long count = std::stoul(xml_tools::GetAttributeValue(child, "nbblock"));
+            const std::string text = xml_tools::GetAttributeValue(child, "nbblock");
+            // A count is unsigned: a negative one would wrap to a near
+            // endless repetition.
+            if (text.find('-') != std::string::npos)
+                ThrowCException("Invalid nbblock " + text + " in mapping block " + fullName);
+            const unsigned long count = std::stoul(text);
             if (count == 1 && !LoadMappedParams(child, fullName, 0))
                 return false;
             for (unsigned long k = 1; count > 1 && k <= count; ++k)
@@ -535,17 +542,6 @@ bool ParamMappingMgr::LoadMappedParams(const Node* parent, const std::string& pr
 
 bool ParamMappingMgr::LoadFamily(const Node* param, const std::string& fullName, int32_t blockIndex)
 {
-    MappingFamily family;
-    family.mName = fullName;
-    family.mBlockIndex = blockIndex;
-    const std::string slot = xml_tools::GetAttributeValue(param, "dest_slot");
-    family.mDestinationSlot = slot == "current" ? MappingFamily::kCurrentSlot
-                              : slot == "any"   ? MappingFamily::kAnySlot
-                                                : std::stoi(slot);
-    family.mDefaultMapping = MappingBoolOr(param, "default_mapping", true, fullName);
-    for (std::size_t s = 0; s < family.mSlotPrefixes.size(); ++s)
-        family.mSlotPrefixes[s] = MappingAttributeOr(param, "prefix_slot" + std::to_string(s), "");
-
     const bool dests = param->first_node("dest") != nullptr;
     const bool instruments = param->first_node("instrument") != nullptr;
     const bool slots = param->first_node("slot") != nullptr;
@@ -557,6 +553,21 @@ bool ParamMappingMgr::LoadFamily(const Node* param, const std::string& fullName,
                         "'default_param_name' as children");
         return false;
     }
+    const bool defaultMapping = MappingBoolOr(param, "default_mapping", true, fullName);
+    const std::string slot = xml_tools::GetAttributeValue(param, "dest_slot");
+    const int32_t destinationSlot = slot == "current" ? MappingFamily::kCurrentSlot
+                                    : slot == "any"   ? MappingFamily::kAnySlot
+                                                      : std::stoi(slot);
+    // The family is declared before its pages are read: a page that fails
+    // leaves it as far as it was read.
+    MappingFamily& family = mFamilies.emplace_back();
+    family.mName = fullName;
+    family.mBlockIndex = blockIndex;
+    family.mDestinationSlot = destinationSlot;
+    family.mDefaultMapping = defaultMapping;
+    for (std::size_t s = 0; s < family.mSlotPrefixes.size(); ++s)
+        family.mSlotPrefixes[s] = MappingAttributeOr(param, "prefix_slot" + std::to_string(s), "");
+
     if (dests)
     {
         // The destination slot stays as read: the macros and the hardware
@@ -569,6 +580,8 @@ bool ParamMappingMgr::LoadFamily(const Node* param, const std::string& fullName,
     else if (slots)
     {
         family.mKind = MappingFamily::kPagePerSlot;
+        // Every slot's id first: the pages run up to the largest one.
+        std::vector<unsigned long> ids;
         for (const Node* child = param->first_node("slot"); child != nullptr;
              child = child->next_sibling("slot"))
         {
@@ -576,11 +589,14 @@ bool ParamMappingMgr::LoadFamily(const Node* param, const std::string& fullName,
             // A page number is a slot; far beyond any real one is a typo.
             if (page >= 1000)
                 ThrowCException("Invalid slot id " + std::to_string(page) + " in mapping family " + fullName);
-            if (family.mPages.size() <= page)
-                family.mPages.resize(page + 1);
-            if (!LoadDefaultParams(child, family.mPages[page], mInstrumentData[0]))
-                return false;
+            ids.push_back(page);
         }
+        family.mPages.resize(*std::max_element(ids.begin(), ids.end()) + 1);
+        std::size_t next = 0;
+        for (const Node* child = param->first_node("slot"); child != nullptr;
+             child = child->next_sibling("slot"))
+            if (!LoadDefaultParams(child, family.mPages[ids[next++]], mInstrumentData[0]))
+                return false;
     }
     else
     {
@@ -621,7 +637,6 @@ bool ParamMappingMgr::LoadFamily(const Node* param, const std::string& fullName,
                 }
         }
     }
-    mFamilies.push_back(std::move(family));
     return true;
 }
 
@@ -704,10 +719,10 @@ bool ParamMappingMgr::LoadMacroDefaults(const Node* node, uint32_t instrumentId)
         MacroDefault& entry = defaults.emplace_back();
         entry.mName = MappingAttributeOr(macro, "name", "");
         entry.mDisplayParamName = MappingAttributeOr(macro, "display_param_name", "");
-        // The list ends before a macro whose page does not read.
+        // The list ends at a macro whose page does not read: that macro
+        // stays, without destinations.
         if (!LoadDefaultParams(macro, entry.mEntries, mInstrumentData[instrumentId]))
         {
-            defaults.pop_back();
             GetLogger().Log("parameters", CLog::Error, "[XML] Mapping : instrument ",
                             JuceVelkaroLib::GetInstrumentRowName(instrumentId), " not found.");
             return false;

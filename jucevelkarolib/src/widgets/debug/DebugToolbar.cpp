@@ -39,7 +39,7 @@ void DebugToolbar::SetToolTargets(DeclarativeUI::SmartComponent* target)
         if (tool != nullptr)
         {
             tool->SetTarget(target);
-            tool->OnTargetChanged();
+            tool->Refresh();
         }
 }
 

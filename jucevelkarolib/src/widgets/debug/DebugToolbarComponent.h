@@ -27,7 +27,7 @@ public:
 
     void ComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
     // The toolbar changed or cleared the target.
-    virtual void OnTargetChanged() = 0;
+    virtual void Refresh() = 0;
 
     void SetTarget(DeclarativeUI::SmartComponent* target) noexcept { mSelectedComponent = target; }
     DeclarativeUI::SmartComponent* GetTarget() const noexcept { return mSelectedComponent; }

@@ -36,10 +36,10 @@ SmartComponentMover::SmartComponentMover(const std::string& name) : DebugToolbar
         x += item->getWidth();
     }
     setSize(width, 30);
-    OnTargetChanged();
+    Refresh();
 }
 
-void SmartComponentMover::OnTargetChanged()
+void SmartComponentMover::Refresh()
 {
     DeclarativeUI::SmartComponent* target = GetTarget();
     if (target == nullptr)
@@ -69,7 +69,7 @@ void SmartComponentMover::textEditorReturnKeyPressed(juce::TextEditor&)
     catch (const std::exception&)
     {
         // A field that holds no number leaves the component where it is.
-        OnTargetChanged();
+        Refresh();
     }
 }
 
@@ -92,7 +92,7 @@ void SmartComponentMover::MousePressed(DeclarativeUI::SmartComponent* component,
         setWantsKeyboardFocus(false);
         grabKeyboardFocus();
     }
-    OnTargetChanged();
+    Refresh();
 }
 
 void SmartComponentMover::MouseDragged(DeclarativeUI::SmartComponent* component,
@@ -111,7 +111,7 @@ void SmartComponentMover::MouseDragged(DeclarativeUI::SmartComponent* component,
         target->setBounds(x, y, target->getWidth(), target->getHeight());
         parent->SetAttachedComponentBounds(target, target->getBounds().toFloat());
     }
-    OnTargetChanged();
+    Refresh();
 }
 
 bool SmartComponentMover::keyPressed(const juce::KeyPress& key)

@@ -18,7 +18,7 @@ class SmartComponentMover : public DebugToolbarComponent
 public:
     explicit SmartComponentMover(const std::string& name);
 
-    void OnTargetChanged() override;
+    void Refresh() override;
     void textEditorReturnKeyPressed(juce::TextEditor& editor) override;
 
     void MousePressed(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;

@@ -79,12 +79,12 @@ SmartComponentParamEditor::SmartComponentParamEditor(const std::string& name) : 
         x += item->getWidth();
     }
     setSize(x, 30);
-    OnTargetChanged();
+    Refresh();
 }
 
 SmartComponentParamEditor::~SmartComponentParamEditor() = default;
 
-void SmartComponentParamEditor::OnTargetChanged()
+void SmartComponentParamEditor::Refresh()
 {
     auto* controlled = dynamic_cast<DeclarativeUI::IViewControlled*>(GetTarget());
     DeclarativeUI::IParameterController* controller = nullptr;

@@ -21,7 +21,7 @@ public:
     explicit SmartComponentParamEditor(const std::string& name);
     ~SmartComponentParamEditor() override;
 
-    void OnTargetChanged() override;
+    void Refresh() override;
     void textEditorReturnKeyPressed(juce::TextEditor& editor) override;
     void textEditorFocusLost(juce::TextEditor& editor) override;
 

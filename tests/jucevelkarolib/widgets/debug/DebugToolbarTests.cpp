@@ -186,7 +186,7 @@ protected:
         mPanel.addAndMakeVisible(mKnob);
         mKnob->setBounds(10, 20, 30, 40);
         mMover.SetTarget(mKnob);
-        mMover.OnTargetChanged();
+        mMover.Refresh();
     }
 
     static juce::ModifierKeys Alt()
@@ -261,7 +261,7 @@ TEST_F(ComponentMoverTest, ArrowKeysStepByOnePixelInsideTheParent)
     for (const Case& c : cases)
     {
         mKnob->setBounds(c.start);
-        mMover.OnTargetChanged();
+        mMover.Refresh();
         EXPECT_TRUE(mMover.keyPressed(juce::KeyPress(c.key)));
         EXPECT_EQ(mKnob->getPosition(), c.expected) << c.start.toString();
         EXPECT_EQ(mKnob->getBounds().getWidth(), c.start.getWidth());
@@ -325,7 +325,7 @@ protected:
     void Select(UI::SmartComponent* component)
     {
         mEditor.SetTarget(component);
-        mEditor.OnTargetChanged();
+        mEditor.Refresh();
     }
 
     void Type(const std::string& text)
@@ -402,6 +402,21 @@ TEST_F(ComponentParamEditorTest, ShowsTheParameterAndKeepsTypedNamesUntilSaved)
 
     EXPECT_FALSE(mEditor.SaveDisplayNames()) << "no contents file";
     EXPECT_EQ(mEditor.GetPendingNames().size(), 1u) << "the names wait for a file";
+}
+
+// A save that cannot write its file says so and keeps the typed names for
+// the next one.
+TEST_F(ComponentParamEditorTest, AFailedWriteKeepsTheNames)
+{
+    ToolkitTest::WriteFile(mResources / "Tavorin.xml",
+                           "<rootnode><vst><param name=\"filter_cutoff\"/></vst><internal/></rootnode>\n");
+    // A folder where the file should go: nothing can be written there.
+    std::filesystem::create_directories(UserCopy());
+    Select(mBound);
+    Type("Cutoff");
+    EXPECT_FALSE(mEditor.SaveDisplayNames());
+    EXPECT_EQ(mEditor.GetPendingNames().at("filter_cutoff"), "Cutoff");
+    EXPECT_TRUE(std::filesystem::is_directory(UserCopy()));
 }
 
 TEST_F(ComponentParamEditorTest, SavingWritesDisplayNamesIntoBlocksAndParams)
