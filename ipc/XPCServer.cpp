@@ -244,7 +244,7 @@ void XPCServer::Worker()
             });
     }
     listener->Cancel();
-    for (int i = 0; i < 100 && !mListenerInvalidated.load(); ++i)
+    for (int i = 0; i < 10 && !mListenerInvalidated.load(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     listener.reset();
     queue->Sync(
