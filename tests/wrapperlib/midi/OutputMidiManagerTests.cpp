@@ -379,6 +379,39 @@ TEST_F(OutputMidiManagerTest, FilesThatReadNothingAreToldInTheManagersLocatedFor
     EXPECT_TRUE(log.Contains("midi", "error", "Error when parsing xml file: ")) << broken;
 }
 
+// The names reader needs the default controller and every controller's
+// name as the loader does, and throws the same texts.
+TEST_F(OutputMidiManagerTest, TheNamesReaderRefusesAFileWithoutTheNamesItReads)
+{
+    Velkaro::Testing::TempRoot root;
+    const struct
+    {
+        const char* mBody;
+        const char* mMessage;
+    } cases[] = {
+        {R"(<controller name="KB" midiname="A"/>)", "Node (defaultcontroller) required not defined "},
+        {R"(<defaultcontroller/><controller name="KB" midiname="A"/>)",
+         "Attribute (name) required not defined"},
+        {R"(<defaultcontroller name="KB"/><controller name="KB" midiname="A"/><controller midiname="B"/>)",
+         "Attribute (name) required not defined"},
+    };
+    const std::string path = (root.GetPath() / "names.prefmidi.xml").string();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mBody);
+        std::ofstream(path) << "<rootnode>" << c.mBody << "</rootnode>";
+        try
+        {
+            OutputMidiManager::ParseControllerNames(path);
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const Velkaro::CException& error)
+        {
+            EXPECT_NE(std::string(error.what()).find(c.mMessage), std::string::npos) << error.what();
+        }
+    }
+}
+
 TEST_F(OutputMidiManagerTest, SelectionOpensTheMatchingPortAndSendsInitActions)
 {
     ASSERT_TRUE(Load(R"(<defaultcontroller name="Off"/>
