@@ -244,6 +244,9 @@ void XPCServer::Worker()
             });
     }
     listener->Cancel();
+    // Up to a second: the listener notices the cancel within its 50 ms accept
+    // slice, removes its socket and lock file, and only then sends its last
+    // event, whose handler still needs this server.
     for (int i = 0; i < 100 && !mListenerInvalidated.load(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     listener.reset();

@@ -179,6 +179,39 @@ TEST(LinuxDeviceManager, PairsTheDevicesPortsByItsProductName)
     }
 }
 
+// Listeners are called in the order they were added, once per entry; a
+// removal takes every entry of that listener.
+TEST(LinuxDeviceManager, ListenersAreCalledInOrderAndRemovedWithAllTheirEntries)
+{
+    struct NamedListener : UsbMidiDeviceManager::Listener
+    {
+        NamedListener(std::string name, std::vector<std::string>& calls)
+            : mName(std::move(name)), mCalls(calls)
+        {
+        }
+        void DeviceArrived(std::uint16_t, std::uint16_t, bool) override { mCalls.push_back(mName); }
+        void DeviceLeft(std::uint16_t, std::uint16_t) override { mCalls.push_back(mName); }
+        std::string mName;
+        std::vector<std::string>& mCalls;
+    };
+    Watcher watcher;
+    watcher.mManager->RemoveListener(&watcher.mListener);
+    std::vector<std::string> calls;
+    NamedListener first("first", calls);
+    NamedListener second("second", calls);
+    watcher.mManager->AddListener(&first);
+    watcher.mManager->AddListener(&second);
+    watcher.mManager->AddListener(&first);
+    watcher.mBus->PlugIn(Keys());
+    ASSERT_TRUE(watcher.mBus->Drained());
+    watcher.mManager->Watch(kVendor, kProduct, true);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "second", "first"}));
+    calls.clear();
+    watcher.mManager->RemoveListener(&first);
+    watcher.mManager->Watch(kVendor, kProduct, true);
+    EXPECT_EQ(calls, (std::vector<std::string>{"second"}));
+}
+
 TEST(LinuxDeviceManager, ABusThatCannotOpenRunsNoThreadButWatchStillReports)
 {
     auto bus = std::make_unique<FakeUsbBus>();

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -207,6 +208,20 @@ TEST_F(OutputMidiManagerTest, FaultsInTheFileAreThrownWithTheirMessage)
              R"(</controller>)",
          "KB: bad parameter name: Nope"},
         {ok + R"(<controller name="KB" midiname="A" synth="yes"/>)", "synth"},
+        {ok + R"(<controller name="KB" midiname="A"><action version="1" init="1" itemid="1"/></controller>)",
+         "Attribute (type) required not defined"},
+        {ok +
+             R"(<controller name="KB" midiname="A"><action type="set_led" init="1" itemid="1"/></controller>)",
+         "Attribute (version) required not defined"},
+        {ok + R"(<controller name="KB" midiname="A"><actions type="set_led" version="1"><param itemid="1"/>)"
+              R"(</actions></controller>)",
+         "Attribute (param) required not defined"},
+        {ok + R"(<controller name="KB" midiname="A"><action type="set_led" version="1" init="1" )"
+              R"(onvalue="99999999999" itemid="1"/></controller>)",
+         "KB: Bad onvalue: 99999999999"},
+        // A group without children still has its type and version checked.
+        {ok + R"(<controller name="KB" midiname="A"><actions type="lcd" version="1"/></controller>)",
+         "KB: Action 'lcd' not supported by protocol version 1"},
     };
     for (const Case& c : cases)
     {
@@ -264,6 +279,40 @@ TEST_F(OutputMidiManagerTest, DescriptionsKeepTheFileAttributesAndDefaults)
     EXPECT_EQ(list.back().mName, "Absent");
     EXPECT_FALSE(list.back().mOpenOutput);
     EXPECT_EQ(mManager.GetCurrentControllerName(), "Absent");
+}
+
+// What the loader accepts besides the plain forms: one parameter bound by
+// two controllers, an action's own item 0 (neither item nor list), and the
+// remembered controller chosen over the file's default.
+TEST_F(OutputMidiManagerTest, ParametersSharedByControllersAndTheRememberedControllerAreTaken)
+{
+    mPreferences.SetStringPref(OutputMidiManager::kControllerPreference, "Pad");
+    ASSERT_TRUE(Load(R"(<defaultcontroller name="KB"/>
+        <controller name="KB" midiname="A"><action type="set_led" version="1" param="Cutoff" itemid="0"/>
+        </controller>
+        <controller name="Pad" midiname="B"><action type="set_value" version="2" param="Cutoff" itemid="3"/>
+        </controller>)"));
+    const auto& list = mManager.GetControllers();
+    ASSERT_EQ(list.size(), 2u);
+    const ControllerAction& own = list.front().mParamActions.at(kCutoff);
+    EXPECT_EQ(own.mItemId, 0);
+    EXPECT_TRUE(own.mItems.empty());
+    EXPECT_EQ(list.back().mParamActions.at(kCutoff).mItemId, 3);
+    EXPECT_EQ(mManager.GetCurrentControllerName(), "Pad");
+}
+
+// A failure that is not the file's own (the owner gave no name look-up)
+// passes out unchanged and leaves no description of the file behind.
+TEST_F(OutputMidiManagerTest, AFailureOfTheNameLookUpLeavesNoDescription)
+{
+    Velkaro::Testing::TempRoot root;
+    const std::string path = (root.GetPath() / "keys.prefmidi.xml").string();
+    std::ofstream(path) << R"(<rootnode><defaultcontroller name="KB"/><controller name="KB" midiname="A">
+        <action type="set_led" version="1" param="Cutoff" itemid="1"/></controller></rootnode>)";
+    EXPECT_THROW(mManager.LoadControllersFile(path, OutputMidiManager::ParamNameToId()),
+                 std::bad_function_call);
+    EXPECT_TRUE(mManager.GetControllers().empty());
+    EXPECT_EQ(mManager.GetCurrentControllerName(), "");
 }
 
 TEST_F(OutputMidiManagerTest, FilesWithoutControllersAndFaultyFilesLeaveNoDescription)
@@ -328,6 +377,39 @@ TEST_F(OutputMidiManagerTest, FilesThatReadNothingAreToldInTheManagersLocatedFor
     for (const auto& c : told)
         EXPECT_TRUE(located(c.mLevel, c.mText)) << c.mText;
     EXPECT_TRUE(log.Contains("midi", "error", "Error when parsing xml file: ")) << broken;
+}
+
+// The names reader needs the default controller and every controller's
+// name as the loader does, and throws the same texts.
+TEST_F(OutputMidiManagerTest, TheNamesReaderRefusesAFileWithoutTheNamesItReads)
+{
+    Velkaro::Testing::TempRoot root;
+    const struct
+    {
+        const char* mBody;
+        const char* mMessage;
+    } cases[] = {
+        {R"(<controller name="KB" midiname="A"/>)", "Node (defaultcontroller) required not defined "},
+        {R"(<defaultcontroller/><controller name="KB" midiname="A"/>)",
+         "Attribute (name) required not defined"},
+        {R"(<defaultcontroller name="KB"/><controller name="KB" midiname="A"/><controller midiname="B"/>)",
+         "Attribute (name) required not defined"},
+    };
+    const std::string path = (root.GetPath() / "names.prefmidi.xml").string();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mBody);
+        std::ofstream(path) << "<rootnode>" << c.mBody << "</rootnode>";
+        try
+        {
+            OutputMidiManager::ParseControllerNames(path);
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const Velkaro::CException& error)
+        {
+            EXPECT_NE(std::string(error.what()).find(c.mMessage), std::string::npos) << error.what();
+        }
+    }
 }
 
 TEST_F(OutputMidiManagerTest, SelectionOpensTheMatchingPortAndSendsInitActions)

@@ -335,6 +335,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"CompleteValueHintOfADataParameter", {"set SamplePath --complete 2"}, ""},
         LineCase{"CompleteLast", {"set --complete"}, "Error: internal autocompletion error."},
         LineCase{"CompleteIndexPastTheWords", {"set --complete 3"}, "Error: internal autocompletion error."},
+        LineCase{
+            "CompleteIndexOnePastTheWords", {"set x --complete 3"}, "Error: internal autocompletion error."},
         LineCase{"CompleteIndexNotANumber", {"set --complete x"}, "Error: stoi"},
         LineCase{"CompleteCommandWord", {"se --complete 0"}, "set\nset1\nset2"},
         LineCase{"CompleteHelpWord", {"help l --complete 1"}, "load\nload1\nload2"},

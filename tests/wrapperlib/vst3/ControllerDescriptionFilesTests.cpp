@@ -81,5 +81,43 @@ TEST_F(ContentsFileChoice, TheUsersCopyIsReadOnlyWhenItReadsAsAContentsFileOfThe
     }
 }
 
+// The controllers file beside the contents file: the product's own when it
+// opens, else the common one, else none.
+TEST_F(ContentsFileChoice, TheControllersFileIsTheProductsOwnThenTheCommonOne)
+{
+    const fs::path folder = Shipped().parent_path() / "controllers";
+    const fs::path own = folder / "controllers.prefmidi.xml";
+    const fs::path common = folder / "controllers-common.prefmidi.xml";
+    struct Case
+    {
+        const char* what;
+        bool ownThere;
+        bool commonThere;
+        const fs::path* chosen; // null: none
+    };
+    const Case cases[] = {
+        {"both", true, true, &own},
+        {"only the common one", false, true, &common},
+        {"neither", false, false, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        if (c.ownThere)
+            std::ofstream(own) << "<rootnode/>\n";
+        if (c.commonThere)
+            std::ofstream(common) << "<rootnode/>\n";
+        WrapperLib::ControllerDescriptionFiles files;
+        files.Locate("Tavorin");
+        if (c.chosen == nullptr)
+            EXPECT_EQ(files.GetControllersMidiXML(), "") << c.what;
+        else
+            EXPECT_EQ(fs::path(files.GetControllersMidiXML()).lexically_normal(),
+                      c.chosen->lexically_normal())
+                << c.what;
+    }
+}
+
 } // namespace
 } // namespace Velkaro::Testing

@@ -379,6 +379,15 @@ bool OutputMidiManager::LoadControllersFile(const std::string& path, const Param
         LoadMIDIControllers(nullptr, path, paramNameToId);
         throw;
     }
+    catch (...)
+    {
+        // Not the file's fault (the owner's look-up failed): passed on as it
+        // came, without the half-read file's descriptions.
+        mControllers.clear();
+        ReleaseOutput();
+        mCurrentControllerName.clear();
+        throw;
+    }
 }
 
 std::vector<std::string> OutputMidiManager::ParseControllerNames(const std::string& path)
