@@ -30,6 +30,12 @@ public:
     void OpenGLContextCreated() override;
     void OpenGLContextClosing() override;
     void UpdateChildBounds() override;
+    // Its texture is drawn over whatever the window painted: it never asks
+    // the view to leave its area open in the window's painting.
+    void DeclareOpenGLUse() override;
+    // Its picture is its own painting; the OpenGL pass that draws its
+    // texture needs no snapshot pass of its own.
+    bool NeedsOpenGLPass() const override;
 
     VCachedComponentImage* GetCachedImage() const noexcept { return mCachedImage; }
     int GetUploadCount() const noexcept { return mUploads; }
