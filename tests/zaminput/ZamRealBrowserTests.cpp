@@ -7693,9 +7693,9 @@ protected:
 TEST_P(ZamRealZoomedEditor, TheEditorShowsWhatItShowsOpenedAtItsNewSize)
 {
     // Take the skip out once the fault is mended.
-    GTEST_SKIP() << "known fault, not yet mended: after a change of size, a change of the picture (a page "
-                    "shown, a hover fading) at times stays off the screen, the model already changed, until "
-                    "the OpenGL context is asked for another frame (about one run in four)";
+    GTEST_SKIP() << "known fault, not yet mended: a change of the picture (a page shown, a hover fading) "
+                    "at times stays off the screen, the model already changed, until the OpenGL context is "
+                    "asked for another frame; with or without a change of size";
     const SZoomCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
     std::string size;
