@@ -7574,6 +7574,202 @@ INSTANTIATE_TEST_SUITE_P(
                     SSaveCardCase{"ThePlaylists", "ProjectSavePopup", "ProjectSavePopup_Panel", true}),
     [](const auto& info) { return std::string(info.param.mLabel); });
 
+// The editor stepped to its smaller size from the browser's MENU: the save
+// popup opened then is laid out at that size and the X server shows its own
+// picture of it, made at the new size, and each of its controls takes the
+// press made on the spot where the screen shows it.
+TEST_F(ZamRealBrowser, AfterZoomOutTheSavePopupShowsItsOwnFaceAndItsControlsTakeTheClicks)
+{
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(ClickRow("a pad"));
+    SeeLoaded("a pad");
+    juce::Rectangle<int> before;
+    OnMessageThread([&] { before = mRoot->getLocalBounds(); });
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Resize Window", false));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Zoom Out"));
+    std::string size;
+    int width = 0;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            size = mController->GetUIBuilder(0)->GetCurrentResolution();
+            width = mRoot->getWidth();
+            return size == "75%" && width < before.getWidth() &&
+                   WrapperLib::DescribeUnsettledEditor(mController->GetSettlingLink()).empty();
+        }))
+        << "the editor is at " << size << ", " << width << " wide";
+
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Save Preset As..."));
+    ASSERT_TRUE(WaitFor([&] { return IsShownIn(Find("PresetSavePopup"), *mRoot); }))
+        << "PresetSavePopup never showed";
+    int popupWidth = 0;
+    OnMessageThread([&] { popupWidth = Find("PresetSavePopup")->getWidth(); });
+    EXPECT_EQ(popupWidth, 420) << "the popup is not laid out at three quarters of its 560 pixels";
+    // Off the editor, so that nothing is hovered.
+    mPointer->MoveTo(1900, 1070);
+    SCardLook look;
+    WaitFor(
+        [&]
+        {
+            auto* popup =
+                dynamic_cast<JuceVelkaroLib::OpenGLRenderedSmartComponent*>(Find("PresetSavePopup"));
+            juce::Component* card = Find("PresetSavePopup_Panel");
+            if (popup == nullptr || card == nullptr)
+            {
+                look.mProblem = "the popup or its card is missing";
+                return false;
+            }
+            look = LookAtTheCard(*mPointer, static_cast<unsigned long>(mWindow), *mRoot, *popup, *card,
+                                 WidgetsOver(*popup, *card));
+            return look.mProblem.empty() && look.mForeign == 0;
+        });
+    EXPECT_TRUE(look.mProblem.empty()) << look.mProblem;
+    EXPECT_EQ(look.mCovered, 0) << "of the card's " << look.mPixels
+                                << " pixels, these show something painted over it";
+    EXPECT_EQ(look.mForeign, 0) << "of the card's " << look.mPixels
+                                << " pixels, these are not the popup's own painting";
+
+    constexpr const char* kSavedAs = "a small pad";
+    ASSERT_NO_FATAL_FAILURE(Click("Save Preset Name Editor"));
+    ASSERT_NO_FATAL_FAILURE(
+        TypeInto("PresetSavePopup", std::string(16, '\x7f') + std::string(16, '\b') + kSavedAs));
+    ASSERT_NO_FATAL_FAILURE(Click("Save Buttons Ok"));
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(UserBank() / kSavedAs) && CurrentPreset() == kSavedAs; }))
+        << "the Save button did not save the preset as " << kSavedAs;
+}
+
+// Sizes chosen in turn from the browser's MENU ("Resize Window"), and the
+// size the editor is at then.
+struct SZoomCase
+{
+    const char* mLabel;
+    std::vector<const char*> mChosen;
+    const char* mSize;
+};
+
+void PrintTo(const SZoomCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
+// The editor stepped to another size from the browser's MENU shows, as the
+// X server shows it, what the editor opened at that size shows: every view
+// drawn through OpenGL among the rest, none of them left at the old size,
+// blurred by a picture of another size or blank.
+class ZamRealZoomedEditor : public ZamRealBrowser, public testing::WithParamInterface<SZoomCase>
+{
+protected:
+    // The editor's window as the server shows it once the editor has
+    // settled and two looks in a row agree, with nothing hovered.
+    SScreenPicture SettledEditor()
+    {
+        mPointer->MoveTo(1900, 1070);
+        SScreenPicture last;
+        SScreenPicture now;
+        std::string unsettled;
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                unsettled = WrapperLib::DescribeUnsettledEditor(mController->GetSettlingLink());
+                last = now;
+                now = ReadScreen(*mPointer, static_cast<unsigned long>(mWindow), mRoot->getLocalBounds());
+                return unsettled.empty() && now.IsValid() && last.mArea == now.mArea &&
+                       last.mPixels == now.mPixels;
+            }))
+            << "the editor never settled on one picture (" << unsettled << ")";
+        return now;
+    }
+
+    // Shows the Zones page with no browser over it.
+    void ShowTheZones()
+    {
+        ASSERT_NO_FATAL_FAILURE(Click("Page_Mod_Tab"));
+        ASSERT_NO_FATAL_FAILURE(Click("Page_Zones_Tab"));
+    }
+};
+
+TEST_P(ZamRealZoomedEditor, TheEditorShowsWhatItShowsOpenedAtItsNewSize)
+{
+    // Take the skip out once the fault is mended.
+    GTEST_SKIP() << "known fault, not yet mended: a change of the picture (a page shown, a hover fading) "
+                    "at times stays off the screen, the model already changed, until the OpenGL context is "
+                    "asked for another frame; with or without a change of size";
+    const SZoomCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    std::string size;
+    OnMessageThread([&] { size = mController->GetUIBuilder(0)->GetCurrentResolution(); });
+    for (const char* item : c.mChosen)
+    {
+        ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
+        ASSERT_NO_FATAL_FAILURE(MenuItem("Resize Window", false));
+        ASSERT_NO_FATAL_FAILURE(MenuItem(item));
+        const std::string before = size;
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                size = mController->GetUIBuilder(0)->GetCurrentResolution();
+                return size != before;
+            }))
+            << "the editor stayed at " << size << " after " << item;
+    }
+    ASSERT_EQ(size, c.mSize);
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(ShowTheZones());
+    const SScreenPicture zoomed = SettledEditor();
+    ASSERT_TRUE(zoomed.IsValid());
+
+    CloseEditor();
+    ASSERT_NO_FATAL_FAILURE(OpenEditor());
+    OnMessageThread([&] { size = mController->GetUIBuilder(0)->GetCurrentResolution(); });
+    ASSERT_EQ(size, c.mSize) << "the editor opened again at another size";
+    ASSERT_NO_FATAL_FAILURE(ShowTheZones());
+    const SScreenPicture opened = SettledEditor();
+    ASSERT_EQ(opened.mArea, zoomed.mArea) << "the editor opened again at another size";
+
+    // The VALUE well names the control the pointer last passed over.
+    juce::Rectangle<int> well;
+    OnMessageThread(
+        [&]
+        {
+            if (juce::Component* c = Find("Readout_Well"))
+                well = mRoot->getLocalArea(c, c->getLocalBounds());
+        });
+    ASSERT_FALSE(well.isEmpty()) << "the editor shows no VALUE well";
+    // Where the two differ, and the controls there.
+    juce::Rectangle<int> differ;
+    int pixels = 0;
+    for (int y = 0; y < opened.mArea.getHeight(); ++y)
+        for (int x = 0; x < opened.mArea.getWidth(); ++x)
+        {
+            const juce::Point<int> at(x, y);
+            if (well.contains(at))
+                continue;
+            const unsigned a = zoomed.At(at);
+            const unsigned b = opened.At(at);
+            if (ChannelsApart(a, juce::Colour(0xFF000000u | b)) <= kRounding)
+                continue;
+            ++pixels;
+            differ = differ.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1) : differ.getUnion({x, y, 1, 1});
+        }
+    std::string under;
+    if (pixels > 0)
+        OnMessageThread(
+            [&]
+            {
+                if (juce::Component* c = mRoot->getComponentAt(differ.getCentre()))
+                    under = NameOf(c);
+            });
+    EXPECT_EQ(pixels, 0) << "the zoomed editor differs from the one opened at its size in "
+                         << differ.toString() << " (" << under << " at its centre)";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ZamRealZoomedEditor,
+                         testing::Values(SZoomCase{"ZoomOut", {"Zoom Out"}, "75%"},
+                                         SZoomCase{"ZoomOutAndInAgain", {"75%", "Zoom In"}, "100%"}),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
 // A project exported from the concert menu through the file dialog is an
 // archive that the preset browser's import takes back under a free name; the
 // imported project opens from its row with the playlists that were exported.

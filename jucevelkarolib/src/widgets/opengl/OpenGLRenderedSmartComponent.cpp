@@ -97,6 +97,13 @@ void OpenGLRenderedSmartComponent::OpenGLContextClosing()
     SmartComponent::OpenGLContextClosing();
 }
 
+void OpenGLRenderedSmartComponent::DeclareOpenGLUse() {}
+
+bool OpenGLRenderedSmartComponent::NeedsOpenGLPass() const
+{
+    return false;
+}
+
 void OpenGLRenderedSmartComponent::UpdateChildBounds()
 {
     SmartComponent::UpdateChildBounds();

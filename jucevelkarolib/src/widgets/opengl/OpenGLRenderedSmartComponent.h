@@ -30,6 +30,13 @@ public:
     void OpenGLContextCreated() override;
     void OpenGLContextClosing() override;
     void UpdateChildBounds() override;
+    // Does not turn the view's OpenGL use on by itself: the view's widgets
+    // drawn straight through OpenGL do (in the editor, each slot's view
+    // adapter), and its area is then left open as theirs is.
+    void DeclareOpenGLUse() override;
+    // Its picture is its own painting; the OpenGL pass that draws its
+    // texture needs no snapshot pass of its own.
+    bool NeedsOpenGLPass() const override;
 
     VCachedComponentImage* GetCachedImage() const noexcept { return mCachedImage; }
     int GetUploadCount() const noexcept { return mUploads; }

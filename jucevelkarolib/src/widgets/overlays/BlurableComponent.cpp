@@ -165,6 +165,18 @@ void BlurableComponent::DrawOpenGL()
     context->UseShader(0);
 }
 
+bool BlurableComponent::NeedsOpenGLPass() const
+{
+    const std::size_t count = GetAttachedComponentCount();
+    if (count == 0)
+        return IsOpenGLRendered();
+    for (unsigned i = 0; i < count; ++i)
+        if (const SmartComponent* child = GetAttachedComponent(i);
+            child != nullptr && child->NeedsOpenGLPass())
+            return true;
+    return false;
+}
+
 void BlurableComponent::ReleaseTextures()
 {
     if (juce::OpenGLContext::getCurrentContext() != nullptr)

@@ -42,6 +42,10 @@ public:
     void RefreshSnapshots();
     void DrawOpenGL() override;
     void OpenGLContextClosing() override;
+    // Without children its own drawing; with children only theirs, shown or
+    // hidden (a blur hides them): a snapshot of plain children needs no
+    // OpenGL pass.
+    bool NeedsOpenGLPass() const override;
 
     int GetBlurMode() const noexcept { return mMode; }
     float GetBlurSize() const noexcept { return mSize; }

@@ -1,4 +1,7 @@
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +102,38 @@ TEST_F(BlurableComponentTest, AComponentGoneBeforeItsSnapshotIsNotReached)
     blur->SetBlur(BlurableComponent::kBoth, 2.0f);
     mRoot->RemoveAllAttachedComponents();
     Pump(20);
+}
+
+// Whether a snapshot of the container needs an OpenGL pass: without
+// children its own drawing does; with children only theirs, a child a blur
+// hid included.
+TEST_F(BlurableComponentTest, ItNeedsAnOpenGLPassOnlyForChildrenDrawnThroughOpenGL)
+{
+    struct Case
+    {
+        const char* label;
+        std::vector<std::pair<bool, bool>> children; // drawn through OpenGL, shown
+        bool needs;
+    };
+    const Case cases[] = {
+        {"no children", {}, true},
+        {"a plain child", {{false, true}}, false},
+        {"a hidden child drawn through OpenGL", {{false, true}, {true, false}}, true},
+    };
+    for (const Case& c : cases)
+    {
+        BlurableComponent blur("blur");
+        int index = 0;
+        for (const auto& [openGL, shown] : c.children)
+        {
+            auto child = std::make_unique<SmartComponent>("child" + std::to_string(index++));
+            child->SetOpenGLRendered(openGL);
+            blur.addChildComponent(child.get());
+            child->setVisible(shown);
+            blur.AttachComponent(std::move(child));
+        }
+        EXPECT_EQ(blur.NeedsOpenGLPass(), c.needs) << c.label;
+    }
 }
 
 // A 64 x 32 container, black, with a red 8 x 8 square at (28, 12), drawn
