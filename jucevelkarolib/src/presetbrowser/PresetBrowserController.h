@@ -585,6 +585,8 @@ public:
     virtual std::string GetInstrumentCondition(const std::vector<std::string>& keys,
                                                bool withExclusion) const;
     virtual std::string GetExcludedInstrumentsCondition() const;
+    // Leaves out the presets hidden from the browser.
+    virtual std::string GetVisibilityCondition() const;
     // The "search_found" column of a search (empty without one): its
     // pattern is the parameter ?1, bound to BuildSearchValues' value.
     static std::string BuildSearchFoundColumn(const std::string& searchText);

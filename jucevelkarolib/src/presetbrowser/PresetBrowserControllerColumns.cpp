@@ -128,7 +128,7 @@ void PresetBrowserController::UpdateSmartFilledMatchingNames()
             LogNotice(kTimingCategory, query.mLog);
         std::set<std::string> names;
         database.execute(query.mStatement, query.mValues, CollectNameSet, &names);
-        query.mColumn->SetMatchingNames(names);
+        SetColumnMatchingNames(*query.mColumn, names);
     }
 }
 

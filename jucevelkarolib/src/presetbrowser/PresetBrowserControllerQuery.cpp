@@ -26,10 +26,9 @@ namespace Velkaro::JuceVelkaroLib
 namespace
 {
 // Instruments whose presets the browser never lists, in increasing order.
-constexpr uint32_t kExcludedInstrumentIds[] = {1, 7, 16, 17, 18, 28, 38, 58, 59, 60};
+constexpr uint32_t ExcludedInstrumentIds[] = {1, 7, 16, 17, 18, 28, 38, 58, 59, 60};
 // The multi instrument: listed only with its multi presets.
 constexpr const char* kMultiInstrumentKey = "26";
-constexpr const char* kVisibilityCondition = "(pi.hide_in_browser = 0)";
 constexpr const char* kFeaturedOrdering = "f.featured_idx DESC, LOWER(pi.name)";
 // The columns a result row carries, without the search column.
 constexpr int kResultColumns = 22;
@@ -106,10 +105,15 @@ std::string PresetBrowserController::GetSortExpression(int32_t sortKey)
     }
 }
 
+std::string PresetBrowserController::GetVisibilityCondition() const
+{
+    return "(pi.hide_in_browser = 0)";
+}
+
 std::string PresetBrowserController::GetExcludedInstrumentsCondition() const
 {
     std::string list;
-    for (const uint32_t id : kExcludedInstrumentIds)
+    for (const uint32_t id : ExcludedInstrumentIds)
         list += (list.empty() ? "" : ",") + std::to_string(id);
     return list.empty() ? std::string() : "(pi.instrument_key NOT IN (" + list + "))";
 }
@@ -202,7 +206,7 @@ void PresetBrowserController::BuildFilterConditions(const std::string& searchTex
     texts.mInstruments = GetInstrumentCondition(mModel->GetInstrumentKeys(), true);
     if (!searchText.empty())
         texts.mSearch = " search_found ";
-    AppendSqlCondition(stream, kVisibilityCondition);
+    AppendSqlCondition(stream, GetVisibilityCondition());
     AppendSqlCondition(stream, GetExcludedInstrumentsCondition());
     if (!mVariationKeyId.empty() && mVariationKeyId.find_first_not_of("0123456789") == std::string::npos)
         AppendSqlCondition(stream, "pi.instrument_variation_key_id = " + mVariationKeyId);
@@ -352,7 +356,7 @@ void PresetBrowserController::InstallQueryReply(ResultQueryWorker::Reply& reply)
         mNarrowing.Forget(std::move(reply.mCategories));
         mLastFilterConditions = std::move(reply.mConditions);
         for (std::size_t i = 0; i < reply.mColumns.size() && i < reply.mNames.size(); ++i)
-            reply.mColumns[i]->SetMatchingNames(reply.mNames[i]);
+            SetColumnMatchingNames(*reply.mColumns[i], reply.mNames[i]);
     }
     mPendingIndex = -1;
     if (mBrowserWindow != nullptr)

@@ -456,6 +456,11 @@ void SmartFilledController::SetMatchingNames(const std::set<std::string>& names)
     Refresh();
 }
 
+void SetColumnMatchingNames(SmartFilledController& column, const std::set<std::string>& names)
+{
+    column.SetMatchingNames(names);
+}
+
 void SmartFilledController::SetHighlightMatching(bool on)
 {
     mHighlightMatching = on;

@@ -283,4 +283,8 @@ protected:
     std::map<std::string, std::string> mDescriptions;
 };
 
+// Gives a filter column the names that still lead to presets under the
+// conditions of the other columns, and refreshes its views.
+void SetColumnMatchingNames(SmartFilledController& column, const std::set<std::string>& names);
+
 } // namespace Velkaro::JuceVelkaroLib

@@ -8,6 +8,7 @@
 #include <iomanip>
 #include <locale>
 #include <sstream>
+#include <stdexcept>
 #include <system_error>
 
 #include "basictools/Exception.h"
@@ -84,6 +85,13 @@ int TutoSlotNumber(const std::string& name)
     if (name == "SwitchOff")
         return TutoEditorStep::kSwitchOff;
     return 0;
+}
+
+// The refusal of a style or slot name that its table lacks: the table's own
+// words first, then where the name stands in the file.
+std::string TutoKeyNotFound(const std::string& where)
+{
+    return "unordered_map::at: key not found (" + where + ")";
 }
 
 // A zone value: a whole decimal integer, nothing else.
@@ -166,8 +174,8 @@ TutoEditorStep TutoReadStep(Node& screen, int id, float scale, const std::string
                 continue;
             TutorialTextStyle number = TutorialTextStyle::kBody;
             if (!TutorialTextStyleFromName(xml_tools::ValueOf(*style), number))
-                ThrowCException(where + ": unknown body style \"" + xml_tools::ValueOf(*style) + "\".",
-                                {kTutoEditorSource});
+                throw std::out_of_range(
+                    TutoKeyNotFound(where + ": unknown body style \"" + xml_tools::ValueOf(*style) + "\""));
             const char* valueName = number == TutorialTextStyle::kImage ? "path" : "text";
             if (const Attribute* value = child->first_attribute(valueName))
                 step.body.push_back({xml_tools::ValueOf(*value), static_cast<int>(number)});
@@ -193,8 +201,8 @@ TutoEditorStep TutoReadStep(Node& screen, int id, float scale, const std::string
                 continue;
             const int number = TutoSlotNumber(xml_tools::ValueOf(*slot));
             if (number == 0)
-                ThrowCException(where + ": unknown signal slot \"" + xml_tools::ValueOf(*slot) + "\".",
-                                {kTutoEditorSource});
+                throw std::out_of_range(
+                    TutoKeyNotFound(where + ": unknown signal slot \"" + xml_tools::ValueOf(*slot) + "\""));
             step.signals[xml_tools::ValueOf(*dest)] = number;
         }
     }

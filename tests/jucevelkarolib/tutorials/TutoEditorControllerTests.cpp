@@ -135,6 +135,16 @@ TEST_F(TutoEditorFixture, ASaveRewritesOnlyWhatTheEditorUnderstands)
           "<body path=\"pic.png\" style=\"image\"/>",
           "<screen title=\"Three\" force-to-next=\"1\" components=\"e;f\"/>"})
         EXPECT_NE(saved.find(rewritten), std::string::npos) << rewritten << "\n" << saved;
+    // Other children keep their place; the rewritten ones follow them as
+    // signals, bodies in item order, then zones.
+    std::size_t previous = 0;
+    for (const char* next : {"<custom x=\"1\"/>", "<signal dest=\"btn1\"", "<body text=\"Old text\"",
+                             "<body text=\"Hidden header\"", "<zone x=\"10\""})
+    {
+        const std::size_t at = saved.find(next);
+        EXPECT_TRUE(at != std::string::npos && at > previous) << next << " out of order\n" << saved;
+        previous = at;
+    }
 
     // A second load and save changes nothing more.
     MakeEditor();
@@ -149,17 +159,22 @@ TEST_F(TutoEditorFixture, ABadFileIsRefusedWithAClearMessageAndLosesNothing)
     {
         const char* name;
         std::string content;
+        // The text the message begins with, and a text it holds.
+        const char* start;
         const char* message;
     };
     const Case cases[] = {
-        {"parse error", "<rootnode><screen></rootnode>", "Bad.xml"},
-        {"no rootnode", "<other><screen/></other>", "has no \"rootnode\" element"},
+        {"parse error", "<rootnode><screen></rootnode>", "", "Bad.xml"},
+        {"no rootnode", "<other><screen/></other>", "", "has no \"rootnode\" element"},
         {"unknown style", R"(<rootnode><screen><body style="huge" text="x"/></screen></rootnode>)",
-         "unknown body style \"huge\""},
+         "unordered_map::at: key not found (", "unknown body style \"huge\""},
+        {"style title case differs",
+         R"(<rootnode><screen><body style="Header" text="x"/></screen></rootnode>)",
+         "unordered_map::at: key not found (", "unknown body style \"Header\""},
         {"unknown slot", R"(<rootnode><screen><signal dest="btn1" slot="Toggle"/></screen></rootnode>)",
-         "unknown signal slot \"Toggle\""},
+         "unordered_map::at: key not found (", "unknown signal slot \"Toggle\""},
         {"zone not a number",
-         R"(<rootnode><screen/><screen><zone x="1" y="2x" w="3" h="4"/></screen></rootnode>)",
+         R"(<rootnode><screen/><screen><zone x="1" y="2x" w="3" h="4"/></screen></rootnode>)", "",
          "step 2: the zone value \"2x\" is not a whole number"},
     };
     ASSERT_TRUE(mEditor->LoadTuto(Path("Editing.xml")));
@@ -175,8 +190,9 @@ TEST_F(TutoEditorFixture, ABadFileIsRefusedWithAClearMessageAndLosesNothing)
         }
         catch (const std::exception& error)
         {
-            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos)
-                << c.name << ": " << error.what();
+            const std::string what = error.what();
+            EXPECT_EQ(what.rfind(c.start, 0), 0u) << c.name << ": " << what;
+            EXPECT_NE(what.find(c.message), std::string::npos) << c.name << ": " << what;
         }
         EXPECT_EQ(mEditor->GetSteps().size(), 3u) << c.name << ": the previous model stays";
         EXPECT_EQ(mEditor->GetTutoFilePath(), Path("Editing.xml")) << c.name;

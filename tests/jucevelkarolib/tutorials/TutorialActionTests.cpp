@@ -371,6 +371,46 @@ TEST_F(TutorialFixture, ATutorialFilesValuesReadTheSameUnderACommaLocale)
     EXPECT_EQ(intro->mCloseActions.mParamSettings[0].mValue, 0.25f);
 }
 
+// The numbers behind the names are stored: the files and the editor name
+// them, so each name must read as its own number and back.
+TEST(TutorialNameTables, NamesReadAsTheirStoredNumbersAndNothingElse)
+{
+    const std::pair<const char*, int> conditions[] = {
+        {"mouseClick", 0},   {"mouseDown", 1}, {"mouseUp", 2},
+        {"mouseDragged", 3}, {"mouseDrag", 4}, {"paramChangedOnly", 5},
+        {"signal", 6},       {"next", 7},      {"", 8},
+    };
+    for (const auto& [name, number] : conditions)
+    {
+        TutorialCondition read = TutorialCondition::kMouseClick;
+        ASSERT_TRUE(Velkaro::JuceVelkaroLib::TutorialConditionFromName(name, read)) << name;
+        EXPECT_EQ(static_cast<int>(read), number) << name;
+    }
+    for (const char* unknown : {"MouseClick", "Next", " next", "next ", "none"})
+    {
+        TutorialCondition read = TutorialCondition::kNext;
+        EXPECT_FALSE(Velkaro::JuceVelkaroLib::TutorialConditionFromName(unknown, read)) << unknown;
+    }
+
+    const std::pair<const char*, int> styles[] = {
+        {"title", 0},   {"header", 1}, {"body", 2}, {"header2", 3}, {"body2", 4},
+        {"header3", 5}, {"body3", 6},  {"tips", 7}, {"image", 8},   {"maintitle", 9},
+    };
+    for (const auto& [name, number] : styles)
+    {
+        TutorialTextStyle read = TutorialTextStyle::kTitle;
+        ASSERT_TRUE(Velkaro::JuceVelkaroLib::TutorialTextStyleFromName(name, read)) << name;
+        EXPECT_EQ(static_cast<int>(read), number) << name;
+        EXPECT_STREQ(Velkaro::JuceVelkaroLib::TutorialTextStyleName(static_cast<TutorialTextStyle>(number)),
+                     name);
+    }
+    for (const char* unknown : {"", "Title", "body ", "header4"})
+    {
+        TutorialTextStyle read = TutorialTextStyle::kTitle;
+        EXPECT_FALSE(Velkaro::JuceVelkaroLib::TutorialTextStyleFromName(unknown, read)) << unknown;
+    }
+}
+
 TEST(TutorialDisplayName, DropsALeadingNumberedPiece)
 {
     const std::pair<const char*, const char*> cases[] = {
@@ -395,6 +435,8 @@ TEST_F(TutorialFixture, AReadingErrorEndsTheReadingAndNoActionIsMade)
         {"unknown condition", R"(<screen cond="mouseclick" listeners="a"/>)",
          "The specified condition is unknown"},
         {"nothing ends the step", R"(<screen title="t"/>)", "but no listeners"},
+        {"an empty condition is none, not unknown", R"(<screen cond="" listeners="a"/>)", ""},
+        {"an empty condition needs a listener too", R"(<screen cond=""/>)", "but no listeners"},
         {"next needs no listener", R"(<screen cond="next"/>)", ""},
         {"forced step needs no listener", R"(<screen cond="mouseUp" force-to-next="0"/>)", ""},
         {"zone without its height", R"(<screen cond="next"><zone x="1" y="1" w="1"/></screen>)",
