@@ -434,6 +434,69 @@ TEST(PlugInsMixer, EmptySlotRendersNothingAndSaysSo)
     EXPECT_EQ(hosting.mixer.GetLatencySamples(), 0u);
 }
 
+// The blocks keep the slot's handler they found until the slot's handler
+// changes: a change after a stretch of blocks that brought nothing is the
+// one the next block runs, even when the slot was emptied and filled again
+// between two blocks (the new handler may stand where the old one stood).
+TEST(PlugInsMixer, AHandlerChangedAfterIdleBlocksIsTheOneTheNextBlockRuns)
+{
+    enum class Change
+    {
+        kEmpty,
+        kRefill,
+        kEmptyAndRefill,
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Change> changes;
+        bool processed;
+        float level; // of the next block's every frame
+    };
+    const Case cases[] = {
+        {"emptied", {Change::kEmpty}, false, 0.0f},
+        {"a new handler, no note held", {Change::kRefill}, true, 0.0f},
+        {"emptied and filled again", {Change::kEmptyAndRefill}, true, 0.0f},
+        {"emptied, a block, filled again", {Change::kEmpty, Change::kRefill}, true, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Hosting hosting(TAVORIN_TEST_ENGINE_DIR, TestEngineFile("good"));
+        ASSERT_TRUE(hosting.loaded);
+        hosting.mixer.SetUpProcessing(44100.0f);
+        hosting.mixer.SetProcessing(true);
+        for (int block = 0; block < 40; ++block)
+        {
+            HostAudio audio(64);
+            if (block == 0)
+                audio.events.NoteOn(0, 60, 1.0f);
+            ASSERT_TRUE(hosting.mixer.Process(audio.data, false));
+            if (block > 0)
+                ASSERT_EQ(audio.left.back(), 0.5f) << "the held note, block " << block;
+        }
+        for (std::size_t step = 0; step < c.changes.size(); ++step)
+        {
+            if (step > 0)
+            {
+                HostAudio between(64);
+                hosting.mixer.Process(between.data, false);
+            }
+            if (c.changes[step] != Change::kRefill)
+                ASSERT_TRUE(hosting.slots.InitPlugin(-1, 0, kOwnInstrumentId));
+            if (c.changes[step] != Change::kEmpty)
+                ASSERT_TRUE(hosting.slots.InitPlugin(0, 0, kOwnInstrumentId));
+        }
+        HostAudio next(64);
+        EXPECT_EQ(hosting.mixer.Process(next.data, false), c.processed);
+        if (c.processed)
+            EXPECT_TRUE(std::all_of(next.left.begin(), next.left.end(),
+                                    [&c](float frame) { return frame == c.level; }))
+                << "first frame " << next.left.front();
+        hosting.mixer.SetProcessing(false);
+    }
+}
+
 // The rate used is logged with six decimals.
 TEST(PlugInsMixer, SampleRatesOutsideTheEnginesRangeFallBackTo44100)
 {

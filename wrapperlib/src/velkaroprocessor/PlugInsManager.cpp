@@ -33,7 +33,11 @@ PlugInsManager::~PlugInsManager()
         if (flags.mBusy.load(std::memory_order_acquire) != ProcessorSlotFlags::kControl)
             flags.LockForControl();
     for (std::size_t i = mPluginSlots.size(); i-- > 0;)
+    {
         mPluginSlots[i].reset();
+        if (i < mSlotFlags.size())
+            mSlotFlags[i].NoteHandlerChange();
+    }
     for (auto& [id, factories] : mPlugInFactories)
         DestroyProcessorFactories(factories);
     for (std::size_t i = mLibraries.size(); i-- > 0;)
@@ -68,6 +72,7 @@ bool PlugInsManager::Init(IParametersModifier* owner, std::vector<ProcessorEntry
         flags.mBusy.store(ProcessorSlotFlags::kFree);
         flags.mReadoutLock.store(ProcessorSlotFlags::kFree);
         flags.mNeedsBinding.store(0);
+        flags.NoteHandlerChange();
     }
     for (std::size_t i = 0; i < count; ++i)
     {
@@ -187,6 +192,7 @@ void PlugInsManager::EmptySlot(uint32_t slot)
         mPluginSlots[slot].reset();
     }
     mSlotFlags[slot].mNeedsBinding.store(0);
+    mSlotFlags[slot].NoteHandlerChange();
 }
 
 bool PlugInsManager::InitPlugin(int32_t processorId, uint32_t slot, int32_t instrumentId)
@@ -248,6 +254,7 @@ bool PlugInsManager::InitPlugin(int32_t processorId, uint32_t slot, int32_t inst
     mPluginSlots[slot] = std::move(handler);
     mSlotIdToProcessorIdCache[slot] = processorId;
     mSlotFlags[slot].mNeedsBinding.store(1);
+    mSlotFlags[slot].NoteHandlerChange();
     return true;
 }
 

@@ -29,6 +29,10 @@ struct ProcessorSlotFlags
     std::atomic<uint8_t> mNeedsBinding{0};
     // Engine readout lists of the slot: 0 free, 1 audio side, 2 message side.
     std::atomic<int32_t> mReadoutLock{kFree};
+    // Moved on by every change of the slot's handler (one put in, the slot
+    // emptied, the slots made anew), after the change: the audio side keeps
+    // the handler it found until this moves.
+    std::atomic<uint32_t> mHandlerChanges{0};
 
     bool TryTakeForAudio() noexcept
     {
@@ -53,6 +57,9 @@ struct ProcessorSlotFlags
     }
 
     void UnlockFromControl() noexcept { mBusy.store(kFree, std::memory_order_release); }
+
+    void NoteHandlerChange() noexcept { mHandlerChanges.fetch_add(1, std::memory_order_release); }
+    uint32_t HandlerChanges() const noexcept { return mHandlerChanges.load(std::memory_order_acquire); }
 };
 
 } // namespace Velkaro::WrapperLib

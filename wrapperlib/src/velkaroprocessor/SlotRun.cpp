@@ -81,16 +81,31 @@ bool SlotRun::Take() noexcept
     mHeldElsewhere = !flags.TryTakeForAudio();
     if (mHeldElsewhere)
         return false;
-    PlugInHandler* handler = mSlots.GetHandler(mSlot);
-    if (handler == nullptr || !handler->IsInitialized())
+    FollowHandlerChanges(flags);
+    if (mFound.mHandler == nullptr)
     {
         flags.ReleaseFromAudio();
         return false;
     }
-    mContext.mHandler = handler;
-    mContext.mProcessorId = mSlots.GetProcessorIdOfSlot(mSlot);
+    mContext.mHandler = mFound.mHandler;
+    mContext.mProcessorId = mFound.mProcessorId;
     mContext.mLockHeld = true;
     return true;
+}
+
+// The slot's handler is looked up again only after a change of it: a held
+// slot's handler cannot change, and every change moves the slot's count
+// after it is made.
+void SlotRun::FollowHandlerChanges(const ProcessorSlotFlags& flags) noexcept
+{
+    const uint32_t changes = flags.HandlerChanges();
+    if (mFound.mValid && mFound.mChanges == changes)
+        return;
+    PlugInHandler* handler = mSlots.GetHandler(mSlot);
+    mFound.mHandler = handler != nullptr && handler->IsInitialized() ? handler : nullptr;
+    mFound.mProcessorId = mSlots.GetProcessorIdOfSlot(mSlot);
+    mFound.mChanges = changes;
+    mFound.mValid = true;
 }
 
 void SlotRun::Release() noexcept

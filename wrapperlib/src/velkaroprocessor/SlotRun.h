@@ -12,6 +12,7 @@
 #include "engine/processor/ProcessorRecords.h"
 #include "wrapperlib/src/velkaroprocessor/MissedHostValues.h"
 #include "wrapperlib/src/velkaroprocessor/ProcessingLimits.h"
+#include "wrapperlib/src/velkaroprocessor/ProcessorSlot.h"
 #include "wrapperlib/src/velkaroprocessor/SlotHandlerLookup.h"
 
 #include <array>
@@ -114,6 +115,7 @@ private:
     void RenderIntoOwnOutputs() noexcept;
     void WorkerLoop();
     HeldSlot Held() const noexcept;
+    void FollowHandlerChanges(const ProcessorSlotFlags& flags) noexcept;
     // The held slot's engine takes the values kept from the blocks it sat
     // out, and then the record's lists from `changes` as a block without
     // audio brings them.
@@ -153,6 +155,16 @@ private:
     std::atomic<uint8_t> mStop{0};
     std::thread mWorker;
     MissedHostValues mMissed;
+    // The slot's ready handler (null for none) and processor as the last
+    // look-up found them, at the slot's count of handler changes then.
+    struct FoundHandler
+    {
+        PlugInHandler* mHandler = nullptr;
+        int32_t mProcessorId = -1;
+        uint32_t mChanges = 0;
+        bool mValid = false;
+    };
+    FoundHandler mFound;
     bool mHeldElsewhere = false;
 };
 
