@@ -571,8 +571,9 @@ TEST_F(PagesTest, UtilitiesBatchEditsSaySoFirstAndWaitForOk)
     asked.clear();
     tab.mParameterButton.triggerClick();
     ASSERT_TRUE(dialog_test::PumpUntil([&] { return !asked.empty(); })) << controller.GetStatusMessage();
-    EXPECT_EQ(asked, "SET writes Volume =  into every preset of the pack P that has it: each file is rewritten "
-                     "in place.");
+    EXPECT_EQ(asked,
+              "SET writes Volume =  into every preset of the pack P that has it: each file is rewritten "
+              "in place.");
 
     // The last question asked was the SET's; the affix asked again, Ok.
     asked.clear();
