@@ -551,6 +551,51 @@ TEST_F(SoundDesignBatchEdits, WithoutBrowserEveryEditStops)
 // Each "Check" says what the presets listed now share: a pack of the
 // preset player checked before leaves no mark on the next one, whose
 // parameter filter reads the presets' own parameters.
+// The check reads each listed file: a file that cannot be read counts as
+// instrument 0, which the first presets pass over and a later one differs
+// by; an empty pack shares its instrument. (A pack lists the presets of the
+// tool's instrument only.)
+TEST_F(SoundDesignBatchEdits, CheckSameInstrumentCountsAnUnreadFileAsInstrumentZero)
+{
+    const struct
+    {
+        const char* label;
+        std::vector<bool> unread;
+        bool same;
+    } cases[] = {
+        {"an empty pack", {}, true},
+        {"an unread first file", {true, false, false}, true},
+        {"an unread file after a preset", {false, true}, false},
+    };
+    int packNumber = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        // A pack of its own for each case: the files of the cases before stay.
+        const std::string pack = "Check" + std::to_string(++packNumber);
+        std::vector<PresetRecipe> recipes;
+        for (std::size_t i = 0; i < c.unread.size(); ++i)
+        {
+            PresetRecipe recipe = Recipe(std::string(1, static_cast<char>('A' + i)));
+            recipe.pack = pack;
+            recipes.push_back(recipe);
+        }
+        MakeTree(recipes);
+        for (std::size_t i = 0; i < c.unread.size(); ++i)
+            if (c.unread[i])
+                std::ofstream(FileOf(recipes[i]), std::ios::binary | std::ios::trunc) << "not a preset";
+        Controller controller(mManager, nullptr);
+        controller.SetPack(pack);
+        ASSERT_EQ(controller.GetPresetsOfPack().size(), c.unread.size());
+        controller.CheckSameInstrument();
+        EXPECT_EQ(controller.mSingleInstrument, c.same);
+        EXPECT_EQ(controller.GetStatusMessage(), c.same ? "All presets shared the same instrument"
+                                                        : "All presets doesnt share the same instrument");
+        EXPECT_EQ(controller.GetStatusKind(),
+                  c.same ? Controller::kStatusSuccess : Controller::kStatusFailure);
+    }
+}
+
 TEST_F(SoundDesignBatchEdits, CheckSameInstrumentSaysWhatThisListShares)
 {
     PresetRecipe a = Recipe("A", {{"_Slot1_Cutoff", 0.5f}});

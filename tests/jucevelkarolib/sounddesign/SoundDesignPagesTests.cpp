@@ -565,7 +565,17 @@ TEST_F(PagesTest, UtilitiesBatchEditsSaySoFirstAndWaitForOk)
         EXPECT_EQ(checksums(), before);
     }
 
-    // The last question asked was the macros'; the affix asked again, Ok.
+    // SET takes the value as it stands, an empty one too: the set itself
+    // judges it.
+    tab.mValueField.setText("");
+    asked.clear();
+    tab.mParameterButton.triggerClick();
+    ASSERT_TRUE(dialog_test::PumpUntil([&] { return !asked.empty(); })) << controller.GetStatusMessage();
+    EXPECT_EQ(asked,
+              "SET writes Volume =  into every preset of the pack P that has it: each file is rewritten "
+              "in place.");
+
+    // The last question asked was the SET's; the affix asked again, Ok.
     asked.clear();
     tab.mAffixButton.triggerClick();
     ASSERT_TRUE(dialog_test::PumpUntil([&] { return !asked.empty(); }));

@@ -119,6 +119,44 @@ TEST_F(XMLDataLoaderTest, LeavesTheDestinationAloneOnBadFiles)
         << "4 bytes cannot hold the matrix";
 }
 
+// An empty algorithm file is one that cannot be opened: nothing is written.
+TEST_F(XMLDataLoaderTest, AnEmptyFileCannotBeOpened)
+{
+    const std::string full = WriteFile("h0.xml", R"(<rootnode><dest id="0"><src id="1"/></dest></rootnode>)");
+    const std::string empty = WriteFile("h1.xml", "");
+    Build(Element({full, empty, full, full}));
+    Set(FixtureIds::kWave, 0.0f);
+    const std::string loaded = Velkaro::Testing::DataOf(Controller(), FixtureIds::kSamplePath);
+    ASSERT_EQ(loaded, LoaderBytes({0x01, 0, 0, 0, 0, 0}));
+    Set(FixtureIds::kWave, 1.0f / 3.0f);
+    EXPECT_EQ(Velkaro::Testing::DataOf(Controller(), FixtureIds::kSamplePath), loaded);
+    EXPECT_TRUE(Logged("midi", "error", " Error on opening XML file : algorithm = " + empty));
+}
+
+// A complete load into a destination that cannot take 6 bytes of data (a
+// float parameter, data of a shorter fixed size) leaves it as it was.
+TEST_F(XMLDataLoaderTest, ADestinationThatCannotTakeTheMatrixStaysAsItWas)
+{
+    struct Case
+    {
+        const char* dest;
+        std::uint32_t id;
+    };
+    for (const Case& c : {Case{"Volume", FixtureIds::kVolume}, Case{"FixedData", FixtureIds::kFixedData}})
+    {
+        SCOPED_TRACE(c.dest);
+        ActionsFixture fixture;
+        const std::string file =
+            fixture.WriteFile("g.xml", R"(<rootnode><dest id="0"><src id="1"/></dest></rootnode>)");
+        fixture.Build(Element({file, file, file, file}, c.dest));
+        const float value = fixture.Value(c.id);
+        const std::string data = Velkaro::Testing::DataOf(fixture.Controller(), c.id);
+        fixture.Set(FixtureIds::kWave, 1.0f);
+        EXPECT_FLOAT_EQ(fixture.Value(c.id), value);
+        EXPECT_EQ(Velkaro::Testing::DataOf(fixture.Controller(), c.id), data);
+    }
+}
+
 TEST_F(XMLDataLoaderTest, RefusesElementsThatDoNotFitTheSource)
 {
     const std::string file = WriteFile("d.xml", "<rootnode/>");

@@ -597,6 +597,23 @@ TEST_F(MacroFanOutTest, HostMoveOfAProxyKeepsTheTargetsEchoOutOfUndo)
     EXPECT_EQ(undo.GetTransactionCount(), before + 1);
 }
 
+// A host change of a proxy marks its target: the target's next change,
+// whoever makes it, is the host's echo and stays out of the history; only
+// that one change is skipped.
+TEST_F(MacroFanOutTest, AHostDrivenTargetSkipsExactlyItsNextChange)
+{
+    using Velkaro::WrapperLib::HostOrigin;
+    mPlugin->ApplyParamChange(HostOrigin, MacroIds::kProxy, ParamValue(0.6f), false);
+    mPlugin->ApplyParamChange(kGuiEdit, MacroIds::kCutoff, ParamValue(0.2f), false);
+    EXPECT_TRUE(mPlugin->mRecorded.empty());
+    mPlugin->ApplyParamChange(kGuiEdit, MacroIds::kCutoff, ParamValue(0.3f), false);
+    EXPECT_EQ(mPlugin->mRecorded, (std::vector<uint32_t>{MacroIds::kCutoff}));
+    // A host change of a parameter that is no proxy marks nothing.
+    mPlugin->ApplyParamChange(HostOrigin, MacroIds::kCutoff, ParamValue(0.4f), false);
+    mPlugin->ApplyParamChange(kGuiEdit, MacroIds::kCutoff, ParamValue(0.5f), false);
+    EXPECT_EQ(mPlugin->mRecorded, (std::vector<uint32_t>{MacroIds::kCutoff, MacroIds::kCutoff}));
+}
+
 // The host's side of the edits: each call as a letter (b, p, e) and the id.
 class EditLog final : public Steinberg::Vst::IComponentHandler
 {

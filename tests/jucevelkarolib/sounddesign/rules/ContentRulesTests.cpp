@@ -924,6 +924,36 @@ TEST(SoundDesignContentRuleOrder, InstrumentPast66IsTaggedEmpty)
               (Findings{{10, "[] Bright Keys - ."}, {10, "[] Bright Keys (failed). ."}}));
 }
 
+// A finding names the preset's instrument by its table name and the preset,
+// and is logged as a warning and recorded as a guideline at the preset's
+// place in the pack, whichever container it goes to.
+TEST(SoundDesignGuidelineMessages, AFindingIsWordedLoggedAndRecordedAtThePresetsIndex)
+{
+    struct Case
+    {
+        const char* label;
+        void (*add)(PresetCheckResultContainer&, const PresetData&, const std::string&, int32_t);
+        std::string message;
+    };
+    const Case cases[] = {
+        {"warning", AddGuidelineWarning, "[Harnel] Bright Keys - Modulation Matrix OFF."},
+        {"failure", AddGuidelineFailure, "[Harnel] Bright Keys (failed). Modulation Matrix OFF."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        Velkaro::Testing::TempRoot logRoot;
+        Velkaro::Testing::LogCapture log(logRoot.GetPath(), "LogInRelease 1\ncommon debug\n");
+        const PresetData preset = MakePreset(3);
+        PresetCheckResultContainer results;
+        c.add(results, preset, "Modulation Matrix OFF", 4);
+        EXPECT_EQ(AllFindings(results), (Findings{{10, c.message}}));
+        ASSERT_EQ(results.results[10].size(), 1u);
+        EXPECT_EQ(results.results[10][0].presetIndex, 4);
+        EXPECT_TRUE(log.Contains("common", "warning", c.message));
+    }
+}
+
 // The two effect-slot queries over one table of kinds. Each slot is asked
 // twice: a selector of no kind records a finding at every asking.
 TEST(SoundDesignCorvaneSlots, QueriesReadTheSlotsAsTheTableSays)
