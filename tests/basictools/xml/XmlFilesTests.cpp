@@ -136,6 +136,25 @@ TEST_F(XmlFilesTest, LoadFileAppendsToTheCallersBufferAndSkipsAByteOrderMark)
     EXPECT_EQ(AttributeValue(mDocument->first_node("rootnode"), "v"), "1");
 }
 
+TEST_F(XmlFilesTest, WhatTheCallersBufferHeldStaysBeforeTheFilesText)
+{
+    const std::string path = mScratch.File("after.xml");
+    WriteFile(path, "<rootnode\r\nv=\"1\"/>\n");
+    std::string text = "<!--x\ny-->";
+    auto document = std::make_unique<xml_tools::Document>();
+    ASSERT_TRUE(xml_tools::LoadFile(path, document, text, false));
+    EXPECT_EQ(AttributeValue(document->first_node("rootnode"), "v"), "1");
+    EXPECT_EQ(text.compare(0, 10, "<!--x\ny-->"), 0);
+
+    // A file of line feeds alone adds nothing.
+    WriteFile(path, "\n\n");
+    std::string kept = "<a/>";
+    auto alone = std::make_unique<xml_tools::Document>();
+    EXPECT_TRUE(xml_tools::LoadFile(path, alone, kept, false));
+    EXPECT_EQ(kept.size(), 4u);
+    EXPECT_NE(alone->first_node("a"), nullptr);
+}
+
 TEST_F(XmlFilesTest, FullParseKeepsDeclarationAndValidatesClosingTags)
 {
     const std::string path = mScratch.File("full.xml");
