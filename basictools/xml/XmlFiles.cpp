@@ -81,10 +81,17 @@ bool ReadText(const std::string& path, std::string& text)
     }
 
     // Line ends become spaces; the CR of a CR LF goes. In place: what is
-    // written never passes what is still to be read.
+    // written never passes what is still to be read. Without a CR (most
+    // files) nothing moves, and the plain loop runs many bytes a step.
     char* const read = text.data() + start;
-    char* out = read;
     const std::size_t count = text.size() - start;
+    if (std::memchr(read, '\r', count) == nullptr)
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            read[i] = read[i] == '\n' ? ' ' : read[i];
+        return true;
+    }
+    char* out = read;
     for (std::size_t i = 0; i < count; ++i)
     {
         const char c = read[i];

@@ -126,6 +126,14 @@ TEST_F(XmlFilesTest, LineEndsSeparateButDoNotEnterValues)
     EXPECT_STREQ(root->first_node("crlf")->value(), "one two");
     EXPECT_STREQ(root->first_node("lone")->value(), "a\rb"); // a lone CR is content
     EXPECT_EQ(AttributeValue(root->first_node("kept"), "note"), "line\nbreak");
+
+    // The same without any CR: every line feed is a blank.
+    WriteFile(path, "<rootnode\nfirst=\"1\">\n<text>hello\nworld\n</text>\n</rootnode>\n");
+    ASSERT_TRUE(Load(path));
+    root = mDocument->first_node("rootnode");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(AttributeValue(root, "first"), "1");
+    EXPECT_STREQ(root->first_node("text")->value(), "hello world ");
 }
 
 TEST_F(XmlFilesTest, LoadFileAppendsToTheCallersBufferAndSkipsAByteOrderMark)
