@@ -65,7 +65,8 @@ void EngineWarmUp::Run(const std::string& libraryPath) noexcept
         {
             std::unique_ptr<Processor::IProcessor> processor(factories.processorFactory->CreateProcessor());
             if (processor == nullptr)
-                GetLogger().Log("process", CLog::Warning, "The engine warm-up made no processor: ", libraryPath);
+                GetLogger().Log("process", CLog::Warning,
+                                "The engine warm-up made no processor: ", libraryPath);
         }
         DestroyProcessorFactories(factories);
         // The processor's storage came from this thread's own heap, which
