@@ -57,36 +57,47 @@ bool ReadText(const std::string& path, std::string& text)
     if (!file.is_open())
         return false;
     // Read in one piece where the size is known (a contents file is some
-    // megabytes); a stream without one (a pipe) is read to its end.
-    std::string contents;
+    // megabytes), straight behind what text holds; a stream without one (a
+    // pipe) is read to its end.
+    const std::size_t start = text.size();
     file.seekg(0, std::ios::end);
     const std::streamoff size = file.tellg();
     file.seekg(0, std::ios::beg);
     if (size > 0 && file)
     {
-        contents.resize(static_cast<std::size_t>(size));
-        file.read(contents.data(), size);
-        contents.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, file.gcount())));
+        text.resize(start + static_cast<std::size_t>(size));
+        file.read(text.data() + start, size);
+        text.resize(start + static_cast<std::size_t>(std::max<std::streamsize>(0, file.gcount())));
     }
     else
     {
         file.clear();
-        contents.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        text.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
-    if (contents.find_first_not_of('\n') == std::string::npos)
+    if (text.find_first_not_of('\n', start) == std::string::npos)
+    {
+        text.resize(start);
         return true;
+    }
 
-    // Line ends become spaces; the CR of a CR LF goes.
-    const std::size_t start = text.size();
-    text.resize(start + contents.size());
-    char* out = text.data() + start;
-    const std::size_t count = contents.size();
+    // Line ends become spaces; the CR of a CR LF goes. In place: what is
+    // written never passes what is still to be read. Without a CR (most
+    // files) nothing moves, and the plain loop runs many bytes a step.
+    char* const read = text.data() + start;
+    const std::size_t count = text.size() - start;
+    if (std::memchr(read, '\r', count) == nullptr)
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            read[i] = read[i] == '\n' ? ' ' : read[i];
+        return true;
+    }
+    char* out = read;
     for (std::size_t i = 0; i < count; ++i)
     {
-        const char c = contents[i];
+        const char c = read[i];
         if (c == '\n')
             *out++ = ' ';
-        else if (c == '\r' && i + 1 < count && contents[i + 1] == '\n')
+        else if (c == '\r' && i + 1 < count && read[i + 1] == '\n')
             continue;
         else
             *out++ = c;

@@ -2,6 +2,8 @@
 
 #include <rapidxml/rapidxml.hpp>
 
+#include <cstring>
+
 namespace xml_tools
 {
 namespace
@@ -82,10 +84,10 @@ bool SkipNestingAttributes(const char*& p)
         if (quote != '\'' && quote != '"')
             return false;
         ++p;
-        const unsigned char* valueChars = quote == '\'' ? NestingParserTables::lookup_attribute_data_1
-                                                        : NestingParserTables::lookup_attribute_data_2;
-        while (valueChars[NestingByte(*p)] != 0)
-            ++p;
+        // The parser's value ends at its quote or at the text's end, as
+        // strchr finds them (many bytes a step: values are much of a file).
+        const char* end = std::strchr(p, quote);
+        p = end != nullptr ? end : p + std::strlen(p);
         if (*p != quote)
             return false;
         ++p;

@@ -32,7 +32,9 @@ public:
     explicit TestEngineProcessor(uint32_t firstId) : mFirstId(firstId)
     {
         mInfoV5 = ProcessorInfo{3, 2, 0, 0, 32, 5, 0, false};
+        gSetLog.mProcessorsMade.fetch_add(1);
     }
+    ~TestEngineProcessor() override { gSetLog.mProcessorsDestroyed.fetch_add(1); }
 
     ProcessorInfo* GetInfo() override { return &mInfoV5; }
     bool ProcessLegacy(VelkaroProcessData*) override { return false; }

@@ -4,7 +4,8 @@
 #include <cstdint>
 
 // What the test engine library records of the values the plug-in sets on
-// its engines, in order, for the tests that check what is sent and when.
+// its engines, in order, for the tests that check what is sent and when,
+// and how many processors it made and destroyed.
 // The library exports it as "GetTestEngineSetLog"; a test finds it in the
 // already loaded library with dlsym.
 struct TestEngineSetCall
@@ -20,6 +21,8 @@ struct TestEngineSetLog
     // Calls past the capacity are counted but not kept.
     std::atomic<uint32_t> mCount{0};
     TestEngineSetCall mCalls[kCapacity];
+    std::atomic<uint32_t> mProcessorsMade{0};
+    std::atomic<uint32_t> mProcessorsDestroyed{0};
 
     void Record(uint32_t index, float value, bool data) noexcept
     {

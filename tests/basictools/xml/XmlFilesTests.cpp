@@ -126,6 +126,14 @@ TEST_F(XmlFilesTest, LineEndsSeparateButDoNotEnterValues)
     EXPECT_STREQ(root->first_node("crlf")->value(), "one two");
     EXPECT_STREQ(root->first_node("lone")->value(), "a\rb"); // a lone CR is content
     EXPECT_EQ(AttributeValue(root->first_node("kept"), "note"), "line\nbreak");
+
+    // The same without any CR: every line feed is a blank.
+    WriteFile(path, "<rootnode\nfirst=\"1\">\n<text>hello\nworld\n</text>\n</rootnode>\n");
+    ASSERT_TRUE(Load(path));
+    root = mDocument->first_node("rootnode");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(AttributeValue(root, "first"), "1");
+    EXPECT_STREQ(root->first_node("text")->value(), "hello world ");
 }
 
 TEST_F(XmlFilesTest, LoadFileAppendsToTheCallersBufferAndSkipsAByteOrderMark)
@@ -134,6 +142,25 @@ TEST_F(XmlFilesTest, LoadFileAppendsToTheCallersBufferAndSkipsAByteOrderMark)
     WriteFile(path, "\xEF\xBB\xBF<rootnode v=\"1\"/>");
     ASSERT_TRUE(Load(path));
     EXPECT_EQ(AttributeValue(mDocument->first_node("rootnode"), "v"), "1");
+}
+
+TEST_F(XmlFilesTest, WhatTheCallersBufferHeldStaysBeforeTheFilesText)
+{
+    const std::string path = mScratch.File("after.xml");
+    WriteFile(path, "<rootnode\r\nv=\"1\"/>\n");
+    std::string text = "<!--x\ny-->";
+    auto document = std::make_unique<xml_tools::Document>();
+    ASSERT_TRUE(xml_tools::LoadFile(path, document, text, false));
+    EXPECT_EQ(AttributeValue(document->first_node("rootnode"), "v"), "1");
+    EXPECT_EQ(text.compare(0, 10, "<!--x\ny-->"), 0);
+
+    // A file of line feeds alone adds nothing.
+    WriteFile(path, "\n\n");
+    std::string kept = "<a/>";
+    auto alone = std::make_unique<xml_tools::Document>();
+    EXPECT_TRUE(xml_tools::LoadFile(path, alone, kept, false));
+    EXPECT_EQ(kept.size(), 4u);
+    EXPECT_NE(alone->first_node("a"), nullptr);
 }
 
 TEST_F(XmlFilesTest, FullParseKeepsDeclarationAndValidatesClosingTags)

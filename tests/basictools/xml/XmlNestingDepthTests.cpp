@@ -57,6 +57,8 @@ const DepthCase kDepthCases[] = {
     {"text before the first element stops the parser", "x<a><b></b></a>", false, 0},
     {"an unknown <! node is skipped to its >", "<a><!x <b> ><c></c></a>", false, 2},
     {"an unclosed element counts as far as it goes", "<a><b><c>", false, 3},
+    {"a value without its closing quote ends the scan", "<a><b v=\"<c><d>", false, 1},
+    {"a value holding the other quote", "<a><b v='\"'><c></c></b></a>", false, 3},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, XmlNestingDepthTest, ::testing::ValuesIn(kDepthCases));

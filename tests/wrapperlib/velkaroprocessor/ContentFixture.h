@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,8 @@ struct FixtureOptions
     // controller detects.
     std::string mHost;
     Velkaro::WrapperLib::HostKind mHostKind = Velkaro::WrapperLib::HostKind::Unknown;
+    // Given to the loader as the call once the processors are listed.
+    std::function<void()> mProcessorsListed;
 };
 
 // Contents files written into a private resources folder and read there.
@@ -104,6 +107,7 @@ public:
         const std::string path = Write("contents" + std::to_string(mInstrument) + ".xml", text);
         FixtureLoader loader(mInstrument, options.mMain, options.mTestHost, options.mControllers,
                              options.mHostKind);
+        loader.SetProcessorsListedCall(options.mProcessorsListed);
         return loader.Load(path, options.mHost);
     }
 

@@ -288,6 +288,51 @@ TEST(ContentLoaderProcessors, MainProcessorAndLibraryPath)
     EXPECT_FALSE(CSingleton<ProcessorDescriptors>::GetInstance()->FindByName(b + "b").mIsMain);
 }
 
+// The call that opens the engine ahead comes once the processors are
+// listed and before the parameters are read; a file that fails before its
+// processors, or another instrument's file, makes none.
+TEST(ContentLoaderProcessors, TheListedCallComesOnceBetweenTheProcessorsAndTheParameters)
+{
+    struct Case
+    {
+        const char* what;
+        bool main;
+        std::string text;
+        int calls;
+    };
+    const std::string processor = UniqueProcessor("Listed");
+    const Case cases[] = {
+        {"main instrument", true, MainContents(processor, "<param name=\"A\"/>" + kControls, ""), 1},
+        {"not parsed", true, "<rootnode version=\"1.0.0\"><vst>", 0},
+        {"bad version", true, MainContents(UniqueProcessor("Listed"), kControls, "", "version=\"200.0.0\""),
+         0},
+        {"other instrument", false, ContentFixture::Contents("<vst><param name=\"A\"/></vst><internal/>"), 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ContentFixture fixture;
+        int calls = 0;
+        bool listed = false;
+        std::size_t paramsAtCall = 0;
+        FixtureOptions options = c.main ? Main() : FixtureOptions{};
+        options.mProcessorsListed = [&]
+        {
+            ++calls;
+            listed = CSingleton<ProcessorDescriptors>::GetInstance()->Contains(processor);
+            paramsAtCall = fixture.Tables().GetVstParamCount();
+        };
+        fixture.LoadText(c.text, options);
+        EXPECT_EQ(calls, c.calls);
+        if (calls == 1)
+        {
+            EXPECT_TRUE(listed);
+            EXPECT_EQ(paramsAtCall, 0u);
+            EXPECT_GT(fixture.Tables().GetVstParamCount(), 0u);
+        }
+    }
+}
+
 TEST(ContentLoaderProcessors, AnEmptyInstanceIsLoggedAndLeftOut)
 {
     ContentFixture fixture;

@@ -13,12 +13,14 @@ namespace
 {
 
 using Steinberg::Vst::ParamID;
-using Steinberg::Vst::ParamValue;
+// The host's value type, under a name of its own: the plug-in has a
+// ParamValue too.
+using HostValue = Steinberg::Vst::ParamValue;
 
 struct Kept
 {
     ParamID id;
-    ParamValue value;
+    HostValue value;
 };
 
 // What the holder gives back: every queue read while all of them are held,
@@ -32,7 +34,7 @@ std::vector<Kept> ReadAll(MissedHostValues& values)
     for (Steinberg::Vst::IParamValueQueue* queue : queues)
     {
         Steinberg::int32 offset = -1;
-        ParamValue value = -1.0;
+        HostValue value = -1.0;
         EXPECT_EQ(queue->getPointCount(), 1);
         EXPECT_EQ(queue->getPoint(0, offset, value), Steinberg::kResultOk);
         EXPECT_EQ(offset, 0);
@@ -49,7 +51,7 @@ TEST(MissedHostValues, GivesBackTheKeptValuesInOrderWithinItsCapacity)
     constexpr std::size_t kCapacity = MissedHostValues::kCapacity;
     std::vector<Kept> full;
     for (std::size_t i = 0; i < kCapacity; ++i)
-        full.push_back({static_cast<ParamID>(1000 + i), static_cast<ParamValue>(i) / kCapacity});
+        full.push_back({static_cast<ParamID>(1000 + i), static_cast<HostValue>(i) / kCapacity});
     std::vector<Kept> fullThenMore = full;
     fullThenMore.push_back({999999, 0.5}); // a new parameter: not kept
     fullThenMore.push_back({1007, 0.875}); // kept before: takes the value

@@ -186,7 +186,11 @@ int ContentLoader::ReadContent(const std::string& context)
 
         const std::size_t firstOwnProcessor = CSingleton<ProcessorDescriptors>::GetInstance()->GetCount();
         if (IsMainInstrument())
+        {
             ReadProcessorDescriptors(*root);
+            if (mProcessorsListed)
+                mProcessorsListed();
+        }
         // The main instrument's main processor is one it declares itself.
         ChooseMainProcessorName(*root, IsMainInstrument() ? firstOwnProcessor : 0);
 

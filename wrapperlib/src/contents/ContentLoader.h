@@ -10,6 +10,7 @@
 #include "wrapperlib/src/params/VersionTriple.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -97,6 +98,11 @@ public:
     // Frees the read's tables: item-list names, both constant tables and the
     // included-document cache.
     void ClearContent();
+
+    // Called once the main instrument's file has listed its processors,
+    // before the rest of it is read (not for a file whose read fails before
+    // that point, nor for another instrument's file).
+    void SetProcessorsListedCall(std::function<void()> call) { mProcessorsListed = std::move(call); }
 
     // The tables of the loader's instrument (created on first use).
     ParameterDescriptors& GetInstrumentParamDesc();
@@ -194,6 +200,7 @@ private:
 
     uint32_t mInstrumentIndex;
     std::vector<std::string> mControllerNames;
+    std::function<void()> mProcessorsListed;
     std::unordered_map<std::string, ItemList*> mItemLists;
     NumericConstants mNumericConstants;
     TextConstants mTextConstants;

@@ -107,21 +107,33 @@ void PlugInsManager::SetLibraryFolders(std::vector<std::string> folders)
     mLibraryFolders = std::move(folders);
 }
 
-bool PlugInsManager::FindLibrary(const std::string& file, std::string& path) const
+bool PlugInsManager::FindLibraryIn(const std::vector<std::string>& folders, const std::string& file,
+                                   std::string& path)
 {
-    const auto search = [this](const std::string& name, std::string& out)
+    std::vector<std::string> searched = folders;
+    for (std::string& folder : searched)
+        if (!folder.empty() && folder.back() != '/')
+            folder += '/';
+    const auto search = [&searched](const std::string& name, std::string& out)
     {
-        if (mLibraryFolders.empty())
+        if (searched.empty())
             return CSingleton<Resources>::GetInstance()->FindFile(name, out);
         std::string folder;
-        if (!Resources::SearchFile(name, folder, false, std::string(), mLibraryFolders))
+        if (!Resources::SearchFile(name, folder, false, std::string(), searched))
             return false;
         out = name.front() == '/' ? name : folder + name;
         return true;
     };
+    if (file.empty())
+        return false;
     if (search(file, path))
         return true;
     return file.size() > 2 && file.compare(0, 2, "./") == 0 && search(file.substr(2), path);
+}
+
+bool PlugInsManager::FindLibrary(const std::string& file, std::string& path) const
+{
+    return FindLibraryIn(mLibraryFolders, file, path);
 }
 
 bool PlugInsManager::LoadPlugInsFactories()

@@ -144,6 +144,10 @@ public:
     IHostingParams* GetHostingParams() const noexcept { return mParams; }
     // Where engine libraries are looked for; empty: the resource folders.
     void SetLibraryFolders(std::vector<std::string> folders);
+    // The path of an engine library file as a manager with these folders
+    // finds it (a leading "./" tried without); false when it is not found.
+    static bool FindLibraryIn(const std::vector<std::string>& folders, const std::string& file,
+                              std::string& path);
 
     // Opens every processor's library, creates its factories and puts the
     // main processor into slot 0. A library that is missing, cannot be

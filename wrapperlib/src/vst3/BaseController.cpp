@@ -20,9 +20,11 @@
 #include "wrapperlib/src/contents/ContentLoader.h"
 #include "wrapperlib/src/params/ConvertUtf8ToUtf16.h"
 #include "wrapperlib/src/params/ParameterIds.h"
+#include "wrapperlib/src/velkaroprocessor/EngineWarmUp.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInsManager.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInsMixer.h"
 #include "wrapperlib/src/velkaroprocessor/ProcessDataManager.h"
+#include "wrapperlib/src/velkaroprocessor/ProcessorDescriptors.h"
 #include "wrapperlib/src/vst3/LivePluginObjects.h"
 
 #include "basictools/Library.h"
@@ -241,8 +243,33 @@ tresult PLUGIN_API BaseController::queryInterface(const TUID iid, void** obj)
 namespace Velkaro::WrapperLib
 {
 
+namespace
+{
+
+// The main processor's engine library, beside the plug-in binary as the
+// instance's engines find it, opened ahead by the process's warm-up.
+// Without it the instance's own engine does it all: a failure here never
+// fails the contents read.
+void WarmUpMainEngine() noexcept
+{
+    try
+    {
+        const ProcessorDescriptor* main = CSingleton<ProcessorDescriptors>::GetInstance()->FindMain();
+        std::string path;
+        if (main != nullptr &&
+            PlugInsManager::FindLibraryIn({GetParentFolder(GetDyLibFullPath())}, main->mType, path))
+            EngineWarmUp::Process().Start(path);
+    }
+    catch (const std::exception&)
+    {
+    }
+}
+
+} // namespace
+
 // Reads the processor contents file into the descriptor tables of
-// instrument 0 (once per process) and maps slot 0 onto them.
+// instrument 0 (once per process) and maps slot 0 onto them. The process's
+// first read has its engine library opened beside the rest of the file.
 bool BaseController::LoadContents()
 {
     if (mCollab->mDescriptionFiles.GetParamXML().empty())
@@ -256,6 +283,7 @@ bool BaseController::LoadContents()
         return false;
     }
     ContentLoader loader(0, ControllerNamesOf(mCollab->mDescriptionFiles.GetControllersMidiXML()));
+    loader.SetProcessorsListedCall(WarmUpMainEngine);
     // A developer's edited copy is read in place of the shipped file; the
     // instrument's resources stay those of the shipped file's folder.
     const int status = loader.Load(mCollab->mDescriptionFiles.GetContentsXMLToRead(), mHostApplicationName);
