@@ -1981,6 +1981,13 @@ TEST_F(PlaylistAutosave, TheAutomaticSaveWritesOnlyAnEditedPlaylistPreset)
         {"no edit", [](PlaylistAutosave& t) { t.mManager.SetModified(false); }, false},
         {"no playlist preset playing",
          [](PlaylistAutosave& t) { t.mManager.GetCurrentPresetRef().mId.mPlaylistPreset = 0; }, false},
+        {"no current entry",
+         [](PlaylistAutosave& t)
+         {
+             t.mPlaylists->SelectPreset(-1, false, true);
+             t.mManager.Edit(0.5f);
+         },
+         false},
     };
     for (const auto& c : cases)
     {

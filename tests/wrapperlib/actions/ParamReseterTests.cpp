@@ -262,4 +262,97 @@ TEST_F(ParamReseterTest, RangesAndItemsReadFromTheDescriptors)
     EXPECT_FLOAT_EQ(reseter->GetChildEntries()[1].mValueResets[0].second, 1.0f);
 }
 
+// A source set by a preset load or by the host only records its value: the
+// next user change to that same value resets nothing either, and a change
+// to another value resets again.
+TEST_F(ParamReseterTest, PresetLoadsAndTheHostOnlyRecordTheSource)
+{
+    struct Case
+    {
+        const char* what;
+        bool loadingPreset;
+        std::uint32_t origin;
+    };
+    const Case cases[] = {{"preset load", true, 2}, {"host", false, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ActionsFixture fixture;
+        fixture.Build(kWaveReseter);
+        fixture.Set(FixtureIds::kVolume, 0.9f);
+        fixture.Controller().SetLoadingPreset(c.loadingPreset);
+        fixture.Set(FixtureIds::kWave, 0.0f, c.origin); // Saw
+        fixture.Controller().SetLoadingPreset(false);
+        EXPECT_FLOAT_EQ(fixture.Value(FixtureIds::kVolume), 0.9f);
+        fixture.Set(FixtureIds::kWave, 0.0f);
+        EXPECT_FLOAT_EQ(fixture.Value(FixtureIds::kVolume), 0.9f) << "the recorded value is no change";
+        fixture.Set(FixtureIds::kWave, 1.0f / 3.0f);
+        fixture.Set(FixtureIds::kWave, 0.0f);
+        EXPECT_FLOAT_EQ(fixture.Value(FixtureIds::kVolume), 0.25f);
+    }
+}
+
+// Every "all" list is applied, in document order, after the chosen item's
+// resets: the last write of a parameter wins.
+TEST_F(ParamReseterTest, AllListsFollowTheItemInDocumentOrder)
+{
+    Build(R"(<rootnode><param_reseter src="Wave">
+      <child name="Saw"><param name="Cutoff" defaultvalnorm="0.2"/></child>
+      <child name="Square"/><child name="Triangle"/><child name="Noise"/>
+      <all><param name="Cutoff" defaultvalnorm="0.4"/><param name="Volume" defaultvalnorm="0.3"/></all>
+      <all><param name="Cutoff" defaultvalnorm="0.6"/></all>
+    </param_reseter></rootnode>)");
+    Set(FixtureIds::kWave, 0.0f);
+    EXPECT_FLOAT_EQ(Value(FixtureIds::kCutoff), 0.6f);
+    EXPECT_FLOAT_EQ(Value(FixtureIds::kVolume), 0.3f);
+}
+
+// A plain reset value is brought into the parameter's range and through its
+// mapping, flipped when the knob runs backwards; a data block whose size is
+// no multiple of 4 takes no float value.
+TEST_F(ParamReseterTest, ReadsResetValuesThroughTheTargetsDescriptor)
+{
+    struct Case
+    {
+        const char* attributes;
+        bool inverted;
+        float expected;
+    };
+    const Case cases[] = {
+        {R"(defaultvalmapped="50")", false, 0.5f},  {R"(defaultvalmapped="25")", false, 0.25f},
+        {R"(defaultvalmapped="150")", false, 1.0f}, {R"(defaultvalmapped="-5")", false, 0.0f},
+        {R"(defaultvalmapped="50")", true, 0.5f},   {R"(defaultvalmapped="25")", true, 0.75f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.attributes) + (c.inverted ? " flipped" : ""));
+        ActionsFixture fixture;
+        auto& descriptor = fixture.Controller().GetDescriptorProxy().GetDescriptor(FixtureIds::kCutoff);
+        const auto before = descriptor.mMapping;
+        descriptor.mMapping.mMin = 0.0f;
+        descriptor.mMapping.mMax = 100.0f;
+        descriptor.mMapping.mMapping = nullptr;
+        descriptor.mMapping.mInverted = c.inverted;
+        fixture.Build(std::string(R"(<rootnode><param_reseter src="Wave"><child name="Saw"/>)"
+                                  R"(<child name="Square"/><child name="Triangle"/><child name="Noise"/>)"
+                                  R"(<all><param name="Cutoff" )") +
+                      c.attributes + "/></all></param_reseter></rootnode>");
+        descriptor.mMapping = before;
+        auto* reseter = dynamic_cast<ParamReseter*>(fixture.Actions().front().get());
+        ASSERT_NE(reseter, nullptr);
+        ASSERT_EQ(reseter->GetAllValueResets().size(), 1u);
+        EXPECT_FLOAT_EQ(reseter->GetAllValueResets()[0].second, c.expected);
+    }
+
+    auto& data = Controller().GetDescriptorProxy().GetDescriptor(FixtureIds::kFixedData);
+    const auto before = data.mDefaultValue;
+    const std::uint8_t six[6] = {};
+    data.mDefaultValue.SetData(six, sizeof six);
+    const std::string error = BuildError(
+        R"(<rootnode><param_reseter src="Wave"><child name="Saw"/><child name="Square"/><child name="Triangle"/>)"
+        R"(<child name="Noise"/><all><param name="FixedData" datainitval="1"/></all></param_reseter></rootnode>)");
+    data.mDefaultValue = before;
+    EXPECT_EQ(error.rfind("When using datainitval, the datasize should be a multiple of 4", 0), 0u) << error;
+}
+
 } // namespace
