@@ -35,11 +35,11 @@ DelayLine::~DelayLine()
 
 DelayLine::DelayLine(const DelayLine& other)
     : mData(AllocateLine(other.mSize)), mSize(other.mSize), mPosition(other.mPosition),
-      mWritten(other.mWritten), mAllpassState(other.mAllpassState)
+      mStoredFrom(other.mStoredFrom), mWritten(other.mWritten), mAllpassState(other.mAllpassState)
 {
-    // The fresh storage is zero past the written extent already.
-    if (mWritten > 0)
-        std::copy(other.mData, other.mData + mWritten, mData);
+    // The fresh storage is zero outside the stored slots already.
+    if (mStoredFrom < mWritten)
+        std::copy(other.mData + mStoredFrom, other.mData + mWritten, mData + mStoredFrom);
 }
 
 DelayLine& DelayLine::operator=(const DelayLine& other)
@@ -54,12 +54,13 @@ DelayLine& DelayLine::operator=(const DelayLine& other)
 
 DelayLine::DelayLine(DelayLine&& other) noexcept
     : mData(other.mData), mSize(other.mSize), mOwned(other.mOwned), mPosition(other.mPosition),
-      mWritten(other.mWritten), mAllpassState(other.mAllpassState)
+      mStoredFrom(other.mStoredFrom), mWritten(other.mWritten), mAllpassState(other.mAllpassState)
 {
     other.mData = nullptr;
     other.mSize = 0;
     other.mOwned = true;
     other.mPosition = 0;
+    other.mStoredFrom = kNoneStored;
     other.mWritten = 0;
 }
 
@@ -73,12 +74,14 @@ DelayLine& DelayLine::operator=(DelayLine&& other) noexcept
         mSize = other.mSize;
         mOwned = other.mOwned;
         mPosition = other.mPosition;
+        mStoredFrom = other.mStoredFrom;
         mWritten = other.mWritten;
         mAllpassState = other.mAllpassState;
         other.mData = nullptr;
         other.mSize = 0;
         other.mOwned = true;
         other.mPosition = 0;
+        other.mStoredFrom = kNoneStored;
         other.mWritten = 0;
     }
     return *this;
@@ -94,6 +97,7 @@ void DelayLine::SetSize(int32_t size)
     mSize = 0;
     mOwned = true;
     mPosition = 0;
+    mStoredFrom = kNoneStored;
     mWritten = 0;
     mAllpassState = 0.0f;
     mData = AllocateLine(count);
@@ -102,11 +106,12 @@ void DelayLine::SetSize(int32_t size)
 
 void DelayLine::Clear() noexcept
 {
-    // Slots past the written extent were never stored: they are zero, and
-    // their pages may never have been touched.
-    if (mData != nullptr && mWritten > 0)
-        std::fill(mData, mData + mWritten, 0.0f);
+    // Slots outside the stored ones are zero, and their pages may never
+    // have been touched: a clear on the audio thread must not fault them in.
+    if (mData != nullptr && mStoredFrom < mWritten)
+        std::fill(mData + mStoredFrom, mData + mWritten, 0.0f);
     mPosition = 0;
+    mStoredFrom = kNoneStored;
     mWritten = 0;
     mAllpassState = 0.0f;
 }

@@ -19,10 +19,11 @@ namespace Velkaro::dsp
 // The storage comes zeroed from fresh pages (basictools/ZeroedMemory.h), so
 // a large line the program never writes costs no zeroing pass and no
 // resident memory; a clear zeroes only what was written since the last one.
-// A write of +0 past everything stored since the last clear is left out:
+// A write of +0 outside the slots stored since the last clear is left out:
 // the slot already holds +0, so what the line reads is the same bits, and a
-// line that has heard only silence (or the silence after a short sound)
-// keeps the rest of its pages untouched.
+// line that has heard only silence (or a short sound amid silence) keeps
+// the rest of its pages untouched, before the sound as after it; nor does
+// its clear touch them.
 // The lines of one module may share one such block (DelayLineBlock).
 class DelayLine
 {
@@ -51,9 +52,10 @@ public:
 
     void Write(float x) noexcept
     {
-        if (mPosition < mWritten || std::bit_cast<uint32_t>(x) != 0u)
+        if ((mPosition >= mStoredFrom && mPosition < mWritten) || std::bit_cast<uint32_t>(x) != 0u)
         {
             mData[mPosition] = x;
+            mStoredFrom = std::min(mStoredFrom, mPosition);
             mWritten = std::max(mWritten, mPosition + 1);
         }
         if (++mPosition >= mSize)
@@ -69,11 +71,16 @@ public:
 
     int32_t GetSize() const noexcept { return mSize; }
     int32_t GetWritePosition() const noexcept { return mPosition; }
-    // Slots from 0 that may hold anything but +0; every slot from here on
-    // holds +0 and has not been stored since the last clear.
+    // Slots before this one that may hold anything but +0; every slot from
+    // here on holds +0 and has not been stored since the last clear.
     int32_t GetWrittenExtent() const noexcept { return mWritten; }
+    // The first slot that may hold anything but +0 (the extent itself when
+    // nothing was stored): none before it was stored since the last clear.
+    int32_t GetStoredFrom() const noexcept { return std::min(mStoredFrom, mWritten); }
 
 protected:
+    static constexpr int32_t kNoneStored = 0x7fffffff;
+
     int32_t Wrap(int64_t index) const noexcept
     {
         int64_t wrapped = index % mSize;
@@ -88,7 +95,9 @@ protected:
     int32_t mSize = 0;
     bool mOwned = true;
     int32_t mPosition = 0;
-    // Slots stored since the last clear lie before this index.
+    // Slots stored since the last clear lie in [mStoredFrom, mWritten);
+    // mStoredFrom is the largest index while none is.
+    int32_t mStoredFrom = kNoneStored;
     int32_t mWritten = 0;
     float mAllpassState = 0.0f;
 };

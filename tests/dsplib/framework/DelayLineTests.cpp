@@ -1,5 +1,7 @@
 #include "dsplib/framework/DelayLine.h"
 
+#include "tests/support/ResidentMemory.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -245,19 +247,23 @@ TEST(DelayLine, SilencePastWhatWasStoredReadsAsAPlainRingAndStaysUnstored)
         const char* name;
         int32_t size;
         std::vector<Run> runs;
+        int32_t from;   // expected first stored slot at the end
         int32_t extent; // expected written extent at the end
     } cases[] = {
-        {"only silence, round the ring twice", 8, {{17, 0.0f}}, 0},
-        {"sound, then silence round the ring", 8, {{3, 1.0f}, {20, 0.0f}}, 3},
-        {"silence, sound, silence", 8, {{2, 0.0f}, {3, 5.0f}, {2, 0.0f}}, 5},
-        {"sound after a lap of silence", 8, {{11, 0.0f}, {2, 4.0f}, {1, 0.0f}}, 5},
-        {"negative zeros are stored", 8, {{2, 0.0f}, {2, -0.0f}, {3, 0.0f}}, 4},
-        {"a full lap of sound", 8, {{9, 2.0f}, {30, 0.0f}}, 8},
+        {"only silence, round the ring twice", 8, {{17, 0.0f}}, 0, 0},
+        {"sound, then silence round the ring", 8, {{3, 1.0f}, {20, 0.0f}}, 0, 3},
+        {"silence, sound, silence", 8, {{2, 0.0f}, {3, 5.0f}, {2, 0.0f}}, 2, 5},
+        {"sound after a lap of silence", 8, {{11, 0.0f}, {2, 4.0f}, {1, 0.0f}}, 3, 5},
+        {"negative zeros are stored", 8, {{2, 0.0f}, {2, -0.0f}, {3, 0.0f}}, 2, 4},
+        {"a full lap of sound", 8, {{9, 2.0f}, {30, 0.0f}}, 0, 8},
+        {"sound across the wrap", 8, {{5, 0.0f}, {5, 1.0f}, {12, 0.0f}}, 0, 8},
+        {"a later sound below the first", 8, {{5, 0.0f}, {2, 1.0f}, {3, 0.0f}, {1, 2.0f}, {6, 0.0f}}, 2, 7},
         {"mapped line, a short sound in long silence",
          40000,
          {{1000, 0.0f}, {64, 0.5f}, {90000, 0.0f}},
+         1000,
          1064},
-        {"mapped line, silence past a lap, then sound", 40000, {{45000, 0.0f}, {10, -3.0f}}, 5010},
+        {"mapped line, silence past a lap, then sound", 40000, {{45000, 0.0f}, {10, -3.0f}}, 5000, 5010},
     };
     for (const auto& c : cases)
     {
@@ -283,6 +289,7 @@ TEST(DelayLine, SilencePastWhatWasStoredReadsAsAPlainRingAndStaysUnstored)
             }
         }
         EXPECT_EQ(line.GetWritePosition(), static_cast<int32_t>(position));
+        EXPECT_EQ(line.GetStoredFrom(), c.from);
         EXPECT_EQ(line.GetWrittenExtent(), c.extent);
         // A clear forgets the extent: silence after it stores nothing.
         line.Clear();
@@ -292,6 +299,33 @@ TEST(DelayLine, SilencePastWhatWasStoredReadsAsAPlainRingAndStaysUnstored)
         for (int32_t d = 1; d <= c.size; ++d)
             ASSERT_EQ(std::bit_cast<uint32_t>(line.ReadInt(d)), 0u) << "after the clear, delay " << d;
     }
+}
+
+// A line that heard a short sound late after a long silence (a delay
+// coming to rest, cleared on the audio thread) keeps the pages before the
+// sound untouched through the clear, and through the silence that wraps
+// round over them afterwards.
+TEST(DelayLine, AClearAfterALateSoundLeavesThePagesBeforeItUntouched)
+{
+    constexpr int32_t kSize = 4 * 1024 * 1024; // 16 MiB of samples
+    constexpr int32_t kSilence = kSize - 4096;
+    DelayLine line;
+    line.SetSize(kSize);
+    const long before = Testing::ResidentBytes();
+    ASSERT_GT(before, 0);
+    for (int32_t i = 0; i < kSilence; ++i)
+        line.Write(0.0f);
+    for (int32_t i = 0; i < 64; ++i)
+        line.Write(0.25f);
+    // Round the ring in silence: the slots before the sound stay unstored.
+    for (int32_t i = 0; i < kSize; ++i)
+        line.Write(0.0f);
+    EXPECT_EQ(line.GetStoredFrom(), kSilence);
+    line.Clear();
+    const long grown = Testing::ResidentBytes() - before;
+    EXPECT_LT(grown, 1024L * 1024L) << "the line's pages before the sound were touched";
+    for (int32_t d : {1, 64, kSize - kSilence, kSize / 2, kSize})
+        ASSERT_EQ(std::bit_cast<uint32_t>(line.ReadInt(d)), 0u) << "delay " << d;
 }
 
 // Schroeder all-pass: y[n] = g x[n] + x[n-D] - g y[n-D].
