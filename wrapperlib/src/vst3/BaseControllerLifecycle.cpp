@@ -5,6 +5,7 @@
 
 #include "wrapperlib/src/params/ConvertUtf8ToUtf16.h"
 #include "wrapperlib/src/params/HostApplicationDetector.h"
+#include "wrapperlib/src/velkaroprocessor/EngineWarmUp.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInsMixer.h"
 #include "wrapperlib/src/velkaroprocessor/ProcessDataManager.h"
 #include "wrapperlib/src/vst3/BaseControllerMessageListener.h"
@@ -542,6 +543,12 @@ BaseController::~BaseController()
                         "at file : ", "BaseController", " +", __LINE__, "\n",
                         "PlugView should have been reset in terminate");
     Lifecycle::ReleaseUnterminated(*this);
+    // The engine warm-up the process's first instance started ends with an
+    // instance, never while the plug-in's library is unloaded: a host that
+    // makes an instance and drops it at once (a scan) would otherwise join
+    // a thread that may still be opening the engine library from within the
+    // unload.
+    EngineWarmUp::Process().Wait();
     Lifecycle::LeaveProcess(*this);
     // mBasicToolsUser, declared first, stops the utility library after every
     // other member is gone.
