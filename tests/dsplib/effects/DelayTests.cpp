@@ -361,6 +361,30 @@ TEST(DelayModes, StereoAndPingPongRouteTheRepeats)
     }
 }
 
+// The stepped switches read their plain value: ping-pong and tempo sync are
+// on from 0.5 up, whatever an owner stores there.
+TEST(DelayModes, PingPongAndSyncSwitchOnFromOneHalf)
+{
+    const struct
+    {
+        float plain;
+        bool on;
+    } cases[] = {{0.0f, false}, {0.49f, false}, {0.5f, true}, {1.0f, true}, {kDelayNaN, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.plain);
+        Delay delay("Delay");
+        delay.SetSampleRate(48000.0f);
+        EffectRig rig(Delay::kNumInputs, 48000.0f);
+        rig.Run(delay, std::vector<float>(rig.Frames(), 0.0f));
+        delay.SetParameterPlain(Delay::kStereoMode, c.plain);
+        delay.SetParameterPlain(Delay::kMidiSync, c.plain);
+        rig.Run(delay, std::vector<float>(rig.Frames(), 0.0f));
+        EXPECT_EQ(delay.IsStereo(), !c.on);
+        EXPECT_EQ(delay.IsSynchronised(), c.on);
+    }
+}
+
 TEST(DelayModes, StereoWidthMakesTheRightEchoLonger)
 {
     const struct

@@ -115,6 +115,27 @@ TEST(FlangerDelay, EitherOwnRecordChangedWhilePlayingMovesTheChorus)
     }
 }
 
+// Any reset, marked or not, derives the chorus's delay and depth from the
+// own records again, over what was set on the chorus directly.
+TEST(FlangerDelay, EveryResetDerivesTheChorusDelayAgain)
+{
+    for (const bool markAll : {false, true})
+    {
+        SCOPED_TRACE(markAll);
+        Flanger flanger;
+        flanger.SetParameterPlain(Flanger::kMinDelay, 1.0f);
+        flanger.SetParameterPlain(Flanger::kDepthFlanger, 0.5f);
+        flanger.SetSampleRate(48000.0f);
+        EffectRig rig(Chorus::kNumInputs, 48000.0f);
+        rig.Run(flanger, std::vector<float>(rig.Frames(), 0.0f));
+        flanger.SetParameterPlain(Chorus::kDelay, 20.0f);
+        flanger.SetParameterPlain(Chorus::kDepth, 7.0f);
+        flanger.Reset(markAll);
+        EXPECT_FLOAT_EQ(flanger.GetChorus().GetParamValue(Chorus::kDelay), 1.5f);
+        EXPECT_FLOAT_EQ(flanger.GetChorus().GetParamValue(Chorus::kDepth), 0.5f);
+    }
+}
+
 TEST(FlangerModulation, DelaySweepsFromTheMinimumToTheMinimumPlusTwiceTheDepth)
 {
     constexpr float kFlangerRate = 48000.0f;

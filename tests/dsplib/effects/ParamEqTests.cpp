@@ -503,6 +503,69 @@ TEST(ParamEqLifecycle, AResetAfterAPlayedBlockStartsFromSilence)
     EXPECT_EQ(afterReset.right, fromNew.right);
 }
 
+// A switched-off section is skipped, its state neither updated nor cleared:
+// switched on again it goes on from the state it had, as if the blocks it
+// missed had never come.
+TEST(ParamEqLifecycle, ASectionSwitchedOffResumesFromTheStateItHad)
+{
+    auto makeEq = []
+    {
+        auto eq = std::make_unique<ParamEq>("ParamEq");
+        SwitchEverythingOff(*eq);
+        eq->SetParameter(ParamEq::kPeakOn1, 1.0f);
+        eq->SetParameterPlain(ParamEq::kPeakCutoff1, 1000.0f);
+        eq->SetParameterPlain(ParamEq::kPeakGain1, 9.0f);
+        eq->SetParameterPlain(ParamEq::kPeakBandwidth1, 2.0f);
+        eq->SetSampleRate(kParamEqRate);
+        return eq;
+    };
+    std::unique_ptr<ParamEq> switched = makeEq();
+    std::unique_ptr<ParamEq> unbroken = makeEq();
+    EffectRig switchedRig(ParamEq::kNumInputs, kParamEqRate);
+    EffectRig unbrokenRig(ParamEq::kNumInputs, kParamEqRate);
+    const uint32_t frames = switchedRig.Frames();
+    const std::vector<float> before = Noise(frames * 10, 0.8f, 7);
+    switchedRig.Run(*switched, before, before);
+    unbrokenRig.Run(*unbroken, before, before);
+
+    switched->SetParameter(ParamEq::kPeakOn1, 0.0f);
+    const std::vector<float> missed = Noise(frames * 2, 0.8f, 8);
+    EXPECT_EQ(switchedRig.Run(*switched, missed, missed).left, missed);
+    switched->SetParameter(ParamEq::kPeakOn1, 1.0f);
+
+    const std::vector<float> after = Noise(frames * 4, 0.5f, 9);
+    const Stereo resumed = switchedRig.Run(*switched, after, after);
+    const Stereo expected = unbrokenRig.Run(*unbroken, after, after);
+    EXPECT_EQ(resumed.left, expected.left);
+    EXPECT_EQ(resumed.right, expected.right);
+}
+
+// The count marker after the last addressed record drives nothing.
+TEST(ParamEqParameters, TheCountMarkerChangesNothing)
+{
+    std::unique_ptr<ParamEq> eqs[2] = {std::make_unique<ParamEq>("ParamEq"),
+                                       std::make_unique<ParamEq>("ParamEq")};
+    for (auto& eq : eqs)
+    {
+        eq->SetParameterPlain(ParamEq::kPeakCutoff1, 1000.0f);
+        eq->SetParameterPlain(ParamEq::kPeakGain1, 9.0f);
+        eq->SetParameterPlain(ParamEq::kPeakBandwidth1, 2.0f);
+        eq->SetSampleRate(kParamEqRate);
+    }
+    EffectRig rigs[2] = {EffectRig(ParamEq::kNumInputs, kParamEqRate),
+                         EffectRig(ParamEq::kNumInputs, kParamEqRate)};
+    const std::vector<float> first = Noise(rigs[0].Frames() * 3, 0.8f, 4);
+    const std::vector<float> second = Noise(rigs[0].Frames() * 3, 0.8f, 6);
+    rigs[0].Run(*eqs[0], first, first);
+    rigs[1].Run(*eqs[1], first, first);
+    for (float value : {1.0f, 0.5f})
+    {
+        eqs[1]->SetParameter(ParamEq::kParamsNb, value);
+        EXPECT_EQ(rigs[1].Run(*eqs[1], second, second).left, rigs[0].Run(*eqs[0], second, second).left)
+            << value;
+    }
+}
+
 TEST(ParamEqSmoothing, ZeroSmoothingTimeReachesEveryValueWithinOneBlock)
 {
     ParamEq eq("ParamEq");

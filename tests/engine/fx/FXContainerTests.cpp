@@ -274,6 +274,57 @@ TEST(FXContainer, EchoesRingOnWhileEnabled)
     EXPECT_GT(driver.Rms(from, driver.Size()), 1e-3);
 }
 
+struct EnableCase
+{
+    float normalized; // "FX_Enable" for one block in the middle of an echo
+    bool tailSurvives;
+};
+
+class FXContainerEnableValue : public ::testing::TestWithParam<EnableCase>
+{
+};
+
+// "FX_Enable" is on from 0.5 up; below it (NaN too) the block passes the
+// input through and the slots are cleared, so switching back on is silent.
+TEST_P(FXContainerEnableValue, RunsOrClearsTheSlotsAtHalf)
+{
+    auto chain = NewChain(true);
+    Apply(*chain,
+          {{0, kSlotType, TypeValue<FXVariant>(FXVariant::kDelay)},
+           {0, kSlotDryWet, 0.5f},
+           {0, FXVariant::TypeOffset(FXVariant::kDelay) + dsp::Delay::kDelayTimeMs, 0.5f},
+           {0, FXVariant::TypeOffset(FXVariant::kDelay) + dsp::Delay::kFeedback, 0.8f},
+           // FX2 filters every block it runs, so a processed block differs from its input.
+           {1, kSlotType, TypeValue<FXVariant>(FXVariant::kMultiModeFilter)},
+           {1, kSlotDryWet, 1.0f},
+           {1, FXVariant::TypeOffset(FXVariant::kMultiModeFilter) + dsp::MultiModeFilter::kFreq, 0.3f}});
+    BlockDriver driver(*chain, FXContainer::kNumInputs, kRate);
+    driver.RunSeconds(0.3);
+
+    // Silence from here on: whatever the chain plays is what its slots kept.
+    driver.mSignal = [](uint32_t, uint64_t, float) { return 0.0f; };
+    chain->SetParameter(kEnable, GetParam().normalized);
+    const std::size_t block = driver.Size();
+    driver.RunBlock();
+    const bool passedThrough =
+        std::equal(driver.mOut[0].begin() + static_cast<std::ptrdiff_t>(block), driver.mOut[0].end(),
+                   driver.mIn[0].begin() + static_cast<std::ptrdiff_t>(block));
+    EXPECT_EQ(passedThrough, !GetParam().tailSurvives);
+
+    chain->SetParameter(kEnable, 1.0f);
+    const std::size_t from = driver.Size();
+    driver.RunSeconds(0.5);
+    if (GetParam().tailSurvives)
+        EXPECT_GT(driver.Rms(from, driver.Size()), 1e-3);
+    else
+        EXPECT_EQ(driver.Rms(from, driver.Size()), 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(AroundHalf, FXContainerEnableValue,
+                         ::testing::Values(EnableCase{1.0f, true}, EnableCase{0.5f, true},
+                                           EnableCase{0.49f, false},
+                                           EnableCase{std::numeric_limits<float>::quiet_NaN(), false}));
+
 TEST(FXContainer, DisabledChainCopiesWhateverTheSlotsHold)
 {
     auto chain = NewChain(false);

@@ -51,6 +51,10 @@ TEST(SpectrumAnalysisTest, WindowHopAndSmoothingFromTheSettings)
     overlap0.overlapFactor = 0.0f;
     SpectrumAnalysis::Settings tinyHop;
     tinyHop.hopMs = 0.001f;
+    // A hop of no time is one sample, and so is the frame rate the
+    // smoothing follows: the levels still rise.
+    SpectrumAnalysis::Settings zeroHop;
+    zeroHop.hopMs = 0.0f;
     SpectrumAnalysis::Settings oddWindow = WithWindow(1000);
     SpectrumAnalysis::Settings noAverage;
     noAverage.timeAverageMs = 0.0f;
@@ -64,6 +68,7 @@ TEST(SpectrumAnalysisTest, WindowHopAndSmoothingFromTheSettings)
         {"hop 10 ms", hop10, 48000.0f, 16384, 480, 0.26968968f},
         {"overlap 0 keeps a whole hop", overlap0, 48000.0f, 16384, 16384, 0.99997807f},
         {"a hop under one sample is one sample", tinyHop, 48000.0f, 16384, 1, 3.1428079e-05f},
+        {"a hop of 0 ms is one sample", zeroHop, 48000.0f, 16384, 1, 6.5454e-4f},
         {"a window that is no power of two", oddWindow, 48000.0f, 16384, 8192, 0.99531697f},
         {"no averaging time: no smoothing", noAverage, 48000.0f, 16384, 8192, 1.0f},
     };
