@@ -3,6 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
+#include "tests/jucevelkarolib/declarativeui/DeclarativeUITestSupport.h"
 
 namespace BuilderTest
 {
@@ -112,6 +113,14 @@ TEST_F(Styles, ForAndArrayExpandAmongStyles)
     EXPECT_EQ(mBuilder.GetShared().mTextConstants.count("i"), 0u);
 }
 
+// Among styles the loop always checks the numeric constants too.
+TEST_F(Styles, ForAmongStylesAlwaysUsesNumericConstants)
+{
+    mBuilder.GetShared().mNumericConstants["NUMBER"] = 1.0;
+    ExpectFailure([&] { Read("<for src='NUMBER' from='0' to='1'><predefined-style title='s'/></for>"); },
+                  "<for>: constant NUMBER must not exist !", kUtilsSource);
+}
+
 TEST_F(Styles, StyleFileIsIncludedAndACycleRefused)
 {
     WriteFile(mResources / "gui_xml" / "styles.xml",
@@ -140,6 +149,24 @@ TEST_F(Styles, StyleFileIsIncludedAndACycleRefused)
     const std::string noRoot = (mResources / "gui_xml" / "noroot.xml").string();
     ExpectFailure([&] { Read("<predef-xml-file filename='gui_xml/noroot.xml'/>"); },
                   "Node (rootnode in file " + noRoot + ") required not defined ", kBuilderSource);
+}
+
+TEST_F(Styles, MissingStyleFileIsOnlyLoggedAndAFailureKeepsEarlierStyles)
+{
+    {
+        declarativeui_test::LogCapture log;
+        Read("<predef-xml-file filename='gui_xml/missing.xml'/><predefined-style title='after'/>");
+        EXPECT_EQ(log.Messages("gui", "info"), (Strings{"Read xmlfilecomponent "}));
+    }
+    EXPECT_TRUE(mBuilder.GetShared().mStyles.Contains("after"));
+
+    // Styles read before a failure stay in the table.
+    WriteFile(mResources / "gui_xml" / "broken.xml", "<predefined-styles/>");
+    const std::string broken = (mResources / "gui_xml" / "broken.xml").string();
+    ExpectFailure(
+        [&] { Read("<predefined-style title='before'/><predef-xml-file filename='gui_xml/broken.xml'/>"); },
+        "Node (rootnode in file " + broken + ") required not defined ", kBuilderSource);
+    EXPECT_TRUE(mBuilder.GetShared().mStyles.Contains("before"));
 }
 
 TEST_F(Styles, ElementsReadMissingAttributesFromTheirStyle)

@@ -78,6 +78,8 @@ TEST_F(Preprocess, ForRepeatsItsChildrenOncePerValue)
         {"<for src='ROW' from='0' to='1'><for src='COL' from='0' to='1'><a v='ROW.COL'/></for></for>",
          {"a=0.0", "a=0.1", "a=1.0", "a=1.1"}},
         {"<for src='i' from='1' to='2'><a n='i*40'/></for>", {"a#40", "a#80"}, kPublishNumbers},
+        // Without a second source a third one is never read.
+        {"<for src='i' from='1' to='2' src3='k' from3='0' to3='9'><a v='i'/></for>", {"a=1", "a=2"}},
     };
     for (const WalkCase& c : cases)
     {
@@ -97,6 +99,27 @@ TEST_F(Preprocess, ForPlaceholderLivesOnlyWhileTheLoopRuns)
     // Without publishing numbers the placeholder is no numeric constant.
     ExpectFailure([&] { Walk("<for src='i' from='1' to='1'><a n='i'/></for>"); },
                   "Unknown character in expression i", "constant");
+}
+
+TEST_F(Preprocess, ForSourceOutlivingTheEndedOneKeepsItsLastValue)
+{
+    mBuilder.GetShared().mTextConstants.clear();
+    Walk("<for src='i' from='0' to='4' inc='2' src2='j' from2='1' to2='2'><a/></for>", kPublishNumbers);
+    EXPECT_EQ(mBuilder.GetShared().mTextConstants.at("i"), "4");
+    EXPECT_EQ(mBuilder.GetShared().mNumericConstants.at("i"), 4.0);
+    EXPECT_EQ(mBuilder.GetShared().mTextConstants.count("j"), 0u);
+}
+
+TEST_F(Preprocess, ForFirstStepChecksTextConstantsBeforeNumericOnes)
+{
+    DeclareText("WIDTH", "100");
+    mBuilder.GetShared().mNumericConstants["WIDTH"] = 100.0;
+    ExpectFailure([&] { Walk("<for src='WIDTH' from='0' to='1'><a/></for>", kPublishNumbers); },
+                  "<for>: constant WIDTH must not exist !!", kUtilsSource);
+    // A source stepped before the conflicting one stays defined.
+    ExpectFailure([&] { Walk("<for src='k' from='7' to='8' src2='WIDTH' from2='0' to2='1'><a/></for>"); },
+                  "<for>: constant WIDTH must not exist !!", kUtilsSource);
+    EXPECT_EQ(mBuilder.GetShared().mTextConstants.at("k"), "7");
 }
 
 struct FailureCase
@@ -132,6 +155,8 @@ TEST_F(Preprocess, RefusesMalformedDirectives)
         {"<for src='WIDTH' from='0' to='1'><a/></for>", "<for>: constant WIDTH must not exist !!"},
         {"<for src='W' from='0' to='1'><a/></for>",
          "Conflict in constant names in <for> node (one is a substring of the other): W vs WIDTH "},
+        {"<for src='WIDTH2' from='0' to='1'><a/></for>",
+         "Conflict in constant names in <for> node (one is a substring of the other): WIDTH2 vs WIDTH "},
         {"<for src='PW' from='0' to='1'><a/></for>", "<for>: constant PW must not exist !", kPublishNumbers},
         {"<for src='i' from='0' to='1' src2='idx' from2='0' to2='1'><a/></for>",
          "Conflict in constant names in <for> node (one is a substring of the other): idx vs i "},
@@ -162,6 +187,9 @@ TEST_F(Preprocess, RefusesMalformedDirectives)
         SCOPED_TRACE(c.xml);
         ExpectFailure([&] { Walk(c.xml, c.flags); }, c.message, kUtilsSource);
     }
+    // Not a letter range, so the letter is an expression.
+    ExpectFailure([&] { Walk("<for src='c' from='a' to='3'><a/></for>"); },
+                  "Unknown character in expression a", "constant");
     ExpectFailure(
         [&] { Walk("<array><group><a/></group><b/></array>"); },
         "Group failed in array: as soon as there is a group, we cant have different children - move it "

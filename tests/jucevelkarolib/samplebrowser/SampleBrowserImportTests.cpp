@@ -163,6 +163,48 @@ TEST_F(SampleBrowserImport, ListsImportEveryPieceAndLoadOnlyALastSample)
     }
 }
 
+// The four string slots: a single sample is loaded, a list's pieces are not
+// unless it is the one piece, or the accepted last file of a mixed list.
+TEST_F(SampleBrowserImport, TheImportSlotsRunTheImports)
+{
+    namespace UI = Velkaro::JuceVelkaroLib::DeclarativeUI;
+    ASSERT_NE(BuildBrowser(), nullptr);
+    const auto call = [this](const std::string& slot, const std::string& argument)
+    {
+        UI::SignalSlotEntry entry;
+        ASSERT_TRUE(mBrowser->GetSlot(slot, entry)) << slot;
+        boost::any_cast<UI::SlotFunctionOf<UI::e_void_string>>(entry.value)(argument);
+    };
+    const std::string kick = (mOutside / "kick.wav").string();
+    call("AddSample", kick);
+    EXPECT_EQ(SamplePath(), Path("User/Default/kick.wav"));
+    call("AddFolder", mSource.string());
+    EXPECT_EQ(mBrowser->GetBrowsedBank(), "Drums(1)");
+    EXPECT_EQ(Files("User/Drums(1)"), (std::vector<std::string>{"B.WAV", "a.wav"}));
+    call("AddSamples", kick);
+    EXPECT_EQ(SamplePath(), Path("User/Drums(1)/kick.wav"));
+    call("AddMultipleSamples", kick + ";" + (mSource / "a.wav").string() + ";");
+    EXPECT_EQ(Files("User/Drums(1)"),
+              (std::vector<std::string>{"B.WAV", "a(1).wav", "a.wav", "kick(1).wav", "kick.wav"}));
+    EXPECT_EQ(SamplePath(), Path("User/Drums(1)/kick.wav"));
+}
+
+// With a bank subfolder the imports go one level deeper under "User".
+TEST_F(SampleBrowserImport, ImportsKeepToTheBankSubfolder)
+{
+    WriteBytes(mSamples / "Factory/Sub/Bank1/a.wav");
+    ASSERT_NE(BuildBrowser(R"(param="5")", R"(default-bank="Bank1" default-sample="" )"
+                                           R"(default-user-bank="Default" bank-subfolder="Sub")"),
+              nullptr);
+    // A factory bank is browsed: the copy goes into the default user bank.
+    SetSamplePath(kSample, Path("Factory/Sub/Bank1/a.wav"));
+    mBrowser->ImportSample((mOutside / "kick.wav").string(), true, true);
+    EXPECT_EQ(SamplePath(), Path("User/Sub/Default/kick.wav"));
+    mBrowser->ImportFolder(mSource.string(), true);
+    EXPECT_EQ(Files("User/Sub/Drums"), (std::vector<std::string>{"B.WAV", "a.wav"}));
+    EXPECT_EQ(Files("User/Sub/Default"), (std::vector<std::string>{"kick.wav"}));
+}
+
 TEST_F(SampleBrowserImport, OnlyRegularFilesAreCopied)
 {
     ASSERT_NE(BuildBrowser(), nullptr);

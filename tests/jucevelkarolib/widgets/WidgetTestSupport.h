@@ -157,15 +157,16 @@ private:
 
 // The edit history: transactions land in the shared log as "undo begin"
 // and "undo end", between the parameter writes they group. Nothing else of
-// the history is kept.
+// the history is kept but the names transactions were opened with.
 class FakeUndoSystem final : public Velkaro::Testing::NullUndoSystem
 {
 public:
     explicit FakeUndoSystem(GestureLog& log) : mLog(log) {}
-    void BeginTransaction(const std::string&, bool) override
+    void BeginTransaction(const std::string& name, bool) override
     {
         mOpen = true;
         mLog.push_back("undo begin");
+        mNames.push_back(name);
     }
     void EndTransaction(bool) override
     {
@@ -174,6 +175,8 @@ public:
     }
     bool IsTransactionOpen() const override { return mOpen; }
     bool WillStartNewTransaction() const override { return !mOpen; }
+
+    std::vector<std::string> mNames;
 
 private:
     GestureLog& mLog;

@@ -184,8 +184,10 @@ void ParamCopier::PasteBlocks(int target, bool emitVoid)
         }
         else
         {
-            // No target, no paste.
-            if (target < 0 || i < target)
+            // Blocks t … t + m − 1 receive the copied ones, clipped to the
+            // blocks there are: a target of −1 still fills block 0 from
+            // copied block 1.
+            if (i < target)
                 continue;
             if (i >= target + copiedBlocks)
                 break;
@@ -255,9 +257,9 @@ void ParamCopier::PasteLast()
 
 void ParamCopier::PasteAtIndex(int index)
 {
-    // Only a finished copy is pasted, and only at a block that exists.
-    if (mSettings.mBlockSize <= 0 || mCopiedCount < mSettings.mBlockSize || index < 0 ||
-        index >= mSettings.mSelectors)
+    // Only a finished copy is pasted: a buffer nothing was copied into would
+    // overwrite the blocks with zeros. An index beyond the blocks is clipped.
+    if (mSettings.mBlockSize <= 0 || mCopiedCount < mSettings.mBlockSize)
         return;
     PasteBlocks(index, true);
 }

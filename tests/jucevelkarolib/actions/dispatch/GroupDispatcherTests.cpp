@@ -115,6 +115,19 @@ TEST_F(GroupDispatcherTest, EditModeClicksPutMembersInAndOutOfTheCurrentGroup)
     EXPECT_EQ(Component("m1")->GetBorderColour().getARGB(), 0xFF5E5E62u);
 }
 
+// A click maps the current group over item count - 1, and a parameter of a
+// single item can only be set to 0.
+TEST_F(GroupDispatcherTest, AClickOnASingleItemMemberSetsItToNone)
+{
+    mTable.parameters[4] = WidgetParam{"single", {"only"}, 0.9f};
+    GroupDispatcher* action = BuildWith(R"(<node name="s" param="4"><component name="m1"/></node>)");
+    ASSERT_NE(action, nullptr) << mBuilder->GetLastError();
+    action->EditModeChanged(1);
+    action->CurrentGroupNumberChanged(2);
+    Click("m1", *action);
+    EXPECT_FLOAT_EQ(mTable.parameters[4].value, 0.0f);
+}
+
 // Each group number has its own border colour; a grouped member's border is
 // not stroked, an ungrouped one is stroked 2 pixels wide.
 TEST_F(GroupDispatcherTest, EachGroupColoursItsMembersBorders)
@@ -156,6 +169,10 @@ TEST_F(GroupDispatcherTest, EditModeDecidesWhoTakesTheClicks)
         bool self;
         bool children;
     } cases[] = {{1, true, true, false}, {0, false, false, true}};
+    // Switching edit mode on only stores it: the next group change applies it.
+    action->EditModeChanged(0);
+    action->EditModeChanged(1);
+    EXPECT_FALSE(Component("m3")->isEnabled());
     for (const auto& c : cases)
     {
         action->EditModeChanged(c.editMode);

@@ -564,6 +564,74 @@ TEST_F(CopierTest, CopyAndPasteWriteTheBlocksAsOneUndoStep)
     EXPECT_EQ(std::count(mTable.log.begin(), mTable.log.end(), "undo end"), 1);
 }
 
+TEST_F(CopierTest, CopyWithoutAFullySelectedBlockLeavesNothingToPaste)
+{
+    ASSERT_TRUE(BuildCopier()) << mBuilder->GetLastError();
+    P(1).value = 0.99f;
+    CallSlot<e_void_void>(Copier(), "Copy");
+    EXPECT_EQ(TakeJournal(), (Journal{"p.Void"}));
+    P(3).value = 0.5f;
+    CallSlot<e_void_void>(Copier(), "Paste");
+    EXPECT_TRUE(TakeJournal().empty()) << "not even the void paste signal";
+    EXPECT_FLOAT_EQ(P(100).value, 0.0f);
+}
+
+// Copied blocks land at the target and after it, as far as there are blocks.
+TEST_F(CopierTest, PasteShiftsTheCopiedBlocksToTheTargetClippedToTheBlocks)
+{
+    ASSERT_TRUE(BuildCopier()) << mBuilder->GetLastError();
+    P(2).value = 1.0f;
+    CallSlot<e_void_void>(Copier(), "Copy");
+    EXPECT_EQ(TakeJournal(), (Journal{"p.Int 0", "p.Int 1", "p.Void"}));
+    EXPECT_EQ(ActionAs<ParamCopier>("cp")->GetCopiedCount(), 8);
+
+    // Item 0, target -1: block 0 receives copied block 1.
+    CallSlot<e_void_void>(Copier(), "Paste");
+    EXPECT_EQ(TakeJournal(), (Journal{"p.Int 0", "p.Void"}));
+    for (std::uint32_t k = 0; k < 4; ++k)
+    {
+        EXPECT_FLOAT_EQ(P(100 + k).value, 0.08f + static_cast<float>(k) / 100.0f) << k;
+        EXPECT_FLOAT_EQ(P(108 + k).value, 0.08f + static_cast<float>(k) / 100.0f) << k;
+    }
+
+    const struct
+    {
+        int index;
+        Journal journal;
+    } cases[] = {{1, {"p.Int 1", "p.Void"}}, {5, {"p.Void"}}, {-2, {"p.Void"}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.index);
+        CallSlot<e_void_int>(Copier(), "PasteAtIndex", c.index);
+        EXPECT_EQ(TakeJournal(), c.journal);
+    }
+    for (std::uint32_t k = 0; k < 4; ++k)
+        EXPECT_FLOAT_EQ(P(108 + k).value, static_cast<float>(k) / 100.0f) << k;
+}
+
+TEST_F(CopierTest, UndoTransactionIsNamedAfterTheTargetBlockOrTheCopier)
+{
+    const struct
+    {
+        const char* attributes;
+        const char* expected;
+    } cases[] = {
+        {R"(transaction_name="Paste to slot @ of @")", "Paste to slot 2 of @"},
+        // Without a name of its own the transaction takes the copier's.
+        {"", "cp"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.attributes);
+        Reset();
+        ASSERT_TRUE(BuildCopier(c.attributes)) << mBuilder->GetLastError();
+        P(3).value = 0.9f; // item 2: block 1
+        CallSlot<e_void_void>(Copier(), "PasteFirst");
+        CallSlot<e_void_void>(Copier(), "PasteLast");
+        EXPECT_EQ(mPresetManager->mUndo.mNames, (std::vector<std::string>{c.expected}));
+    }
+}
+
 TEST_F(CopierTest, ResetCopiesPasteIntoSelectedAndGuardedIndices)
 {
     ASSERT_TRUE(BuildCopier(R"(paste-in-selected="1")")) << mBuilder->GetLastError();
