@@ -7666,6 +7666,16 @@ protected:
     SScreenPicture SettledEditor()
     {
         mPointer->MoveTo(1900, 1070);
+        // The pointer's leaving of the control it was over is handled (its
+        // hover let go) before the pictures are compared.
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                juce::Point<float> at;
+                OnMessageThread([&] { at = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition(); });
+                return at.roundToInt() == juce::Point<int>(1900, 1070);
+            }))
+            << "the editor never heard of the pointer moving away";
         SScreenPicture last;
         SScreenPicture now;
         std::string unsettled;
@@ -7692,10 +7702,6 @@ protected:
 
 TEST_P(ZamRealZoomedEditor, TheEditorShowsWhatItShowsOpenedAtItsNewSize)
 {
-    // Take the skip out once the fault is mended.
-    GTEST_SKIP() << "known fault, not yet mended: a change of the picture (a page shown, a hover fading) "
-                    "at times stays off the screen, the model already changed, until the OpenGL context is "
-                    "asked for another frame; with or without a change of size";
     const SZoomCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
     std::string size;

@@ -241,6 +241,7 @@ void ViewComp::ReleaseOpenGLContext()
     mContextDue = false;
     if (mOpenGLContext == nullptr)
         return;
+    mTrailingFrame.Cancel();
     mOpenGLContext->detach();
     mOpenGLContext.reset();
     mRenderContext->glContext = nullptr;
@@ -375,6 +376,9 @@ void ViewComp::renderOpenGL()
                          }
                          if (mRenderContext == nullptr)
                              return;
+                         mFramesDrawn.fetch_add(1);
+                         if (!mTrailingAsked.exchange(false))
+                             mTrailingFrame.AfterFrame();
                          // The period is kept by the swap that ends the frame,
                          // after the toolkit has let go of the message thread.
                          if (const int period = mRepaintPeriodMs.load();
@@ -434,6 +438,20 @@ void ViewComp::renderOpenGL()
                          int accepted = kAccepted;
                          mContextAccepted.compare_exchange_strong(accepted, kAcceptedAndDrawn);
                      });
+}
+
+void ViewComp::TrailingFrame::AfterFrame()
+{
+    startTimer(kTrailingFrameMs);
+}
+
+void ViewComp::TrailingFrame::timerCallback()
+{
+    stopTimer();
+    if (mOwner.mOpenGLContext == nullptr)
+        return;
+    mOwner.mTrailingAsked.store(true);
+    mOwner.mOpenGLContext->triggerRepaint();
 }
 
 float ViewComp::OpenGLPixelScale() const
