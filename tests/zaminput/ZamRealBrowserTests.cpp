@@ -7672,7 +7672,8 @@ protected:
             [&]
             {
                 juce::Point<float> at;
-                OnMessageThread([&] { at = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition(); });
+                OnMessageThread(
+                    [&] { at = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition(); });
                 return at.roundToInt() == juce::Point<int>(1900, 1070);
             }))
             << "the editor never heard of the pointer moving away";

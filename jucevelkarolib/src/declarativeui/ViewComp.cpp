@@ -241,9 +241,10 @@ void ViewComp::ReleaseOpenGLContext()
     mContextDue = false;
     if (mOpenGLContext == nullptr)
         return;
-    mTrailingFrame.Cancel();
     mOpenGLContext->detach();
     mOpenGLContext.reset();
+    mTrailingFrame.Cancel();
+    mTrailingAsked.store(false);
     mRenderContext->glContext = nullptr;
     ApplyRepaintPeriod();
 }
