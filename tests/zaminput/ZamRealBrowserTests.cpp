@@ -52,6 +52,8 @@
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
 #include "jucevelkarolib/src/widgets/samples/SampleViewer.h"
 #include "wrapperlib/interfaces/ParamValue.h"
+#include "wrapperlib/src/gui/JucedViewComp.h"
+#include "wrapperlib/src/vst3/IEditorSettlingHost.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 #include "ziptool/src/ZipFile.h"
 
@@ -7663,9 +7665,32 @@ class ZamRealZoomedEditor : public ZamRealBrowser, public testing::WithParamInte
 protected:
     // The editor's window as the server shows it once the editor has
     // settled and two looks in a row agree, with nothing hovered.
+    int DrawnFrames()
+    {
+        const WrapperLib::JucedViewComp* view = mController->GetSettlingLink().GetViewComp();
+        return view != nullptr ? view->GetDrawnFrameCount() : 0;
+    }
+
     SScreenPicture SettledEditor()
     {
         mPointer->MoveTo(1900, 1070);
+        // The pointer's leaving of the control it was over is handled (its
+        // hover let go), and a frame drawn after that, before the pictures
+        // are compared.
+        int frames = 0;
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                juce::Point<float> at;
+                OnMessageThread(
+                    [&]
+                    {
+                        at = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition();
+                        frames = DrawnFrames();
+                    });
+                return at.roundToInt() == juce::Point<int>(1900, 1070);
+            }))
+            << "the editor never heard of the pointer moving away";
         SScreenPicture last;
         SScreenPicture now;
         std::string unsettled;
@@ -7675,8 +7700,8 @@ protected:
                 unsettled = WrapperLib::DescribeUnsettledEditor(mController->GetSettlingLink());
                 last = now;
                 now = ReadScreen(*mPointer, static_cast<unsigned long>(mWindow), mRoot->getLocalBounds());
-                return unsettled.empty() && now.IsValid() && last.mArea == now.mArea &&
-                       last.mPixels == now.mPixels;
+                return unsettled.empty() && DrawnFrames() > frames && now.IsValid() &&
+                       last.mArea == now.mArea && last.mPixels == now.mPixels;
             }))
             << "the editor never settled on one picture (" << unsettled << ")";
         return now;
@@ -7693,9 +7718,9 @@ protected:
 TEST_P(ZamRealZoomedEditor, TheEditorShowsWhatItShowsOpenedAtItsNewSize)
 {
     // Take the skip out once the fault is mended.
-    GTEST_SKIP() << "known fault, not yet mended: a change of the picture (a page shown, a hover fading) "
-                    "at times stays off the screen, the model already changed, until the OpenGL context is "
-                    "asked for another frame; with or without a change of size";
+    GTEST_SKIP() << "known fault, not yet mended: with several editors tested at once on a loaded machine, "
+                    "a change of the picture (a page shown, a hover let go) at times is not on the screen "
+                    "when the editor reports itself settled; passes when run alone or three at once";
     const SZoomCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
     std::string size;

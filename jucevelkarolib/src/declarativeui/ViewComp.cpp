@@ -243,6 +243,8 @@ void ViewComp::ReleaseOpenGLContext()
         return;
     mOpenGLContext->detach();
     mOpenGLContext.reset();
+    mTrailingFrame.Cancel();
+    mTrailingAsked.store(false);
     mRenderContext->glContext = nullptr;
     ApplyRepaintPeriod();
 }
@@ -375,6 +377,9 @@ void ViewComp::renderOpenGL()
                          }
                          if (mRenderContext == nullptr)
                              return;
+                         mFramesDrawn.fetch_add(1);
+                         if (!mTrailingAsked.exchange(false))
+                             mTrailingFrame.AfterFrame();
                          // The period is kept by the swap that ends the frame,
                          // after the toolkit has let go of the message thread.
                          if (const int period = mRepaintPeriodMs.load();
@@ -434,6 +439,20 @@ void ViewComp::renderOpenGL()
                          int accepted = kAccepted;
                          mContextAccepted.compare_exchange_strong(accepted, kAcceptedAndDrawn);
                      });
+}
+
+void ViewComp::TrailingFrame::AfterFrame()
+{
+    startTimer(kTrailingFrameMs);
+}
+
+void ViewComp::TrailingFrame::timerCallback()
+{
+    stopTimer();
+    if (mOwner.mOpenGLContext == nullptr)
+        return;
+    mOwner.mTrailingAsked.store(true);
+    mOwner.mOpenGLContext->triggerRepaint();
 }
 
 float ViewComp::OpenGLPixelScale() const

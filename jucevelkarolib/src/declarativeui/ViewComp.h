@@ -32,6 +32,8 @@ public:
     // From the first software frame to the OpenGL context asked for on
     // attaching: time for the toolkit to hand the frame to the display.
     static constexpr int kOpenGLAfterFirstFrameMs = 30;
+    // Quiet after the last frame before the one frame that follows it.
+    static constexpr int kTrailingFrameMs = 60;
 
     explicit ViewComp(const std::string& name);
     // Detaches the OpenGL context before anything it renders goes.
@@ -75,6 +77,10 @@ public:
     // it) and a frame has been drawn after that: until then the window may
     // show the first frame, drawn before the image was.
     bool HasDrawnAcceptedFrame() const noexcept { return mContextAccepted.load() == kAcceptedAndDrawn; }
+    // The frame that follows the last burst of frames is still to come.
+    bool IsTrailingFrameDue() const { return mTrailingFrame.IsDue() || mTrailingAsked.load(); }
+    // Frames drawn (the trailing ones included) since the view was made.
+    int GetDrawnFrameCount() const noexcept { return mFramesDrawn.load(); }
     // Frames the base view did not let render (MayRender false).
     int GetWithheldFrameCount() const noexcept { return mFramesWithheld.load(); }
     bool IsRenderingEnabled() const noexcept { return mRenderingEnabled.load(); }
@@ -108,6 +114,27 @@ public:
     void openGLContextClosing() override;
 
 private:
+    // The toolkit at times drops a frame it was asked for (its request
+    // flags taken before the frame may still give up, a change painted
+    // after it left the screen as it was), and nothing asks again until
+    // the editor next changes. Each frame restarts this timer; once the
+    // editor has been quiet a while, one more frame is asked for, which
+    // itself asks for none, so an idle editor stays asleep.
+    class TrailingFrame final : private juce::Timer
+    {
+    public:
+        explicit TrailingFrame(ViewComp& owner) : mOwner(owner) {}
+        ~TrailingFrame() override { stopTimer(); }
+        // Message thread, or a frame holding the message manager.
+        void AfterFrame();
+        void Cancel() { stopTimer(); }
+        bool IsDue() const { return isTimerRunning(); }
+
+    private:
+        void timerCallback() override;
+        ViewComp& mOwner;
+    };
+
     void ApplyRepaintPeriod();
     void ShowBuildError();
     // Render thread, first frame of a context: a context without a version,
@@ -159,6 +186,10 @@ private:
     // The display's refresh rate, found on the message thread; the pacer and
     // what it was set for, on the render thread.
     std::atomic<int> mFramesWithheld{0};
+    std::atomic<int> mFramesDrawn{0};
+    // The next frame is the trailing one and asks for none after it.
+    std::atomic<bool> mTrailingAsked{false};
+    TrailingFrame mTrailingFrame{*this};
     std::atomic<double> mDisplayRefreshHz{60.0};
     FramePacer mPacer;
     int mPacedPeriodMs = 0;

@@ -454,6 +454,33 @@ TEST_F(RootViewsTest, AFrameTheBaseViewDoesNotAllowIsSkipped)
     mBase->removeFromDesktop();
 }
 
+// On screen: once the frames asked for have been drawn, one more follows by
+// itself (a frame the toolkit drops is not left off the screen), and that one
+// asks for none after it (an idle editor sleeps).
+TEST_F(RootViewsTest, AFrameIsFollowedByOneMoreOnceQuietAndNoneAfterIt)
+{
+    if (!Velkaro::Platform::OpenGLDisplayProbe::DisplayOffersOpenGL())
+        GTEST_SKIP() << "the display offers no OpenGL";
+    Velkaro::Testing::IgnoreXErrors();
+    MakeBaseView();
+    mBase->setBounds(0, 0, 200, 120);
+    mView->setBounds(0, 0, 200, 120);
+    mView->InheritRenderContext();
+    mBase->addToDesktop(0);
+    mBase->setVisible(true);
+    const auto quiet = [&] { return mView->HasRenderedOnce() && !mView->IsTrailingFrameDue(); };
+    ASSERT_TRUE(dialog_test::PumpUntil(quiet)) << "the frames never went quiet";
+    const int before = mView->GetDrawnFrameCount();
+    mView->repaint();
+    ASSERT_TRUE(dialog_test::PumpUntil([&] { return mView->GetDrawnFrameCount() > before; }))
+        << "no frame came for the repaint";
+    ASSERT_TRUE(dialog_test::PumpUntil(quiet)) << "the frames never went quiet after the repaint";
+    EXPECT_GE(mView->GetDrawnFrameCount(), before + 2) << "no frame followed the repaint's own";
+    mView->ReleaseOpenGLContext();
+    EXPECT_FALSE(mView->IsTrailingFrameDue()) << "a released context still waits for a frame";
+    mBase->removeFromDesktop();
+}
+
 TEST_F(RootViewsTest, TheFrameRateIsTheRepaintPeriodOfTheAttachedContext)
 {
     MakeBaseView();

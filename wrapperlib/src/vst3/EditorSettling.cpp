@@ -39,6 +39,8 @@ std::string DescribeUnsettledEditor(IEditorSettlingHost& controller)
         unsettled += "the OpenGL layer (sample and waveform views) not made yet; ";
     else if (view->HasOpenGLContext() && (!view->HasRenderedOnce() || !view->HasDrawnAcceptedFrame()))
         unsettled += "the OpenGL layer (sample and waveform views) without its first frame; ";
+    else if (view->HasOpenGLContext() && view->IsTrailingFrameDue())
+        unsettled += "the OpenGL layer's frame after its last change not yet drawn; ";
     return unsettled;
 }
 
